@@ -1,0 +1,2 @@
+#include "engine/core/Log.h"
+int main() { ah::Log::info("afterhours"); return 0; }
