@@ -24,10 +24,10 @@ add_library(recastnav INTERFACE)
 target_include_directories(recastnav SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
 target_link_libraries(recastnav INTERFACE ${DETOUR_CROWD_LIB} ${DETOUR_LIB} ${RECAST_LIB})
 
-# stb is header-only for our purposes; the implementations are compiled once in engine/core.
-find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
+# Debian's libstb carries the compiled implementations; never define *_IMPLEMENTATION.
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 add_library(stb INTERFACE)
-target_include_directories(stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
+target_link_libraries(stb INTERFACE PkgConfig::STB)
 
 find_path(GLM_INCLUDE_DIR glm/glm.hpp REQUIRED)
 add_library(glm_headers INTERFACE)
