@@ -51,18 +51,19 @@ void BM_PrefsWriteRawSqlite(benchmark::State& state) {
   const std::string file = (dir.path() / "prefs.sqlite").string();
   sqlite3* db = nullptr;
   sqlite3_stmt* upsert = nullptr;
-  bool ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) == SQLITE_OK &&
-            sqlite3_exec(db,
-                         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                         "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL,"
-                         " kind INTEGER NOT NULL CHECK(kind BETWEEN 0 AND 2), value) WITHOUT ROWID;",
-                         nullptr, nullptr, nullptr) == SQLITE_OK &&
-            sqlite3_prepare_v3(db,
-                               "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)"
-                               " ON CONFLICT(key) DO UPDATE SET kind=excluded.kind,"
-                               " value=excluded.value",
-                               -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr) == SQLITE_OK;
+  bool ok =
+      sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+          SQLITE_OK &&
+      sqlite3_exec(db,
+                   "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                   "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL,"
+                   " kind INTEGER NOT NULL CHECK(kind BETWEEN 0 AND 2), value) WITHOUT ROWID;",
+                   nullptr, nullptr, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v3(db,
+                         "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)"
+                         " ON CONFLICT(key) DO UPDATE SET kind=excluded.kind,"
+                         " value=excluded.value",
+                         -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr) == SQLITE_OK;
   if (!ok) {
     state.SkipWithError(sqlite3_errmsg(db));
   } else {

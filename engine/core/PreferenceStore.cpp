@@ -93,7 +93,9 @@ std::optional<std::filesystem::path> keepAside(const std::filesystem::path& file
 
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+  Statement(sqlite3* db, const char* sql) {
+    rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+  }
   ~Statement() { sqlite3_finalize(stmt_); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -109,15 +111,18 @@ class Statement {
 
 }  // namespace
 
-PreferenceStore PreferenceStore::inMemory() { return PreferenceStore(); }
+PreferenceStore PreferenceStore::inMemory() {
+  return PreferenceStore();
+}
 
 PreferenceStore PreferenceStore::open(const std::filesystem::path& file) {
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   if (ec) {
-    Log::errorf("preferences: cannot create the folder of {} ({}); preferences of this session "
-                "stay in memory",
-                file.string(), ec.message());
+    Log::errorf(
+        "preferences: cannot create the folder of {} ({}); preferences of this session "
+        "stay in memory",
+        file.string(), ec.message());
     return inMemory();
   }
 
@@ -138,9 +143,10 @@ PreferenceStore PreferenceStore::open(const std::filesystem::path& file) {
 
   std::optional<std::filesystem::path> kept = keepAside(file);
   if (!kept) {
-    Log::errorf("preferences: {} is damaged ({}) and cannot be moved aside; preferences of this "
-                "session stay in memory",
-                file.string(), reason);
+    Log::errorf(
+        "preferences: {} is damaged ({}) and cannot be moved aside; preferences of this "
+        "session stay in memory",
+        file.string(), reason);
     return inMemory();
   }
   Log::warningf("preferences: {} is damaged ({}); kept it as {} and started an empty store",
@@ -148,9 +154,10 @@ PreferenceStore PreferenceStore::open(const std::filesystem::path& file) {
   result = store.connect(file.string(), reason);
   if (result != OpenResult::Ok) {
     store.close();
-    Log::errorf("preferences: cannot create a new store at {} ({}); preferences of this session "
-                "stay in memory",
-                file.string(), reason);
+    Log::errorf(
+        "preferences: cannot create a new store at {} ({}); preferences of this session "
+        "stay in memory",
+        file.string(), reason);
     PreferenceStore memory = inMemory();
     memory.keptAside_ = *kept;
     return memory;
@@ -160,11 +167,13 @@ PreferenceStore PreferenceStore::open(const std::filesystem::path& file) {
   return store;
 }
 
-PreferenceStore PreferenceStore::openInDataDir(const std::optional<std::filesystem::path>& dataDir) {
+PreferenceStore PreferenceStore::openInDataDir(
+    const std::optional<std::filesystem::path>& dataDir) {
   std::filesystem::path dir = dataDir && !dataDir->empty() ? *dataDir : defaultDataDir();
   if (dir.empty()) {
-    Log::error("preferences: no data folder (HOME is not set); preferences of this session stay "
-               "in memory");
+    Log::error(
+        "preferences: no data folder (HOME is not set); preferences of this session stay "
+        "in memory");
     return inMemory();
   }
   return open(dir / kFileName);
@@ -189,8 +198,7 @@ std::filesystem::path PreferenceStore::defaultDataDir() {
   return dataDirFor(xdg ? xdg : "", home ? home : "");
 }
 
-PreferenceStore::OpenResult PreferenceStore::connect(const std::string& path,
-                                                     std::string& reason) {
+PreferenceStore::OpenResult PreferenceStore::connect(const std::string& path, std::string& reason) {
   auto fail = [&](int rc) {
     reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     return isBusy(rc) ? OpenResult::Busy : OpenResult::Damaged;
@@ -221,8 +229,7 @@ PreferenceStore::OpenResult PreferenceStore::connect(const std::string& path,
     // Some file systems cannot share the log's index; a rollback journal is just as safe
     // against a killed process, only slower.
     if (mode != "wal") {
-      Log::warningf("preferences: {} cannot use a write-ahead log (journal mode '{}')", path,
-                    mode);
+      Log::warningf("preferences: {} cannot use a write-ahead log (journal mode '{}')", path, mode);
     }
     return sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   };
@@ -292,9 +299,9 @@ PreferenceStore::OpenResult PreferenceStore::connect(const std::string& path,
   }
   if (rows.rc() != SQLITE_DONE) return fail(rows.rc());
 
-  for (auto [stmt, sql] : {std::pair{&upsert_, kUpsert},
-                           std::pair{&erase_, "DELETE FROM prefs WHERE key = ?1"},
-                           std::pair{&eraseAll_, "DELETE FROM prefs"}}) {
+  for (auto [stmt, sql] :
+       {std::pair{&upsert_, kUpsert}, std::pair{&erase_, "DELETE FROM prefs WHERE key = ?1"},
+        std::pair{&eraseAll_, "DELETE FROM prefs"}}) {
     rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
   }
@@ -341,7 +348,9 @@ PreferenceStore& PreferenceStore::operator=(PreferenceStore&& other) noexcept {
   return *this;
 }
 
-PreferenceStore::~PreferenceStore() { close(); }
+PreferenceStore::~PreferenceStore() {
+  close();
+}
 
 int32_t PreferenceStore::getInt(std::string_view key, int32_t fallback) const {
   auto it = cache_.find(key);
@@ -365,10 +374,16 @@ std::string PreferenceStore::getString(std::string_view key, std::string_view fa
   return std::string(fallback);
 }
 
-bool PreferenceStore::hasKey(std::string_view key) const { return cache_.find(key) != cache_.end(); }
+bool PreferenceStore::hasKey(std::string_view key) const {
+  return cache_.find(key) != cache_.end();
+}
 
-bool PreferenceStore::setInt(std::string_view key, int32_t value) { return write(key, value); }
-bool PreferenceStore::setFloat(std::string_view key, float value) { return write(key, value); }
+bool PreferenceStore::setInt(std::string_view key, int32_t value) {
+  return write(key, value);
+}
+bool PreferenceStore::setFloat(std::string_view key, float value) {
+  return write(key, value);
+}
 bool PreferenceStore::setString(std::string_view key, std::string_view value) {
   return write(key, std::string(value));
 }
@@ -435,7 +450,9 @@ PreferenceStore& currentStore() {
 }
 }  // namespace
 
-PreferenceStore& prefs() { return currentStore(); }
+PreferenceStore& prefs() {
+  return currentStore();
+}
 
 PreferenceStore setPrefs(PreferenceStore store) {
   PreferenceStore previous = std::move(currentStore());
@@ -445,6 +462,8 @@ PreferenceStore setPrefs(PreferenceStore store) {
 
 ScopedPrefs::ScopedPrefs() : ScopedPrefs(PreferenceStore::inMemory()) {}
 ScopedPrefs::ScopedPrefs(PreferenceStore store) : previous_(setPrefs(std::move(store))) {}
-ScopedPrefs::~ScopedPrefs() { setPrefs(std::move(previous_)); }
+ScopedPrefs::~ScopedPrefs() {
+  setPrefs(std::move(previous_));
+}
 
 }  // namespace ah

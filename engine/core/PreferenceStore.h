@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,7 +55,7 @@ class PreferenceStore {
   std::string getString(std::string_view key, std::string_view fallback = {}) const;
   bool hasKey(std::string_view key) const;
 
-  // Each returns true once the change is on disk (always true in memory).
+  // Each returns true once the change is committed to the file (always true in memory).
   bool setInt(std::string_view key, int32_t value);
   bool setFloat(std::string_view key, float value);
   bool setString(std::string_view key, std::string_view value);

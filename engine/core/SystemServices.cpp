@@ -29,7 +29,9 @@ State& state() {
 std::atomic<bool> quitFlag{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "requestQuit must be signal-safe");
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -39,8 +41,12 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAlpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 bool allOf(std::string_view s, bool (*pred)(char)) {
   for (char c : s) {
     if (!pred(c)) return false;
@@ -116,8 +122,8 @@ Language parseLanguageCode(std::string_view code) {
     Language language;
   };
   static constexpr Entry kLanguages[] = {
-      {"en", Language::English}, {"fr", Language::French},     {"it", Language::Italian},
-      {"de", Language::German},  {"es", Language::Spanish},    {"pt", Language::Portuguese},
+      {"en", Language::English}, {"fr", Language::French},  {"it", Language::Italian},
+      {"de", Language::German},  {"es", Language::Spanish}, {"pt", Language::Portuguese},
       {"ru", Language::Russian},
   };
   for (const Entry& e : kLanguages) {
@@ -174,7 +180,9 @@ Language SystemServices::systemLanguage() {
   return languageFromLocale({env("LANGUAGE"), env("LC_ALL"), env("LC_MESSAGES"), env("LANG")});
 }
 
-void SystemServices::setLanguageOverride(Language language) { state().languageOverride = language; }
+void SystemServices::setLanguageOverride(Language language) {
+  state().languageOverride = language;
+}
 
 Language SystemServices::setLanguageOverride(std::string_view code) {
   Language language = parseLanguageCode(code);
@@ -186,8 +194,12 @@ Language SystemServices::setLanguageOverride(std::string_view code) {
   return language;
 }
 
-void SystemServices::clearLanguageOverride() { state().languageOverride.reset(); }
-std::optional<Language> SystemServices::languageOverride() { return state().languageOverride; }
+void SystemServices::clearLanguageOverride() {
+  state().languageOverride.reset();
+}
+std::optional<Language> SystemServices::languageOverride() {
+  return state().languageOverride;
+}
 
 bool SystemServices::isOpenableUrl(std::string_view url) {
   // Printable ASCII only, without the characters an address must escape. Anything else is
@@ -283,8 +295,14 @@ std::optional<pid_t> SystemServices::spawnDetached(const std::vector<std::string
   return pid;
 }
 
-void SystemServices::requestQuit() { quitFlag.store(true); }
-bool SystemServices::quitRequested() { return quitFlag.load(); }
-void SystemServices::clearQuitRequest() { quitFlag.store(false); }
+void SystemServices::requestQuit() {
+  quitFlag.store(true);
+}
+bool SystemServices::quitRequested() {
+  return quitFlag.load();
+}
+void SystemServices::clearQuitRequest() {
+  quitFlag.store(false);
+}
 
 }  // namespace ah

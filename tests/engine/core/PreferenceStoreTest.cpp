@@ -1,5 +1,3 @@
-#include "engine/core/PreferenceStore.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -15,6 +13,7 @@
 #include <memory>
 
 #include "engine/core/Log.h"
+#include "engine/core/PreferenceStore.h"
 
 namespace ah {
 namespace {
@@ -296,8 +295,9 @@ INSTANTIATE_TEST_SUITE_P(
                [](const fs::path& f) { rawExec(f, "CREATE TABLE scores(name, points)"); }},
         Damage{"OurIdWrongTable",
                [](const fs::path& f) {
-                 rawExec(f, "CREATE TABLE prefs(name); PRAGMA application_id=1095258195;"
-                            "PRAGMA user_version=1;");
+                 rawExec(f,
+                         "CREATE TABLE prefs(name); PRAGMA application_id=1095258195;"
+                         "PRAGMA user_version=1;");
                }},
         Damage{"Truncated",
                [](const fs::path& f) {
@@ -348,8 +348,8 @@ TEST(PreferenceStore, AFileLockedByAnotherProgramIsLeftAlone) {
 
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr,
-                         nullptr, nullptr),
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr,
+                         nullptr),
             SQLITE_OK);
   PreferenceStore store = PreferenceStore::open(file);
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -1,5 +1,3 @@
-#include "engine/core/SystemServices.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -8,6 +6,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/core/SystemServices.h"
 
 namespace ah {
 namespace {
@@ -111,9 +110,9 @@ TEST(SystemServices, OverrideComesBeforeTheEnvironmentWhichIsReadEachCall) {
   EXPECT_EQ(SystemServices::setLanguageOverride("ru"), Language::Russian);
   EXPECT_EQ(SystemServices::systemLanguage(), Language::Russian);
   EXPECT_EQ(SystemServices::setLanguageOverride("xx"), Language::None);
-  EXPECT_TRUE(Log::contains(
-      "language: 'xx' is none of the game's languages; texts fall back to English",
-      LogLevel::Warning));
+  EXPECT_TRUE(
+      Log::contains("language: 'xx' is none of the game's languages; texts fall back to English",
+                    LogLevel::Warning));
   EXPECT_EQ(SystemServices::systemLanguage(), Language::None);
 
   SystemServices::clearLanguageOverride();
@@ -191,8 +190,8 @@ TEST(SystemServices, ALauncherThatFailsIsReported) {
   LogCapture capture;
   ScopedUrlLauncher launcher([](const std::vector<std::string>&) { return false; });
   EXPECT_FALSE(SystemServices::openUrl("https://example.com"));
-  EXPECT_TRUE(
-      Log::contains("open url: could not start xdg-open for https://example.com", LogLevel::Warning));
+  EXPECT_TRUE(Log::contains("open url: could not start xdg-open for https://example.com",
+                            LogLevel::Warning));
   EXPECT_EQ(Log::count("open url: https://example.com"), 0u);
 }
 
