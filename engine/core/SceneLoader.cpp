@@ -50,7 +50,7 @@ class LoadContext final : public SerialContext {
 
   GameObject* resolvePath(const std::string& p, GameObject* owner) const {
     if (p == ".") return owner;
-    if (p.rfind("./", 0) == 0 || p.rfind("../", 0) == 0) {
+    if (p == ".." || p.rfind("./", 0) == 0 || p.rfind("../", 0) == 0) {
       if (!owner) return nullptr;
       Transform* t = &owner->transform();
       std::string_view rest(p);

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 #include <gtest/gtest.h>
 
