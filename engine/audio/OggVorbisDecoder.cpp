@@ -26,7 +26,8 @@ std::string vorbisError(int code) {
     case VORBIS_continued_packet_flag_invalid:
     case VORBIS_bad_packet_type: return "damaged Vorbis headers";
     case VORBIS_too_many_channels: return "too many channels";
-    case VORBIS_feature_not_supported: return "an old Vorbis encoding (floor 0) that is not supported";
+    case VORBIS_feature_not_supported:
+      return "an old Vorbis encoding (floor 0) that is not supported";
     case VORBIS_ogg_skeleton_not_supported: return "Ogg Skeleton streams are not supported";
     default: return fmt::format("Vorbis error {}", code);
   }
@@ -84,8 +85,8 @@ DecodedAudio decodeOggVorbis(std::span<const uint8_t> bytes) {
                                                    : "the stream holds no audio");
   }
   if (decodedFrames < expectedFrames) {
-    return failure(fmt::format("damaged stream: decoded {} of {} frames", decodedFrames,
-                               expectedFrames));
+    return failure(
+        fmt::format("damaged stream: decoded {} of {} frames", decodedFrames, expectedFrames));
   }
   return out;
 }

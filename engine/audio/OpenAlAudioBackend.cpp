@@ -190,9 +190,7 @@ struct OpenAlAudioBackend::State {
     }
   }
 
-  void applyListenerGain() {
-    alListenerf(AL_GAIN, listenerEnabled ? masterVolume : 0.0f);
-  }
+  void applyListenerGain() { alListenerf(AL_GAIN, listenerEnabled ? masterVolume : 0.0f); }
 
   ALint sourceState(const Voice& voice) const {
     if (voice.source == 0) return AL_STOPPED;
@@ -389,7 +387,9 @@ double OpenAlAudioBackend::playbackTime(VoiceHandle handle) const {
   return seconds;
 }
 
-size_t OpenAlAudioBackend::voiceCount() const { return state_->voices.size(); }
+size_t OpenAlAudioBackend::voiceCount() const {
+  return state_->voices.size();
+}
 
 void OpenAlAudioBackend::setPosition(VoiceHandle handle, glm::vec3 position) {
   State& s = *state_;
@@ -451,7 +451,9 @@ void OpenAlAudioBackend::setMasterVolume(float volume) {
   s.applyListenerGain();
 }
 
-float OpenAlAudioBackend::masterVolume() const { return state_->masterVolume; }
+float OpenAlAudioBackend::masterVolume() const {
+  return state_->masterVolume;
+}
 
 void OpenAlAudioBackend::update(float /*dt*/) {
   // The device plays in real time; this only retires finished voices and follows movement.
@@ -470,10 +472,18 @@ void OpenAlAudioBackend::update(float /*dt*/) {
   s.check("updating voices");
 }
 
-const std::string& OpenAlAudioBackend::deviceName() const { return state_->deviceName; }
-size_t OpenAlAudioBackend::sourceCount() const { return state_->sources.size(); }
-size_t OpenAlAudioBackend::cachedBufferCount() const { return state_->buffers.size(); }
-size_t OpenAlAudioBackend::errorCount() const { return state_->errors; }
+const std::string& OpenAlAudioBackend::deviceName() const {
+  return state_->deviceName;
+}
+size_t OpenAlAudioBackend::sourceCount() const {
+  return state_->sources.size();
+}
+size_t OpenAlAudioBackend::cachedBufferCount() const {
+  return state_->buffers.size();
+}
+size_t OpenAlAudioBackend::errorCount() const {
+  return state_->errors;
+}
 
 unsigned OpenAlAudioBackend::alSourceOf(VoiceHandle handle) const {
   const Voice* voice = state_->find(handle);

@@ -107,7 +107,9 @@ void RecordingAudioBackend::setMute(VoiceHandle handle, bool mute) {
   if (RecordedVoice* voice = find(handle)) voice->desc.mute = mute;
 }
 
-void RecordingAudioBackend::setListenerPose(const AudioListenerPose& pose) { listener_ = pose; }
+void RecordingAudioBackend::setListenerPose(const AudioListenerPose& pose) {
+  listener_ = pose;
+}
 
 void RecordingAudioBackend::setMasterVolume(float volume) {
   masterVolume_ = std::isfinite(volume) ? std::max(volume, 0.0f) : 0.0f;
@@ -196,9 +198,9 @@ size_t RecordingAudioBackend::count(AudioEvent event) const {
 }
 
 size_t RecordingAudioBackend::count(std::string_view clip, AudioEvent event) const {
-  return static_cast<size_t>(
-      std::count_if(journal_.begin(), journal_.end(),
-                    [&](const auto& e) { return e.event == event && e.clip == clip; }));
+  return static_cast<size_t>(std::count_if(journal_.begin(), journal_.end(), [&](const auto& e) {
+    return e.event == event && e.clip == clip;
+  }));
 }
 
 RecordedVoice* RecordingAudioBackend::find(VoiceHandle handle) {
@@ -213,8 +215,7 @@ const RecordedVoice* RecordingAudioBackend::find(VoiceHandle handle) const {
 
 SpatialMix RecordingAudioBackend::mixOf(const RecordedVoice& voice) const {
   const AudioVoiceDesc& d = voice.desc;
-  return spatialMix(listener_, d.position, d.rolloff, d.minDistance, d.maxDistance,
-                    d.spatialBlend);
+  return spatialMix(listener_, d.position, d.rolloff, d.minDistance, d.maxDistance, d.spatialBlend);
 }
 
 float RecordingAudioBackend::heardGain(const RecordedVoice& voice) const {

@@ -11,7 +11,9 @@ constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 
-uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t readU16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t readU32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -64,8 +66,8 @@ void convertSamples(const Format& f, const uint8_t* data, size_t sampleCount, De
     out.isFloat = true;
     out.float32.resize(sampleCount);
     for (size_t i = 0; i < sampleCount; ++i)
-      out.float32[i] = static_cast<float>(static_cast<int32_t>(readU32(data + 4 * i)) /
-                                          2147483648.0);
+      out.float32[i] =
+          static_cast<float>(static_cast<int32_t>(readU32(data + 4 * i)) / 2147483648.0);
   } else {
     out.isFloat = true;
     out.float32.resize(sampleCount);

@@ -1,5 +1,3 @@
-#include "engine/audio/AudioClip.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "tests/support/Fixtures.h"
 
@@ -44,8 +43,8 @@ std::vector<uint8_t> makeWav(const WavSpec& spec, const std::vector<double>& sam
   for (double s : samples) {
     // Integer formats scale by 2^(bits-1), the same full scale the loader divides by.
     const double scale = std::ldexp(1.0, spec.bits - 1);
-    const auto quantised = static_cast<int64_t>(
-        std::clamp<double>(std::round(s * scale), -scale, scale - 1.0));
+    const auto quantised =
+        static_cast<int64_t>(std::clamp<double>(std::round(s * scale), -scale, scale - 1.0));
     const auto word = static_cast<uint32_t>(quantised);
     if (spec.tag == 3 && spec.bits == 32) {
       const float f = static_cast<float>(s);
@@ -100,7 +99,8 @@ class AudioFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::path(::testing::TempDir()) /
-           ("ah_audio_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("ah_audio_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -108,7 +108,8 @@ class AudioFiles : public ::testing::Test {
   std::string write(const std::string& file, const std::vector<uint8_t>& bytes) {
     const std::string path = (dir_ / file).string();
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
   }
 
@@ -146,7 +147,9 @@ TEST_F(AudioFiles, WavRoundTripsEveryReadableSampleFormat) {
       {"pcm24 stereo", {1, 24, 2}, AudioSampleFormat::Float32, 1.0 / (1 << 24)},
       {"pcm32 mono", {1, 32, 1}, AudioSampleFormat::Float32, 1e-7},
       {"float32 stereo", {3, 32, 2}, AudioSampleFormat::Float32, 1e-7},
-      {"extensible pcm24 mono", {1, 24, 1, 48000, true}, AudioSampleFormat::Float32,
+      {"extensible pcm24 mono",
+       {1, 24, 1, 48000, true},
+       AudioSampleFormat::Float32,
        1.0 / (1 << 24)},
       {"extensible float32 stereo", {3, 32, 2, 48000, true}, AudioSampleFormat::Float32, 1e-7},
   };
@@ -218,8 +221,8 @@ TEST_F(AudioFiles, DamagedOrUnsupportedWavIsAnErrorNamingTheFile) {
     c.damage(bytes);
     const std::string path = write("broken.wav", bytes);
     EXPECT_EQ(AudioClip::load(path), nullptr);
-    EXPECT_TRUE(loggedError(path, c.reason)) << (Log::entries().empty() ? std::string("no log")
-                                                                        : Log::entries()[0].message);
+    EXPECT_TRUE(loggedError(path, c.reason))
+        << (Log::entries().empty() ? std::string("no log") : Log::entries()[0].message);
   }
 }
 
@@ -278,15 +281,15 @@ TEST_F(AudioFiles, DamagedOggIsAnErrorNamingTheFile) {
     c.damage(bytes);
     const std::string path = write("broken.ogg", bytes);
     EXPECT_EQ(AudioClip::load(path), nullptr);
-    EXPECT_TRUE(loggedError(path, c.reason)) << (Log::entries().empty() ? std::string("no log")
-                                                                        : Log::entries()[0].message);
+    EXPECT_TRUE(loggedError(path, c.reason))
+        << (Log::entries().empty() ? std::string("no log") : Log::entries()[0].message);
   }
 }
 
 TEST(AudioClip, GeneratedClipsCheckTheirLayout) {
   LogCapture capture;
-  const auto tone = AudioClip::fromSamples("beep", std::vector<float>{0.5f, -0.5f, 0.25f, 0.0f}, 2,
-                                           8000);
+  const auto tone =
+      AudioClip::fromSamples("beep", std::vector<float>{0.5f, -0.5f, 0.25f, 0.0f}, 2, 8000);
   ASSERT_NE(tone, nullptr);
   EXPECT_EQ(tone->frameCount(), 2u);
   EXPECT_FLOAT_EQ(tone->sample(0, 1), -0.5f);
@@ -294,8 +297,8 @@ TEST(AudioClip, GeneratedClipsCheckTheirLayout) {
   EXPECT_NE(tone->id(), AudioClip::fromSamples("beep", std::vector<int16_t>{1}, 1, 8000)->id());
 
   EXPECT_EQ(AudioClip::fromSamples("odd", std::vector<int16_t>{1, 2, 3}, 2, 8000), nullptr);
-  EXPECT_TRUE(Log::contains("audio: clip 'odd' has 3 samples, not a whole number of 2-channel frames",
-                            LogLevel::Error));
+  EXPECT_TRUE(Log::contains(
+      "audio: clip 'odd' has 3 samples, not a whole number of 2-channel frames", LogLevel::Error));
   EXPECT_EQ(AudioClip::fromSamples("surround", std::vector<int16_t>(6), 6, 8000), nullptr);
   EXPECT_EQ(AudioClip::fromSamples("still", std::vector<float>(2), 1, 0), nullptr);
   EXPECT_EQ(Log::entries().size(), 3u);

@@ -1,10 +1,10 @@
-#include "engine/audio/AudioSpatial.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <limits>
+
+#include "engine/audio/AudioSpatial.h"
 
 namespace ah {
 namespace {
@@ -55,20 +55,20 @@ struct BlendCase {
 // Listener at the origin facing +Z; logarithmic, min 1, max 100.
 TEST(AudioSpatial, BlendMixesTwoDimensionalAndPositionalSound) {
   const BlendCase cases[] = {
-      {0.0f, {40.0f, 0.0f, 0.0f}, 1.0f, 0.0f},   // 2D: distance and side ignored
+      {0.0f, {40.0f, 0.0f, 0.0f}, 1.0f, 0.0f},  // 2D: distance and side ignored
       {0.0f, {0.0f, 0.0f, 0.0f}, 1.0f, 0.0f},
-      {1.0f, {4.0f, 0.0f, 0.0f}, 0.25f, 1.0f},   // fully 3D, to the right
-      {1.0f, {-4.0f, 0.0f, 0.0f}, 0.25f, -1.0f}, // to the left
-      {1.0f, {0.0f, 0.0f, 4.0f}, 0.25f, 0.0f},   // ahead
-      {1.0f, {0.0f, 0.0f, -4.0f}, 0.25f, 0.0f},  // behind
-      {0.5f, {4.0f, 0.0f, 0.0f}, 0.625f, 0.5f},  // half way on both
-      {2.0f, {4.0f, 0.0f, 0.0f}, 0.25f, 1.0f},   // clamped to 1
-      {-1.0f, {4.0f, 0.0f, 0.0f}, 1.0f, 0.0f},   // clamped to 0
+      {1.0f, {4.0f, 0.0f, 0.0f}, 0.25f, 1.0f},    // fully 3D, to the right
+      {1.0f, {-4.0f, 0.0f, 0.0f}, 0.25f, -1.0f},  // to the left
+      {1.0f, {0.0f, 0.0f, 4.0f}, 0.25f, 0.0f},    // ahead
+      {1.0f, {0.0f, 0.0f, -4.0f}, 0.25f, 0.0f},   // behind
+      {0.5f, {4.0f, 0.0f, 0.0f}, 0.625f, 0.5f},   // half way on both
+      {2.0f, {4.0f, 0.0f, 0.0f}, 0.25f, 1.0f},    // clamped to 1
+      {-1.0f, {4.0f, 0.0f, 0.0f}, 1.0f, 0.0f},    // clamped to 0
   };
   const AudioListenerPose listener;
   for (const BlendCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "blend " << c.spatialBlend << " at " << c.source.x << ","
-                                    << c.source.z);
+    SCOPED_TRACE(testing::Message()
+                 << "blend " << c.spatialBlend << " at " << c.source.x << "," << c.source.z);
     const SpatialMix mix =
         spatialMix(listener, c.source, AudioRolloff::Logarithmic, 1.0f, 100.0f, c.spatialBlend);
     EXPECT_NEAR(mix.gain, c.gain, 1e-6f);
@@ -88,8 +88,14 @@ TEST(AudioSpatial, PanFollowsListenerOrientation) {
   const float h = std::sqrt(0.5f);
   const PanCase cases[] = {
       {"facing +Z, source on +X", {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {3, 0, 0}, 1.0f},
-      {"facing -Z, source on +X is on the left", {{0, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {3, 0, 0}, -1.0f},
-      {"facing +X, source on +Z is on the left", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 0, 3}, -1.0f},
+      {"facing -Z, source on +X is on the left",
+       {{0, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+       {3, 0, 0},
+       -1.0f},
+      {"facing +X, source on +Z is on the left",
+       {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+       {0, 0, 3},
+       -1.0f},
       {"facing +X, source ahead", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {5, 0, 0}, 0.0f},
       {"listener moved", {{10, 0, 10}, {0, 0, 1}, {0, 1, 0}}, {9, 0, 10}, -1.0f},
       {"45 degrees right", {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {1, 0, 1}, h},

@@ -1,5 +1,3 @@
-#include "engine/audio/OpenAlAudioBackend.h"
-
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +6,7 @@
 #include <functional>
 #include <thread>
 
+#include "engine/audio/OpenAlAudioBackend.h"
 #include "engine/core/Log.h"
 
 namespace ah {
@@ -83,7 +82,8 @@ TEST_F(OpenAlAudio, NoDeviceFallsBackToRecordingWithOneWarning) {
   size_t warnings = 0;
   for (const LogEntry& e : Log::entries()) warnings += e.level == LogLevel::Warning;
   EXPECT_EQ(warnings, 1u);
-  EXPECT_TRUE(Log::contains("audio: no output device, sounds are recorded only", LogLevel::Warning));
+  EXPECT_TRUE(
+      Log::contains("audio: no output device, sounds are recorded only", LogLevel::Warning));
 
   Log::clear();
   AudioBackendOptions headless;
@@ -112,7 +112,8 @@ TEST_F(OpenAlAudio, NullDriverOpensAndVoicesEndByThemselves) {
   // Nothing holds the clips any more, so their buffers went with the last update.
   EXPECT_EQ(al.cachedBufferCount(), 0u);
   EXPECT_EQ(al.errorCount(), 0u);
-  EXPECT_FALSE(Log::contains("audio: no output device, sounds are recorded only", LogLevel::Warning));
+  EXPECT_FALSE(
+      Log::contains("audio: no output device, sounds are recorded only", LogLevel::Warning));
 }
 
 TEST_F(OpenAlAudio, PitchZeroHoldsTheVoiceWithoutAnAlError) {
@@ -256,10 +257,11 @@ TEST_F(OpenAlAudio, FullPoolGivesUpTheOldestOneShotThenTheOldestPlainVoice) {
     const VoiceHandle added = audio->play(extra);
     EXPECT_EQ(static_cast<bool>(added), c.taken >= 0);
     EXPECT_EQ(audio->voiceCount(), 3u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(audio->isPlaying(voices[i]), i != c.taken) << "voice " << i;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(audio->isPlaying(voices[i]), i != c.taken) << "voice " << i;
     if (c.taken < 0) {
-      EXPECT_TRUE(Log::contains("audio: all 3 voices are looping; 'step' on 'speaker' is not played",
-                                LogLevel::Warning));
+      EXPECT_TRUE(Log::contains(
+          "audio: all 3 voices are looping; 'step' on 'speaker' is not played", LogLevel::Warning));
     } else {
       EXPECT_TRUE(audio->isPlaying(added));
     }

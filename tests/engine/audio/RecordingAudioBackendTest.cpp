@@ -1,9 +1,8 @@
-#include "engine/audio/RecordingAudioBackend.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "engine/audio/RecordingAudioBackend.h"
 #include "engine/core/Log.h"
 
 namespace ah {
@@ -11,8 +10,8 @@ namespace {
 
 // A silent clip of the given length at 1 kHz, so lengths are exact in frames.
 std::shared_ptr<const AudioClip> clipOf(const std::string& name, double seconds) {
-  return AudioClip::fromSamples(name, std::vector<int16_t>(static_cast<size_t>(std::lround(seconds * 1000))),
-                                1, 1000);
+  return AudioClip::fromSamples(
+      name, std::vector<int16_t>(static_cast<size_t>(std::lround(seconds * 1000))), 1, 1000);
 }
 
 AudioVoiceDesc voiceOf(std::shared_ptr<const AudioClip> clip, std::string source = "NPC") {
@@ -92,10 +91,10 @@ struct EndCase {
   float pitch;
   bool loop;
   bool pause;
-  int frames;          // of 0.1 s, after which...
-  bool stillPlaying;   // ...the voice is (or is not) there
-  double endTime;      // when the journal says it ended (if it did)
-  double playhead;     // where a surviving voice is
+  int frames;         // of 0.1 s, after which...
+  bool stillPlaying;  // ...the voice is (or is not) there
+  double endTime;     // when the journal says it ended (if it did)
+  double playhead;    // where a surviving voice is
 };
 
 // A one-second clip, stepped in frames of 0.1 s.
