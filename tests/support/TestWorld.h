@@ -9,12 +9,11 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
+#include "tests/support/Fixtures.h"
 #include <gtest/gtest.h>
 
 namespace ah::test {
 
-std::string fixturePath(const std::string& relative);
-std::string buildContentDir();
 
 // A world for tests: fixed frame time, seeded random, captured log, content from the build.
 class TestWorld {
