@@ -25,6 +25,7 @@ void PhaseList::add(Component* c) {
   if (c->phaseSlot_[phase_] >= 0) return;
   c->phaseSlot_[phase_] = static_cast<int32_t>(items_.size());
   items_.push_back(c);
+  grew_ = true;
 }
 
 void PhaseList::remove(Component* c) {
@@ -502,7 +503,6 @@ void World::step(float unscaledDt) {
     t.deltaTime = h;
     fixedUpdates_.run([&](Component* c) {
       c->fixedUpdate();
-      if (c->flags_ & Component::kNoFixedUpdate) fixedUpdates_.remove(c);
     });
     for (auto& [type, s] : systems_) s->fixedStep(h);
     t.inFixedStep = false;
@@ -518,7 +518,6 @@ void World::step(float unscaledDt) {
   // 4. Frame updates.
   updates_.run([&](Component* c) {
     c->update();
-    if (c->flags_ & Component::kNoUpdate) updates_.remove(c);
   });
   // 5. Timed sequences resume.
   sequences_.resumeDue(t.time, t.frameCount);
@@ -527,7 +526,6 @@ void World::step(float unscaledDt) {
   // 7. After-frame updates.
   lateUpdates_.run([&](Component* c) {
     c->lateUpdate();
-    if (c->flags_ & Component::kNoLateUpdate) lateUpdates_.remove(c);
   });
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->afterLateUpdate();
   // 8. Cameras render, then their full-screen passes.
@@ -535,7 +533,6 @@ void World::step(float unscaledDt) {
   // 9. Immediate-mode interface.
   guis_.run([&](Component* c) {
     c->onGUI();
-    if (c->flags_ & Component::kNoGui) guis_.remove(c);
   });
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->gui();
   // 10. Deferred destroys, then a requested scene load.
