@@ -1,5 +1,6 @@
 #include "engine/navigation/NavCrowd.h"
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
@@ -8,18 +9,26 @@
 #include <array>
 #include <glm/gtc/type_ptr.hpp>
 #include <limits>
+#include <type_traits>
 
 #include "engine/core/Log.h"
 #include "engine/navigation/NavFlags.h"
 
 namespace ah {
 
+static_assert(std::is_same_v<dtPolyRef, unsigned int>, "NavCrowd::nearest returns 32-bit polygon ids");
+
 namespace {
 
 // Below this the agent counts as arrived even with no stopping distance: the crowd slows an
 // agent in proportion to the distance left, so it would otherwise creep for ever.
 constexpr float kArriveDistance = 0.05f;
+// A destination that moved less than this (a chased target) stretches the current path
+// instead of planning a new one; a full plan still follows every kReplanInterval.
+constexpr float kStretchDistance = 1.0f;
+constexpr float kReplanInterval = 1.0f;
 constexpr int kMaxStraightCorners = 256;
+constexpr int kQueryNodes = 512;
 
 dtCrowdAgentParams toDetour(const NavAgentParams& p) {
   dtCrowdAgentParams d{};
@@ -63,9 +72,11 @@ float cornerDistance(const dtCrowdAgent& ag, bool& exact) {
 }  // namespace
 
 void NavCrowd::CrowdFree::operator()(dtCrowd* crowd) const { dtFreeCrowd(crowd); }
+void NavCrowd::QueryFree::operator()(dtNavMeshQuery* query) const { dtFreeNavMeshQuery(query); }
 
-NavCrowd::NavCrowd(std::unique_ptr<dtCrowd, CrowdFree> crowd, int maxAgents)
-    : crowd_(std::move(crowd)), slots_(static_cast<size_t>(maxAgents)) {}
+NavCrowd::NavCrowd(std::unique_ptr<dtCrowd, CrowdFree> crowd, std::unique_ptr<dtNavMeshQuery, QueryFree> query,
+                   int maxAgents)
+    : crowd_(std::move(crowd)), query_(std::move(query)), slots_(static_cast<size_t>(maxAgents)) {}
 NavCrowd::NavCrowd(NavCrowd&&) noexcept = default;
 NavCrowd& NavCrowd::operator=(NavCrowd&&) noexcept = default;
 NavCrowd::~NavCrowd() = default;
@@ -76,7 +87,9 @@ std::optional<NavCrowd> NavCrowd::create(const NavMesh& mesh, int maxAgents, flo
     return std::nullopt;
   }
   std::unique_ptr<dtCrowd, CrowdFree> crowd(dtAllocCrowd());
-  if (!crowd || !crowd->init(maxAgents, maxAgentRadius, &mesh.detourMesh())) {
+  std::unique_ptr<dtNavMeshQuery, QueryFree> query(dtAllocNavMeshQuery());
+  if (!crowd || !crowd->init(maxAgents, maxAgentRadius, &mesh.detourMesh()) || !query ||
+      dtStatusFailed(query->init(&mesh.detourMesh(), kQueryNodes))) {
     Log::errorf("Navigation crowd: cannot set up {} agents", maxAgents);
     return std::nullopt;
   }
@@ -94,7 +107,7 @@ std::optional<NavCrowd> NavCrowd::create(const NavMesh& mesh, int maxAgents, flo
     avoid.adaptiveDepth = levels[i][2];
     crowd->setObstacleAvoidanceParams(static_cast<int>(i), &avoid);
   }
-  return NavCrowd(std::move(crowd), maxAgents);
+  return NavCrowd(std::move(crowd), std::move(query), maxAgents);
 }
 
 NavCrowd::Slot* NavCrowd::slot(NavAgentId id) {
@@ -105,13 +118,16 @@ NavCrowd::Slot* NavCrowd::slot(NavAgentId id) {
 
 const NavCrowd::Slot* NavCrowd::slot(NavAgentId id) const { return const_cast<NavCrowd*>(this)->slot(id); }
 
-NavAgentId NavCrowd::addAgent(const glm::vec3& position, const NavAgentParams& params) {
-  const dtNavMeshQuery* query = crowd_->getNavMeshQuery();
+unsigned int NavCrowd::nearest(const glm::vec3& point, glm::vec3& onMesh) const {
   dtPolyRef ref = 0;
+  query_->findNearestPoly(glm::value_ptr(point), glm::value_ptr(kNavSearchExtent), crowd_->getFilter(0), &ref,
+                          glm::value_ptr(onMesh));
+  return ref;
+}
+
+NavAgentId NavCrowd::addAgent(const glm::vec3& position, const NavAgentParams& params) {
   glm::vec3 onMesh;
-  query->findNearestPoly(glm::value_ptr(position), glm::value_ptr(kNavSearchExtent), crowd_->getFilter(0), &ref,
-                         glm::value_ptr(onMesh));
-  if (ref == 0) {
+  if (nearest(position, onMesh) == 0) {
     Log::warningf("Navigation crowd: no navigation mesh near ({}, {}, {}) to place an agent", position.x, position.y,
                   position.z);
     return {};
@@ -144,29 +160,64 @@ bool NavCrowd::contains(NavAgentId id) const { return slot(id) != nullptr; }
 
 int NavCrowd::agentCount() const { return count_; }
 
-bool NavCrowd::requestMove(int index, const glm::vec3& target) {
-  const dtNavMeshQuery* query = crowd_->getNavMeshQuery();
-  dtPolyRef ref = 0;
+bool NavCrowd::steer(int index) {
+  Slot& s = slots_[static_cast<size_t>(index)];
   glm::vec3 onMesh;
-  query->findNearestPoly(glm::value_ptr(target), glm::value_ptr(kNavSearchExtent), crowd_->getFilter(0), &ref,
-                         glm::value_ptr(onMesh));
-  return ref != 0 && crowd_->requestMoveTarget(index, ref, glm::value_ptr(onMesh));
+  const dtPolyRef ref = nearest(s.destination, onMesh);
+  if (ref == 0) return false;
+  dtCrowdAgent& ag = *crowd_->getEditableAgent(index);
+  // Asking again while a long path is planned over several frames would start it over; the
+  // new destination waits for it instead (see update).
+  if (ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+      ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH) {
+    s.deferred = true;
+    return true;
+  }
+  s.deferred = false;
+  if (ag.targetState == DT_CROWDAGENT_TARGET_VALID && !ag.partial && s.sincePlanned < kReplanInterval &&
+      dtVdist(ag.corridor.getTarget(), glm::value_ptr(onMesh)) < kStretchDistance &&
+      ag.corridor.moveTargetPosition(glm::value_ptr(onMesh), query_.get(), crowd_->getFilter(0)) &&
+      dtVdist2D(ag.corridor.getTarget(), glm::value_ptr(onMesh)) < 0.01f) {
+    // Stretched all the way; the corridor keeps the old height, so set the end exactly.
+    std::array<dtPolyRef, 256> path;
+    const int count = std::min(ag.corridor.getPathCount(), static_cast<int>(path.size()));
+    std::copy_n(ag.corridor.getPath(), count, path.begin());
+    ag.corridor.setCorridor(glm::value_ptr(onMesh), path.data(), count);
+    ag.targetRef = ref;
+    std::copy_n(glm::value_ptr(onMesh), 3, ag.targetPos);
+    return true;
+  }
+  // With a path already, plan as a replan: the crowd's quick search then keeps to the current
+  // path while the rest is planned, instead of heading wherever its few iterations reached.
+  const bool replan = ag.targetState == DT_CROWDAGENT_TARGET_VALID ||
+                      (ag.targetState == DT_CROWDAGENT_TARGET_REQUESTING && ag.targetReplan);
+  if (!crowd_->requestMoveTarget(index, ref, glm::value_ptr(onMesh))) return false;
+  ag.targetReplan = replan;
+  s.sincePlanned = 0.0f;
+  return true;
 }
 
 bool NavCrowd::setDestination(NavAgentId id, const glm::vec3& target) {
   Slot* s = slot(id);
   if (!s) return false;
-  const dtNavMeshQuery* query = crowd_->getNavMeshQuery();
-  dtPolyRef ref = 0;
   glm::vec3 onMesh;
-  query->findNearestPoly(glm::value_ptr(target), glm::value_ptr(kNavSearchExtent), crowd_->getFilter(0), &ref,
-                         glm::value_ptr(onMesh));
-  if (ref == 0) return false;
-  if (!s->stopped && !crowd_->requestMoveTarget(id.slot, ref, glm::value_ptr(onMesh))) return false;
+  if (nearest(target, onMesh) == 0) return false;
+  const Slot before = *s;
   s->hasDestination = true;
   s->destination = onMesh;
   s->arrived = false;
-  if (s->stopped) s->remaining = glm::distance(position(id), onMesh);
+  if (s->stopped) {
+    s->remaining = glm::distance(position(id), onMesh);
+    return true;
+  }
+  const dtCrowdAgent& ag = *crowd_->getAgent(id.slot);
+  const bool active = before.hasDestination && !before.arrived && ag.targetState != DT_CROWDAGENT_TARGET_NONE &&
+                      ag.targetState != DT_CROWDAGENT_TARGET_FAILED;
+  if (active && glm::distance(onMesh, before.destination) < 1e-3f) return true;
+  if (!steer(id.slot)) {
+    *s = before;
+    return false;
+  }
   return true;
 }
 
@@ -175,6 +226,7 @@ void NavCrowd::clearDestination(NavAgentId id) {
   if (!s) return;
   crowd_->resetMoveTarget(id.slot);
   s->hasDestination = false;
+  s->deferred = false;
   s->arrived = false;
   s->remaining = 0.0f;
 }
@@ -190,6 +242,7 @@ void NavCrowd::halt(int index) {
   dtCrowdAgent* ag = crowd_->getEditableAgent(index);
   for (float* v : {ag->vel, ag->dvel, ag->nvel}) v[0] = v[1] = v[2] = 0.0f;
   ag->desiredSpeed = 0.0f;
+  slots_[static_cast<size_t>(index)].deferred = false;
 }
 
 void NavCrowd::stop(NavAgentId id) {
@@ -204,7 +257,7 @@ void NavCrowd::resume(NavAgentId id) {
   Slot* s = slot(id);
   if (!s || !s->stopped) return;
   s->stopped = false;
-  if (s->hasDestination && !s->arrived) requestMove(id.slot, s->destination);
+  if (s->hasDestination && !s->arrived) steer(id.slot);
 }
 
 bool NavCrowd::isStopped(NavAgentId id) const {
@@ -215,11 +268,8 @@ bool NavCrowd::isStopped(NavAgentId id) const {
 bool NavCrowd::warp(NavAgentId id, const glm::vec3& to) {
   Slot* s = slot(id);
   if (!s) return false;
-  const dtNavMeshQuery* query = crowd_->getNavMeshQuery();
-  dtPolyRef ref = 0;
   glm::vec3 onMesh;
-  query->findNearestPoly(glm::value_ptr(to), glm::value_ptr(kNavSearchExtent), crowd_->getFilter(0), &ref,
-                         glm::value_ptr(onMesh));
+  const dtPolyRef ref = nearest(to, onMesh);
   if (ref == 0) return false;
   halt(id.slot);
   // What dtCrowd::addAgent does to a fresh agent, keeping its slot and parameters.
@@ -234,7 +284,7 @@ bool NavCrowd::warp(NavAgentId id, const glm::vec3& to) {
   ag->disp[0] = ag->disp[1] = ag->disp[2] = 0.0f;
   std::copy_n(glm::value_ptr(onMesh), 3, ag->npos);
   ag->state = DT_CROWDAGENT_STATE_WALKING;
-  if (s->hasDestination && !s->arrived && !s->stopped) requestMove(id.slot, s->destination);
+  if (s->hasDestination && !s->arrived && !s->stopped) steer(id.slot);
   return true;
 }
 
@@ -255,9 +305,8 @@ float NavCrowd::pathLeft(int index) const {
   int count = 0;
   const glm::vec3 from = glm::make_vec3(corridor.getPos());
   const glm::vec3 target = glm::make_vec3(corridor.getTarget());
-  crowd_->getNavMeshQuery()->findStraightPath(corridor.getPos(), corridor.getTarget(), corridor.getPath(),
-                                              corridor.getPathCount(), corners.data(), nullptr, nullptr, &count,
-                                              kMaxStraightCorners);
+  query_->findStraightPath(corridor.getPos(), corridor.getTarget(), corridor.getPath(), corridor.getPathCount(),
+                           corners.data(), nullptr, nullptr, &count, kMaxStraightCorners);
   if (count == 0) return glm::distance(from, target);
   float total = 0.0f;
   glm::vec3 at = from;
@@ -276,13 +325,13 @@ float NavCrowd::remainingDistance(NavAgentId id) const {
   if (s->arrived || s->stopped) return s->remaining;
   const dtCrowdAgent& ag = *crowd_->getAgent(id.slot);
   if (ag.targetState == DT_CROWDAGENT_TARGET_VALID) return pathLeft(id.slot);
-  if (ag.targetState == DT_CROWDAGENT_TARGET_FAILED) return std::numeric_limits<float>::infinity();
+  if (ag.targetState == DT_CROWDAGENT_TARGET_FAILED && !s->deferred) return std::numeric_limits<float>::infinity();
   return glm::distance(glm::make_vec3(ag.npos), s->destination);
 }
 
 bool NavCrowd::pathPending(NavAgentId id) const {
   const Slot* s = slot(id);
-  return s && !s->stopped && pending(*crowd_->getAgent(id.slot));
+  return s && !s->stopped && (s->deferred || pending(*crowd_->getAgent(id.slot)));
 }
 
 NavPathStatus NavCrowd::pathStatus(NavAgentId id) const {
@@ -322,12 +371,34 @@ void NavCrowd::setMaxSpeed(NavAgentId id, float speed) {
 
 void NavCrowd::update(float dt) {
   if (!(dt > 0.0f)) return;
+  // Avoidance treats mesh edges as walls an agent may not close on within its radius, so a
+  // destination at an edge (any point snapped onto the mesh) would never be reached. The last
+  // stretch is walked straight; the crowd's collision pass still keeps agents apart.
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    const Slot& s = slots_[i];
+    if (!s.used || !s.params.avoidOthers) continue;
+    dtCrowdAgent& ag = *crowd_->getEditableAgent(static_cast<int>(i));
+    const bool nearEnd = ag.ncorners > 0 && (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END) &&
+                         dtVdist2DSqr(ag.npos, &ag.cornerVerts[(ag.ncorners - 1) * 3]) <
+                             4.0f * ag.params.radius * ag.params.radius;
+    if (nearEnd) {
+      ag.params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+    } else {
+      ag.params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    }
+  }
   crowd_->update(dt, nullptr);
+
   for (size_t i = 0; i < slots_.size(); ++i) {
     Slot& s = slots_[i];
     if (!s.used || !s.hasDestination || s.stopped || s.arrived) continue;
     const int index = static_cast<int>(i);
+    s.sincePlanned += dt;
     const dtCrowdAgent& ag = *crowd_->getAgent(index);
+    if (s.deferred) {
+      if (!pending(ag)) steer(index);
+      continue;
+    }
     if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) continue;
     const float threshold = std::max(s.params.stoppingDistance, kArriveDistance);
     bool exact = false;

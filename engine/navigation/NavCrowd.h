@@ -9,6 +9,7 @@
 #include "engine/navigation/NavMesh.h"
 
 class dtCrowd;
+class dtNavMeshQuery;
 
 namespace ah {
 
@@ -92,23 +93,36 @@ class NavCrowd {
     bool hasDestination = false;
     glm::vec3 destination{0.0f};
     bool stopped = false;
+    // The destination changed while the crowd was still planning the previous one.
+    bool deferred = false;
     bool arrived = false;
     NavPathStatus arrivedStatus = NavPathStatus::None;
     // Kept while stopped or arrived, when the crowd no longer holds a path.
     float remaining = 0.0f;
+    // Since the path was last planned in full rather than stretched to a moved destination.
+    float sincePlanned = 0.0f;
   };
   struct CrowdFree {
     void operator()(dtCrowd* crowd) const;
   };
+  struct QueryFree {
+    void operator()(dtNavMeshQuery* query) const;
+  };
 
-  explicit NavCrowd(std::unique_ptr<dtCrowd, CrowdFree> crowd, int maxAgents);
+  NavCrowd(std::unique_ptr<dtCrowd, CrowdFree> crowd, std::unique_ptr<dtNavMeshQuery, QueryFree> query,
+           int maxAgents);
   Slot* slot(NavAgentId id);
   const Slot* slot(NavAgentId id) const;
-  bool requestMove(int index, const glm::vec3& target);
+  // The mesh point nearest `point` and its polygon (0 when none is near).
+  unsigned int nearest(const glm::vec3& point, glm::vec3& onMesh) const;
+  // Points the crowd's move request for slot `index` at its destination.
+  bool steer(int index);
   float pathLeft(int index) const;
   void halt(int index);
 
   std::unique_ptr<dtCrowd, CrowdFree> crowd_;
+  // Our own lookups; the crowd's query is busy inside its update.
+  std::unique_ptr<dtNavMeshQuery, QueryFree> query_;
   std::vector<Slot> slots_;
   int count_ = 0;
 };
