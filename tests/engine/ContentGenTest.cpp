@@ -3,6 +3,7 @@
 // clipped nor silent, loops wrap cleanly, and things meant to differ really differ.
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,14 +19,14 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace ah {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string contentPath(const std::string& rel) { return std::string(AH_BUILD_CONTENT) + "/" + rel; }
+std::string contentPath(const std::string& rel) {
+  return std::string(AH_BUILD_CONTENT) + "/" + rel;
+}
 
 const nlohmann::json& manifest() {
   static const nlohmann::json m = [] {
@@ -66,8 +67,12 @@ struct Wav {
   double seconds() const { return rate ? double(samples.size()) / rate : 0.0; }
 };
 
-uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t le32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t le16(const uint8_t* p) {
+  return uint16_t(p[0] | p[1] << 8);
+}
 
 // Walks the RIFF chunks rather than assuming a 44-byte header.
 std::optional<Wav> loadWav(const std::string& rel, std::string& error) {
@@ -145,11 +150,15 @@ TEST(ContentGen, ManifestListsEveryGeneratedFileAndNothingElse) {
       EXPECT_TRUE(listed.count(rel)) << rel << " is on disk but not in the manifest";
     }
   // Names the scenes and the game refer to.
-  std::vector<std::string> needed = {"sounds/door_creak.wav", "sounds/heartbeat.wav", "sounds/thunder.wav"};
-  for (int i = 1; i <= 10; ++i) needed.push_back("textures/skin_" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png");
+  std::vector<std::string> needed = {"sounds/door_creak.wav", "sounds/heartbeat.wav",
+                                     "sounds/thunder.wav"};
+  for (int i = 1; i <= 10; ++i)
+    needed.push_back("textures/skin_" + std::string(i < 10 ? "0" : "") + std::to_string(i) +
+                     ".png");
   for (const char* s : {"dirt", "metal", "wood", "stone", "water"}) {
     needed.push_back(std::string("sounds/land_") + s + ".wav");
-    for (int v = 1; v <= 3; ++v) needed.push_back(std::string("sounds/step_") + s + "_" + std::to_string(v) + ".wav");
+    for (int v = 1; v <= 3; ++v)
+      needed.push_back(std::string("sounds/step_") + s + "_" + std::to_string(v) + ".wav");
   }
   for (int i = 0; i < 4; ++i) needed.push_back("sounds/music_" + std::to_string(i) + ".wav");
   for (const std::string& n : needed) EXPECT_TRUE(listed.count(n)) << n << " is not generated";
@@ -216,7 +225,8 @@ double seamRatio(const Pixels& p, bool acrossX) {
     int n = acrossX ? p.height : p.width;
     for (int i = 0; i < n; ++i)
       for (int ch = 0; ch < 3; ++ch)
-        d += acrossX ? std::abs(p.at(a, i, ch) - p.at(b, i, ch)) : std::abs(p.at(i, a, ch) - p.at(i, b, ch));
+        d += acrossX ? std::abs(p.at(a, i, ch) - p.at(b, i, ch))
+                     : std::abs(p.at(i, a, ch) - p.at(i, b, ch));
     return d / n;
   };
   int size = acrossX ? p.width : p.height;
@@ -264,16 +274,19 @@ TEST(ContentGen, SkinsDifferInTheirDominantColours) {
   }
   for (size_t a = 0; a < means.size(); ++a)
     for (size_t b = a + 1; b < means.size(); ++b) {
-      double d = std::sqrt(std::pow(means[a].r - means[b].r, 2) + std::pow(means[a].g - means[b].g, 2) +
-                           std::pow(means[a].b - means[b].b, 2));
-      EXPECT_GT(d, 20.0) << "skins " << a + 1 << " and " << b + 1 << " look alike (mean colour distance " << d << ")";
+      double d =
+          std::sqrt(std::pow(means[a].r - means[b].r, 2) + std::pow(means[a].g - means[b].g, 2) +
+                    std::pow(means[a].b - means[b].b, 2));
+      EXPECT_GT(d, 20.0) << "skins " << a + 1 << " and " << b + 1
+                         << " look alike (mean colour distance " << d << ")";
     }
   // The character of a few: ladybug red, sponge yellow, shadow dark.
   const Mean& lady = means[5];
   EXPECT_GT(lady.r, 2.0 * lady.g);
   const Mean& sponge = means[7];
   EXPECT_GT(std::min(sponge.r, sponge.g), 2.0 * sponge.b);
-  for (size_t i = 0; i < 9; ++i) EXPECT_LT(means[9].r + means[9].g + means[9].b, means[i].r + means[i].g + means[i].b);
+  for (size_t i = 0; i < 9; ++i)
+    EXPECT_LT(means[9].r + means[9].g + means[9].b, means[i].r + means[i].g + means[i].b);
 }
 
 TEST(ContentGen, SoundsAreMonoPcmOfTheRightLengthAndLevel) {
@@ -332,7 +345,8 @@ TEST(ContentGen, LoopsJoinWithoutAClickOrAGap) {
     // 50 ms spans two periods of the lowest drone tone, so the level does not depend on phase.
     const size_t win = 2205;
     double quietest = 1.0;
-    for (size_t i = 0; i + win <= s.size(); i += win) quietest = std::min(quietest, rmsOf(s, i, i + win));
+    for (size_t i = 0; i + win <= s.size(); i += win)
+      quietest = std::min(quietest, rmsOf(s, i, i + win));
     double head = rmsOf(s, 0, win), tail = rmsOf(s, s.size() - win);
     if (quietest > 0.01) {
       EXPECT_GT(head, tail * 0.5);
@@ -342,8 +356,9 @@ TEST(ContentGen, LoopsJoinWithoutAClickOrAGap) {
   EXPECT_GE(loops, 8);
 }
 
-// Energy fractions in octave bands from 100 Hz up, in dB, plus the zero-crossing rate: a small
-// timbre fingerprint of the first 185 ms of a sound.
+// A small timbre fingerprint of a sound's first 185 ms: energy shares in seven overlapping
+// octave bands from 150 Hz up (smooth band edges, so a resonance near an edge does not flip
+// between bands), how much rings on after the first 100 ms, and the zero-crossing rate.
 std::vector<double> timbre(const std::vector<int16_t>& s) {
   const size_t n = 8192;
   std::vector<std::complex<double>> a(n);
@@ -365,17 +380,28 @@ std::vector<double> timbre(const std::vector<int16_t>& s) {
       }
     }
   }
-  const double edges[] = {0, 200, 400, 800, 1600, 3200, 6400, 22050};
   std::vector<double> band(7, 1e-12);
   double total = 1e-12;
   for (size_t k = 1; k < n / 2; ++k) {
     double hz = double(k) * 44100.0 / double(n), e = std::norm(a[k]);
     total += e;
-    for (int b = 0; b < 7; ++b)
-      if (hz >= edges[b] && hz < edges[b + 1]) band[size_t(b)] += e;
+    double x = std::log2(hz / 150.0);
+    for (int b = 0; b < 7; ++b) {
+      double d = x - b;
+      // Edge bands take everything beyond them.
+      if ((b == 0 && d < 0) || (b == 6 && d > 0)) d = 0;
+      if (std::abs(d) < 1.0) band[size_t(b)] += e * std::pow(std::cos(M_PI / 2 * d), 2);
+    }
   }
   std::vector<double> f;
-  for (double e : band) f.push_back(10.0 * std::log10(e / total + 1e-6));
+  // Floor at -40 dB: differences among nearly empty bands are noise, not timbre.
+  for (double e : band) f.push_back(10.0 * std::log10(e / total + 1e-4));
+  auto energy = [&](size_t from, size_t to) {
+    double sum = 0;
+    for (size_t i = from; i < std::min(to, s.size()); ++i) sum += double(s[i]) * s[i];
+    return sum;
+  };
+  f.push_back(10.0 * std::log10(energy(4410, 13230) / (energy(0, 4410) + 1e-9) + 1e-4));
   size_t crossings = 0, m = std::min(s.size(), n);
   for (size_t i = 1; i < m; ++i) crossings += (s[i - 1] < 0) != (s[i] < 0);
   f.push_back(30.0 * double(crossings) / double(m));
@@ -414,11 +440,13 @@ TEST(ContentGen, FootstepSurfacesHaveTheirOwnTimbre) {
       double own = distance(list[v], centre[s]);
       for (auto& [other, c] : centre)
         if (other != s) {
-          EXPECT_LT(own, distance(list[v], c)) << "step_" << s << "_" << v + 1 << " sounds more like " << other;
+          EXPECT_LT(own, distance(list[v], c))
+              << "step_" << s << "_" << v + 1 << " sounds more like " << other;
         }
     }
   for (auto& [s, list] : audio)
-    for (size_t v = 1; v < list.size(); ++v) EXPECT_NE(list[v], list[0]) << s << " variant " << v + 1 << " is a copy";
+    for (size_t v = 1; v < list.size(); ++v)
+      EXPECT_NE(list[v], list[0]) << s << " variant " << v + 1 << " is a copy";
 }
 
 std::vector<char> bytesOf(const fs::path& p) {
@@ -431,10 +459,12 @@ std::vector<char> bytesOf(const fs::path& p) {
 TEST(ContentGen, GeneratorOutputIsReproducible) {
   fs::path dir = fs::temp_directory_path() / ("ah_contentgen_test_" + std::to_string(::getpid()));
   fs::remove_all(dir);
-  std::string cmd = std::string("\"") + AH_CONTENTGEN_EXE + "\" --jobs 2 --only step_water_3.wav,skin_05.png,heartbeat.wav --out \"" +
+  std::string cmd = std::string("\"") + AH_CONTENTGEN_EXE +
+                    "\" --jobs 2 --only step_water_3.wav,skin_05.png,heartbeat.wav --out \"" +
                     dir.string() + "\" > /dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  for (const char* rel : {"sounds/step_water_3.wav", "textures/skin_05.png", "sounds/heartbeat.wav"}) {
+  for (const char* rel :
+       {"sounds/step_water_3.wav", "textures/skin_05.png", "sounds/heartbeat.wav"}) {
     auto fresh = bytesOf(dir / rel);
     EXPECT_FALSE(fresh.empty()) << rel;
     EXPECT_EQ(fresh, bytesOf(contentPath(rel))) << rel << " differs between runs";

@@ -65,7 +65,8 @@ Sound explosion() {
   for (int i = 0; i < 25; ++i) {
     float t = rng.range(0.5f, 2.2f);
     addThump(s, t, rng.range(120, 250), 80.0f, 0.02f, rng.range(0.03f, 0.12f));
-    addNoiseBurst(s, t, 0.001f, 0.01f, Biquad::bandpass(rng.range(1000, 4000), 1.5f), rng.range(0.03f, 0.1f), rng);
+    addNoiseBurst(s, t, 0.001f, 0.01f, Biquad::bandpass(rng.range(1000, 4000), 1.5f),
+                  rng.range(0.03f, 0.1f), rng);
   }
   Reverb(1.8f, 0.45f, 0.86f).apply(s, 0.3f);
   s.removeDc();
@@ -180,13 +181,15 @@ Sound menuClick() {
 }  // namespace
 
 void addActionSounds(std::vector<Asset>& out) {
-  auto add = [&](const char* name, const char* kind, const char* description, std::function<Sound()> make) {
+  auto add = [&](const char* name, const char* kind, const char* description,
+                 std::function<Sound()> make) {
     out.push_back({std::string("sounds/") + name + ".wav", kind, description, {}, std::move(make)});
   };
   add("gunshot", "sound", "Pistol shot indoors with slap-back and slide", gunshot);
   add("bullet_impact", "sound", "Bullet hitting a wall, debris falling", bulletImpact);
   add("explosion", "sound", "Explosion: deep boom, crackle and falling debris", explosion);
-  add("helicopter_loop", "ambience", "Helicopter hovering: blade slaps and turbine, loops", helicopterLoop);
+  add("helicopter_loop", "ambience", "Helicopter hovering: blade slaps and turbine, loops",
+      helicopterLoop);
   add("siren_loop", "ambience", "Distant wailing police siren, loops", sirenLoop);
   add("tv_static", "sound", "Television static hiss with mains buzz, loops", tvStatic);
   add("menu_click", "sound", "Short menu button click", menuClick);

@@ -22,13 +22,15 @@ Sound thunder() {
     float at, width, gain;
   };
   std::vector<Swell> swells;
-  for (int i = 0; i < 7; ++i) swells.push_back({rng.range(0.3f, 4.2f), rng.range(0.2f, 0.8f), rng.range(0.4f, 1.0f)});
+  for (int i = 0; i < 7; ++i)
+    swells.push_back({rng.range(0.3f, 4.2f), rng.range(0.2f, 0.8f), rng.range(0.4f, 1.0f)});
   BrownNoise brown(rng);
   Biquad lp = Biquad::lowpass(320.0f, 0.8f), lp2 = Biquad::lowpass(180.0f, 0.7f);
   for (size_t n = 0; n < s.size(); ++n) {
     float t = Sound::timeOf(n);
     float env = 0.35f * expDecay(t - strike, 1.6f);
-    for (const Swell& w : swells) env += w.gain * 0.5f * std::exp(-std::pow((t - w.at) / w.width, 2.0f));
+    for (const Swell& w : swells)
+      env += w.gain * 0.5f * std::exp(-std::pow((t - w.at) / w.width, 2.0f));
     env *= std::min(std::max(t - strike, 0.0f) / 0.15f, 1.0f) * expDecay(t, 2.6f) * 1.6f;
     s[n] += lp2.process(lp.process(brown.next())) * env * 2.5f;
   }
@@ -54,8 +56,8 @@ Sound rainLoop() {
   }
   addCrackle(s, 0.0f, length + overlap, 500.0f, 4500.0f, 1.1f, 0.35f, rng, 0.0012f);
   for (int i = 0; i < 90; ++i)
-    addBubble(s, rng.range(0.0f, length + overlap - 0.1f), rng.range(900, 2600), rng.range(0.006f, 0.015f),
-              rng.range(0.05f, 0.15f));
+    addBubble(s, rng.range(0.0f, length + overlap - 0.1f), rng.range(900, 2600),
+              rng.range(0.006f, 0.015f), rng.range(0.05f, 0.15f));
   s.removeDc();
   s.makeLoop(overlap);
   s.normalize(0.7f);
@@ -86,7 +88,8 @@ Sound ambienceDrone() {
   for (int i = 0; i < 3; ++i) {
     float at = rng.range(1.0f, length);
     float f = rng.range(180, 320);
-    addModes(tones, at, {{f, 2.0f, 0.12f}, {f * 2.32f, 1.4f, 0.08f}, {f * 4.1f, 0.9f, 0.05f}}, 0.8f, rng);
+    addModes(tones, at, {{f, 2.0f, 0.12f}, {f * 2.32f, 1.4f, 0.08f}, {f * 4.1f, 0.9f, 0.05f}}, 0.8f,
+             rng);
   }
   tones.wrapTo(length);
 
@@ -95,7 +98,10 @@ Sound ambienceDrone() {
   Biquad band;
   for (size_t n = 0; n < wind.size(); ++n) {
     float t = Sound::timeOf(n);
-    if (n % 64 == 0) band.setBandpass(300.0f + 250.0f * std::sin(kTwoPi * t / 20.0f * 3.0f) + 120.0f * std::sin(kTwoPi * t / 4.0f), 3.0f);
+    if (n % 64 == 0)
+      band.setBandpass(300.0f + 250.0f * std::sin(kTwoPi * t / 20.0f * 3.0f) +
+                           120.0f * std::sin(kTwoPi * t / 4.0f),
+                       3.0f);
     float breath = 0.6f + 0.4f * std::sin(kTwoPi * t / 20.0f * 2.0f + 1.0f);
     wind[n] = band.process(pink.next()) * breath * 1.6f;
   }
@@ -110,11 +116,13 @@ Sound ambienceDrone() {
 
 void addAmbientSounds(std::vector<Asset>& out) {
   auto add = [&](const char* name, const char* description, std::function<Sound()> make) {
-    out.push_back({std::string("sounds/") + name + ".wav", "ambience", description, {}, std::move(make)});
+    out.push_back(
+        {std::string("sounds/") + name + ".wav", "ambience", description, {}, std::move(make)});
   };
   add("thunder", "Thunder: close crack and a long rolling rumble", thunder);
   add("rain_loop", "Steady rain with gusts, loops", rainLoop);
-  add("ambience_drone", "Low horror drone with wind and distant metal groans, loops", ambienceDrone);
+  add("ambience_drone", "Low horror drone with wind and distant metal groans, loops",
+      ambienceDrone);
 }
 
 }  // namespace ah::contentgen

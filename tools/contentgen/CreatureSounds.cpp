@@ -17,7 +17,9 @@ float curve(std::initializer_list<std::pair<float, float>> points, float t) {
   auto it = points.begin();
   if (t <= it->first) return it->second;
   for (auto prev = it++; it != points.end(); prev = it++)
-    if (t <= it->first) return prev->second + (it->second - prev->second) * (t - prev->first) / (it->first - prev->first);
+    if (t <= it->first)
+      return prev->second +
+             (it->second - prev->second) * (t - prev->first) / (it->first - prev->first);
   return (points.end() - 1)->second;
 }
 
@@ -31,17 +33,24 @@ Sound monsterRoar() {
   style.growl = 0.8f;
   style.roughHz = 32.0f;
   style.drive = 3.0f;
-  auto pitch = [](float t) { return curve({{0.0f, 80}, {0.45f, 140}, {1.2f, 120}, {2.4f, 65}}, t); };
-  auto vowel = [](float t) { return Vowel::lerp(Vowel::o(), Vowel::a(), std::min(t / 0.6f, 1.0f)).scaled(0.78f); };
+  auto pitch = [](float t) {
+    return curve({{0.0f, 80}, {0.45f, 140}, {1.2f, 120}, {2.4f, 65}}, t);
+  };
+  auto vowel = [](float t) {
+    return Vowel::lerp(Vowel::o(), Vowel::a(), std::min(t / 0.6f, 1.0f)).scaled(0.78f);
+  };
   auto amp = [](float t) { return envelopeAHR(t, 0.18f, 1.8f, 0.7f); };
   Voice(rng, style).render(s, 0.0f, 2.6f, pitch, vowel, amp);
   style.growl = 0.5f;
   style.roughHz = 47.0f;
-  Voice(rng, style).render(s, 0.02f, 2.5f, [&](float t) { return pitch(t) * 1.49f; }, vowel,
-                           [&](float t) { return amp(t) * 0.5f; });
+  Voice(rng, style)
+      .render(
+          s, 0.02f, 2.5f, [&](float t) { return pitch(t) * 1.49f; }, vowel,
+          [&](float t) { return amp(t) * 0.5f; });
   // Air forced through a huge throat.
   Biquad throat = Biquad::bandpass(520.0f, 0.7f);
-  for (size_t n = 0; n < s.size(); ++n) s[n] += throat.process(rng.bipolar()) * amp(Sound::timeOf(n)) * 0.5f;
+  for (size_t n = 0; n < s.size(); ++n)
+    s[n] += throat.process(rng.bipolar()) * amp(Sound::timeOf(n)) * 0.5f;
   Reverb(1.4f, 0.45f, 0.84f).apply(s, 0.35f);
   s.removeDc();
   s.fadeOut(0.1f);
@@ -59,14 +68,21 @@ Sound shriek() {
   style.drive = 4.0f;
   style.vibratoHz = 7.5f;
   style.vibratoDepth = 0.035f;
-  auto pitch = [](float t) { return curve({{0.0f, 650}, {0.12f, 1400}, {0.8f, 1250}, {1.6f, 850}}, t); };
-  auto vowel = [](float t) { return Vowel::lerp(Vowel::e(), Vowel::i(), std::min(t / 0.5f, 1.0f)).scaled(1.45f); };
+  auto pitch = [](float t) {
+    return curve({{0.0f, 650}, {0.12f, 1400}, {0.8f, 1250}, {1.6f, 850}}, t);
+  };
+  auto vowel = [](float t) {
+    return Vowel::lerp(Vowel::e(), Vowel::i(), std::min(t / 0.5f, 1.0f)).scaled(1.45f);
+  };
   auto amp = [](float t) { return envelopeAHR(t, 0.015f, 1.0f, 0.6f); };
   Voice(rng, style).render(s, 0.0f, 1.65f, pitch, vowel, amp);
-  Voice(rng, style).render(s, 0.0f, 1.65f, [&](float t) { return pitch(t) * 1.012f; }, vowel,
-                           [&](float t) { return amp(t) * 0.7f; });
+  Voice(rng, style)
+      .render(
+          s, 0.0f, 1.65f, [&](float t) { return pitch(t) * 1.012f; }, vowel,
+          [&](float t) { return amp(t) * 0.7f; });
   Biquad hiss = Biquad::bandpass(4500.0f, 0.9f);
-  for (size_t n = 0; n < s.size(); ++n) s[n] += hiss.process(rng.bipolar()) * amp(Sound::timeOf(n)) * 0.35f;
+  for (size_t n = 0; n < s.size(); ++n)
+    s[n] += hiss.process(rng.bipolar()) * amp(Sound::timeOf(n)) * 0.35f;
   Reverb(1.2f, 0.35f, 0.82f).apply(s, 0.3f);
   s.removeDc();
   s.fadeOut(0.1f);
@@ -95,15 +111,17 @@ Sound breathing() {
     first = Sound::indexOf(outAt);
     for (size_t n = 0; n < Sound::indexOf(outLen); ++n) {
       float t = Sound::timeOf(n) / outLen;
-      float env = std::pow(std::max(0.0f, std::sin(std::min(t * 1.3f, 1.0f) * kPi)), 1.5f) * (1.0f - t * 0.4f);
+      float env = std::pow(std::max(0.0f, std::sin(std::min(t * 1.3f, 1.0f) * kPi)), 1.5f) *
+                  (1.0f - t * 0.4f);
       s[first + n] += lo.process(rng.bipolar()) * env;
     }
     // A faint voiced edge on the out-breath.
     Voice::Style style;
     style.breath = 0.85f;
-    Voice(rng, style).render(s, outAt, outLen, [](float) { return 120.0f; },
-                             [](float) { return Vowel::a(); },
-                             [outLen](float t) { return 0.25f * std::sin(std::min(t / outLen, 1.0f) * kPi); });
+    Voice(rng, style)
+        .render(
+            s, outAt, outLen, [](float) { return 120.0f; }, [](float) { return Vowel::a(); },
+            [outLen](float t) { return 0.25f * std::sin(std::min(t / outLen, 1.0f) * kPi); });
   }
   s.removeDc();
   s.normalize(0.7f);
@@ -121,15 +139,27 @@ Sound pain(bool big) {
   style.growl = big ? 0.3f : 0.1f;
   style.drive = big ? 2.5f : 1.5f;
   if (big) {
-    Voice(rng, style).render(
-        s, 0.0f, 1.0f, [](float t) { return curve({{0.0f, 170}, {0.15f, 235}, {0.9f, 125}}, t); },
-        [](float t) { return Vowel::lerp(Vowel::a(), Vowel::o(), std::clamp((t - 0.5f) / 0.4f, 0.0f, 1.0f)); },
-        [](float t) { return envelopeAHR(t, 0.03f, 0.55f, 0.42f); });
+    Voice(rng, style)
+        .render(
+            s, 0.0f, 1.0f,
+            [](float t) {
+              return curve({{0.0f, 170}, {0.15f, 235}, {0.9f, 125}}, t);
+            },
+            [](float t) {
+              return Vowel::lerp(Vowel::a(), Vowel::o(), std::clamp((t - 0.5f) / 0.4f, 0.0f, 1.0f));
+            },
+            [](float t) { return envelopeAHR(t, 0.03f, 0.55f, 0.42f); });
   } else {
-    Voice(rng, style).render(
-        s, 0.0f, 0.45f, [](float t) { return curve({{0.0f, 185}, {0.3f, 140}}, t); },
-        [](float t) { return Vowel::lerp(Vowel::u(), Vowel::a(), std::min(t / 0.12f, 1.0f) * 0.6f); },
-        [](float t) { return attackDecay(t, 0.02f, 0.1f); });
+    Voice(rng, style)
+        .render(
+            s, 0.0f, 0.45f,
+            [](float t) {
+              return curve({{0.0f, 185}, {0.3f, 140}}, t);
+            },
+            [](float t) {
+              return Vowel::lerp(Vowel::u(), Vowel::a(), std::min(t / 0.12f, 1.0f) * 0.6f);
+            },
+            [](float t) { return attackDecay(t, 0.02f, 0.1f); });
   }
   Reverb(0.6f, 0.5f, 0.7f).apply(s, 0.12f);
   s.removeDc();
@@ -172,10 +202,13 @@ Sound kidLaugh() {
     style.vibratoHz = 9.0f;
     style.vibratoDepth = 0.02f;
     float p = pitches[k];
-    Voice(rng, style).render(
-        s, starts[k] + 0.02f, len, [p](float t) { return p * (1.0f - t * 0.6f); },
-        [](float t) { return Vowel::lerp(Vowel::i(), Vowel::e(), std::min(t / 0.1f, 1.0f)).scaled(1.35f); },
-        [len](float t) { return std::sin(std::min(t / len, 1.0f) * kPi) * 0.8f; });
+    Voice(rng, style)
+        .render(
+            s, starts[k] + 0.02f, len, [p](float t) { return p * (1.0f - t * 0.6f); },
+            [](float t) {
+              return Vowel::lerp(Vowel::i(), Vowel::e(), std::min(t / 0.1f, 1.0f)).scaled(1.35f);
+            },
+            [len](float t) { return std::sin(std::min(t / len, 1.0f) * kPi) * 0.8f; });
   }
   Reverb(1.3f, 0.3f, 0.85f).apply(s, 0.35f);
   s.removeDc();
@@ -209,32 +242,37 @@ Sound voiceMurmur() {
   Voice::Style style;
   style.breath = 0.12f;
   style.jitter = 0.015f;
-  Voice(rng, style).render(
-      s, 0.0f, length,
-      [&](float t) {
-        const Syllable* x = current(t);
-        return (150.0f - 18.0f * t) * (x ? 1.0f + 0.12f * x->stress * std::sin(kPi * (t - x->start) / x->len) : 1.0f);
-      },
-      [&](float t) -> Vowel {
-        const Syllable* x = current(t);
-        if (!x) return vowels[0];
-        size_t i = size_t(x - syl.data());
-        int next = i + 1 < syl.size() ? syl[i + 1].vowel : x->vowel;
-        float k = std::clamp((t - x->start) / (x->len + 0.05f), 0.0f, 1.0f);
-        return Vowel::lerp(vowels[x->vowel], vowels[next], smoothstep(0.6f, 1.0f, k));
-      },
-      [&](float t) {
-        const Syllable* x = current(t);
-        if (!x) return 0.0f;
-        float k = (t - x->start) / x->len;
-        return x->stress * (k < 1.0f ? std::sin(std::min(k * 2.0f, 1.0f) * kPi * 0.5f) : 1.0f - (k - 1.0f) * x->len / 0.05f);
-      });
+  Voice(rng, style)
+      .render(
+          s, 0.0f, length,
+          [&](float t) {
+            const Syllable* x = current(t);
+            return (150.0f - 18.0f * t) *
+                   (x ? 1.0f + 0.12f * x->stress * std::sin(kPi * (t - x->start) / x->len) : 1.0f);
+          },
+          [&](float t) -> Vowel {
+            const Syllable* x = current(t);
+            if (!x) return vowels[0];
+            size_t i = size_t(x - syl.data());
+            int next = i + 1 < syl.size() ? syl[i + 1].vowel : x->vowel;
+            float k = std::clamp((t - x->start) / (x->len + 0.05f), 0.0f, 1.0f);
+            return Vowel::lerp(vowels[x->vowel], vowels[next], smoothstep(0.6f, 1.0f, k));
+          },
+          [&](float t) {
+            const Syllable* x = current(t);
+            if (!x) return 0.0f;
+            float k = (t - x->start) / x->len;
+            return x->stress * (k < 1.0f ? std::sin(std::min(k * 2.0f, 1.0f) * kPi * 0.5f)
+                                         : 1.0f - (k - 1.0f) * x->len / 0.05f);
+          });
   // Consonants: fricatives and plosive bursts at syllable onsets.
   for (const Syllable& x : syl) {
     if (rng.chance(0.5f))
-      addNoiseBurst(s, x.start - 0.04f, 0.02f, 0.015f, Biquad::bandpass(rng.range(3500, 6500), 1.5f), 0.12f, rng);
+      addNoiseBurst(s, x.start - 0.04f, 0.02f, 0.015f,
+                    Biquad::bandpass(rng.range(3500, 6500), 1.5f), 0.12f, rng);
     else
-      addNoiseBurst(s, x.start - 0.01f, 0.001f, 0.006f, Biquad::bandpass(rng.range(1200, 3000), 1.0f), 0.2f, rng);
+      addNoiseBurst(s, x.start - 0.01f, 0.001f, 0.006f,
+                    Biquad::bandpass(rng.range(1200, 3000), 1.0f), 0.2f, rng);
   }
   Reverb(0.6f, 0.5f, 0.7f).apply(s, 0.1f);
   s.removeDc();
@@ -246,10 +284,12 @@ Sound voiceMurmur() {
 }  // namespace
 
 void addCreatureSounds(std::vector<Asset>& out) {
-  auto add = [&](const char* name, const char* kind, const char* description, std::function<Sound()> make) {
+  auto add = [&](const char* name, const char* kind, const char* description,
+                 std::function<Sound()> make) {
     out.push_back({std::string("sounds/") + name + ".wav", kind, description, {}, std::move(make)});
   };
-  add("monster_roar", "sound", "Monster roar: deep growling voice with a rising then falling pitch", monsterRoar);
+  add("monster_roar", "sound", "Monster roar: deep growling voice with a rising then falling pitch",
+      monsterRoar);
   add("scream_shriek", "sound", "Jump-scare shriek: sudden high scream with vibrato", shriek);
   add("breathing", "sound", "Frightened breathing, two breaths, loops", breathing);
   add("pain_small", "sound", "Short pain grunt", [] { return pain(false); });

@@ -4,7 +4,9 @@
 
 namespace ah::contentgen {
 
-static float clampHz(float hz) { return std::clamp(hz, 10.0f, float(Sound::kRate) * 0.45f); }
+static float clampHz(float hz) {
+  return std::clamp(hz, 10.0f, float(Sound::kRate) * 0.45f);
+}
 
 void Biquad::setNormalized(float b0, float b1, float b2, float a0, float a1, float a2) {
   b0_ = b0 / a0;
@@ -119,7 +121,9 @@ float polyBlep(float t, float dt) {
   return 0.0f;
 }
 
-float sawWave(float phase, float dt) { return 2.0f * phase - 1.0f - polyBlep(phase, dt); }
+float sawWave(float phase, float dt) {
+  return 2.0f * phase - 1.0f - polyBlep(phase, dt);
+}
 
 float squareWave(float phase, float dt, float duty) {
   float v = phase < duty ? 1.0f : -1.0f;
@@ -130,9 +134,13 @@ float squareWave(float phase, float dt, float duty) {
   return v;
 }
 
-float triangleWave(float phase) { return 4.0f * std::abs(phase - 0.5f) - 1.0f; }
+float triangleWave(float phase) {
+  return 4.0f * std::abs(phase - 0.5f) - 1.0f;
+}
 
-float expDecay(float t, float tau) { return t < 0 ? 0.0f : std::exp(-t / tau); }
+float expDecay(float t, float tau) {
+  return t < 0 ? 0.0f : std::exp(-t / tau);
+}
 
 float attackDecay(float t, float attack, float tau) {
   if (t < 0) return 0.0f;
@@ -147,6 +155,8 @@ float envelopeAHR(float t, float attack, float releaseStart, float releaseTime) 
   return a;
 }
 
-float midiToHz(float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f); }
+float midiToHz(float note) {
+  return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f);
+}
 
 }  // namespace ah::contentgen

@@ -111,7 +111,9 @@ float attackDecay(float t, float attack, float tau);
 // Attack, hold at 1 until `release` starts, then a linear release of `releaseTime`.
 float envelopeAHR(float t, float attack, float releaseStart, float releaseTime);
 
-inline float softClip(float x) { return std::tanh(x); }
+inline float softClip(float x) {
+  return std::tanh(x);
+}
 float midiToHz(float note);
 
 }  // namespace ah::contentgen

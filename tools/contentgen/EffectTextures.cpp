@@ -10,10 +10,14 @@ namespace {
 
 constexpr int kSize = 256;
 
-Color grey(float v) { return {v, v, v}; }
+Color grey(float v) {
+  return {v, v, v};
+}
 
 // Distance from the centre, 1 at the middle of an edge.
-float radius(float u, float v) { return std::hypot(u - 0.5f, v - 0.5f) * 2.0f; }
+float radius(float u, float v) {
+  return std::hypot(u - 0.5f, v - 0.5f) * 2.0f;
+}
 
 Image noise() {
   Image img(kSize, kSize);
@@ -92,11 +96,14 @@ Image glow() {
 
 void addEffectTextures(std::vector<Asset>& out) {
   auto add = [&](const char* name, const char* description, std::function<Image()> make) {
-    out.push_back({std::string("textures/") + name + ".png", "texture", description, std::move(make), {}});
+    out.push_back(
+        {std::string("textures/") + name + ".png", "texture", description, std::move(make), {}});
   };
   add("noise", "Grey tileable fractal noise", noise);
-  add("worn_tape", "Grey scan lines with a band of tracking noise for the camera's tape effect", wornTape);
-  add("flashlight_cookie", "Flashlight spot: hot centre, reflector ring, black border", flashlightCookie);
+  add("worn_tape", "Grey scan lines with a band of tracking noise for the camera's tape effect",
+      wornTape);
+  add("flashlight_cookie", "Flashlight spot: hot centre, reflector ring, black border",
+      flashlightCookie);
   add("particle_dot", "Soft white dot with alpha for particles", particleDot);
   add("glow", "Warm soft halo with alpha for lamps and eyes", glow);
 }

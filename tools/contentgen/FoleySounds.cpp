@@ -28,32 +28,42 @@ void footContact(Sound& s, Surface surface, float at, float force, Rng& rng) {
   float k = rng.range(0.85f, 1.15f);  // per-step variation of pitch and timbre
   switch (surface) {
     case Surface::Dirt:
-      addNoiseBurst(s, at, 0.004f, 0.035f * force, Biquad::lowpass(900.0f * k, 0.7f), 0.9f * force, rng);
+      addNoiseBurst(s, at, 0.004f, 0.035f * force, Biquad::lowpass(900.0f * k, 0.7f), 0.9f * force,
+                    rng);
       addThump(s, at, 90.0f * k, 50.0f, 0.03f, 0.35f * force);
       // Grit and soil crunching under the sole.
-      addCrackle(s, at + 0.005f, 0.09f * force, 260.0f, 1600.0f * k, 1.2f, 0.35f * force, rng, 0.003f);
+      addCrackle(s, at + 0.005f, 0.09f * force, 260.0f, 1600.0f * k, 1.2f, 0.35f * force, rng,
+                 0.003f);
       break;
     case Surface::Stone:
       addNoiseBurst(s, at, 0.0005f, 0.009f, Biquad::bandpass(3600.0f * k, 0.9f), 1.0f * force, rng);
       addNoiseBurst(s, at, 0.001f, 0.02f, Biquad::bandpass(950.0f * k, 2.0f), 0.6f * force, rng);
       addThump(s, at, 130.0f * k, 80.0f, 0.015f, 0.25f * force);
       // A short gritty scuff as the sole slides.
-      addNoiseBurst(s, at + 0.01f, 0.02f, 0.03f, Biquad::bandpass(5200.0f * k, 1.0f), 0.12f * force, rng);
+      addNoiseBurst(s, at + 0.01f, 0.02f, 0.03f, Biquad::bandpass(5200.0f * k, 1.0f), 0.12f * force,
+                    rng);
       break;
     case Surface::Wood:
       addThump(s, at, 115.0f * k, 70.0f, 0.045f * force, 0.75f * force);
-      addModes(s, at, {{185 * k, 0.06f, 0.5f}, {410 * k, 0.04f, 0.4f}, {730 * k, 0.03f, 0.25f},
-                       {1150 * k, 0.02f, 0.15f}},
+      addModes(s, at,
+               {{185 * k, 0.06f, 0.5f},
+                {410 * k, 0.04f, 0.4f},
+                {730 * k, 0.03f, 0.25f},
+                {1150 * k, 0.02f, 0.15f}},
                force, rng, 0.03f);
       addNoiseBurst(s, at, 0.001f, 0.01f, Biquad::bandpass(1300.0f * k, 1.0f), 0.4f * force, rng);
       break;
     case Surface::Metal:
       addNoiseBurst(s, at, 0.0004f, 0.004f, Biquad::bandpass(4200.0f * k, 1.0f), 0.8f * force, rng);
       // A hollow duct or grating: inharmonic partials that ring on.
-      addModes(s, at, {{420 * k, 0.25f, 0.45f}, {1130 * k, 0.18f, 0.35f}, {1985 * k, 0.12f, 0.3f},
-                       {2870 * k, 0.09f, 0.25f}, {3910 * k, 0.06f, 0.15f}},
+      addModes(s, at,
+               {{420 * k, 0.25f, 0.45f},
+                {1130 * k, 0.18f, 0.35f},
+                {1985 * k, 0.12f, 0.3f},
+                {2870 * k, 0.09f, 0.25f},
+                {3910 * k, 0.06f, 0.15f}},
                force, rng, 0.02f);
-      addThump(s, at, 95.0f * k, 70.0f, 0.06f, 0.5f * force);
+      addThump(s, at, 95.0f * k, 70.0f, 0.06f, 0.3f * force);
       break;
     case Surface::Water: {
       // The splash: a band of noise sweeping up as the foot breaks the surface.
@@ -61,14 +71,16 @@ void footContact(Sound& s, Surface surface, float at, float force, Rng& rng) {
       Biquad bp;
       for (size_t n = 0; n < Sound::indexOf(0.35f) && first + n < s.size(); ++n) {
         float t = Sound::timeOf(n);
-        if (n % 32 == 0) bp.setBandpass((600.0f + 2400.0f * (1.0f - std::exp(-t / 0.06f))) * k, 1.2f);
-        s[first + n] += 0.9f * force * attackDecay(t, 0.012f, 0.07f * force) * bp.process(rng.bipolar());
+        if (n % 32 == 0)
+          bp.setBandpass((600.0f + 2400.0f * (1.0f - std::exp(-t / 0.06f))) * k, 1.2f);
+        s[first + n] +=
+            0.9f * force * attackDecay(t, 0.012f, 0.07f * force) * bp.process(rng.bipolar());
       }
       addNoiseBurst(s, at, 0.03f, 0.1f * force, Biquad::lowpass(420.0f, 0.8f), 0.9f * force, rng);
       int bubbles = 4 + rng.below(5);
       for (int b = 0; b < bubbles; ++b)
-        addBubble(s, at + rng.range(0.02f, 0.25f), rng.range(550.0f, 1500.0f), rng.range(0.012f, 0.03f),
-                  rng.range(0.1f, 0.3f) * force);
+        addBubble(s, at + rng.range(0.02f, 0.25f), rng.range(550.0f, 1500.0f),
+                  rng.range(0.012f, 0.03f), rng.range(0.1f, 0.3f) * force);
       break;
     }
   }
@@ -96,8 +108,10 @@ Sound landing(Surface surface) {
   footContact(s, surface, 0.005f, 1.8f, rng);
   footContact(s, surface, 0.022f, 1.4f, rng);
   addNoiseBurst(s, 0.03f, 0.02f, 0.06f, Biquad::bandpass(2800.0f, 0.8f), 0.12f, rng);
-  if (surface == Surface::Metal) Reverb(0.6f, 0.3f, 0.82f).apply(s, 0.3f);
-  else Reverb(0.8f, 0.5f, 0.7f).apply(s, 0.12f);
+  if (surface == Surface::Metal)
+    Reverb(0.6f, 0.3f, 0.82f).apply(s, 0.3f);
+  else
+    Reverb(0.8f, 0.5f, 0.7f).apply(s, 0.12f);
   s.removeDc();
   s.fadeOut(0.1f);
   s.normalize(0.89f);
@@ -113,7 +127,8 @@ Sound doorCreak() {
   float phase = 0;
   for (size_t n = 0; n < src.size(); ++n) {
     float t = Sound::timeOf(n);
-    float rate = 70.0f + 160.0f * (0.5f + 0.5f * std::sin(t * 2.1f + 0.6f)) + 300.0f * drift.process(rng.bipolar());
+    float rate = 70.0f + 160.0f * (0.5f + 0.5f * std::sin(t * 2.1f + 0.6f)) +
+                 300.0f * drift.process(rng.bipolar());
     rate *= 1.0f + 0.15f * rng.bipolar();
     phase += rate / float(Sound::kRate);
     if (phase >= 1.0f) {
@@ -147,12 +162,12 @@ Sound doorSlam() {
   addModes(s, 0.0f, {{2500, 0.015f, 0.4f}, {4100, 0.01f, 0.3f}, {6100, 0.008f, 0.2f}}, 0.6f, rng);
   addThump(s, 0.02f, 95.0f, 45.0f, 0.12f, 1.0f);
   addNoiseBurst(s, 0.02f, 0.002f, 0.06f, Biquad::lowpass(1200.0f), 0.9f, rng);
-  addModes(s, 0.02f, {{140, 0.2f, 0.5f}, {262, 0.15f, 0.4f}, {523, 0.1f, 0.3f}, {880, 0.06f, 0.2f}}, 0.8f, rng,
-           0.02f);
+  addModes(s, 0.02f, {{140, 0.2f, 0.5f}, {262, 0.15f, 0.4f}, {523, 0.1f, 0.3f}, {880, 0.06f, 0.2f}},
+           0.8f, rng, 0.02f);
   // The frame and the glass pane rattle afterwards.
   for (int i = 0; i < 5; ++i)
-    addModes(s, rng.range(0.1f, 0.3f), {{1800, 0.02f, 0.3f}, {3300, 0.015f, 0.2f}}, rng.range(0.1f, 0.25f),
-             rng, 0.1f);
+    addModes(s, rng.range(0.1f, 0.3f), {{1800, 0.02f, 0.3f}, {3300, 0.015f, 0.2f}},
+             rng.range(0.1f, 0.25f), rng, 0.1f);
   Reverb(1.3f, 0.35f, 0.85f).apply(s, 0.35f);
   s.removeDc();
   s.fadeOut(0.2f);
@@ -201,7 +216,8 @@ Sound keyJingle() {
     float t = 0.01f + rng.range(0, 0.4f) * rng.range(0.3f, 1.0f);
     float f = rng.range(2100, 3600);
     addModes(s, t,
-             {{f, rng.range(0.05f, 0.15f), 0.5f}, {f * 2.71f, rng.range(0.04f, 0.1f), 0.35f},
+             {{f, rng.range(0.05f, 0.15f), 0.5f},
+              {f * 2.71f, rng.range(0.04f, 0.1f), 0.35f},
               {f * 5.18f, rng.range(0.03f, 0.07f), 0.2f}},
              rng.range(0.3f, 1.0f), rng, 0.01f);
   }
@@ -225,7 +241,8 @@ Sound drawerSlide() {
     s[n] = (body.process(w) * 0.9f + grit.process(w) * 0.25f) * speed * tick;
   }
   for (int i = 0; i < 6; ++i)
-    addModes(s, rng.range(0.2f, 0.9f), {{rng.range(1400, 3000), 0.02f, 0.3f}}, rng.range(0.05f, 0.15f), rng);
+    addModes(s, rng.range(0.2f, 0.9f), {{rng.range(1400, 3000), 0.02f, 0.3f}},
+             rng.range(0.05f, 0.15f), rng);
   addThump(s, 0.96f, 130.0f, 90.0f, 0.05f, 0.8f);
   addModes(s, 0.96f, {{220, 0.08f, 0.4f}, {480, 0.05f, 0.3f}, {910, 0.03f, 0.2f}}, 0.7f, rng);
   Reverb(0.7f, 0.4f, 0.75f).apply(s, 0.15f);
@@ -259,7 +276,8 @@ Sound woodBreak() {
   Rng rng("wood_break");
   Sound s(1.1f);
   addNoiseBurst(s, 0.0f, 0.0005f, 0.015f, Biquad::bandpass(1800.0f, 0.8f), 1.0f, rng);
-  addModes(s, 0.0f, {{260, 0.06f, 0.5f}, {590, 0.04f, 0.4f}, {1240, 0.03f, 0.3f}}, 0.8f, rng, 0.05f);
+  addModes(s, 0.0f, {{260, 0.06f, 0.5f}, {590, 0.04f, 0.4f}, {1240, 0.03f, 0.3f}}, 0.8f, rng,
+           0.05f);
   addThump(s, 0.0f, 120.0f, 60.0f, 0.06f, 0.7f);
   // Fibres tearing: a dense run of splinter clicks thinning out.
   addCrackle(s, 0.01f, 0.12f, 600.0f, 2200.0f, 1.3f, 0.5f, rng, 0.003f);
@@ -284,8 +302,12 @@ Sound metalHit() {
   const float f = 310.0f;
   addNoiseBurst(s, 0.0f, 0.0003f, 0.006f, Biquad::highpass(2000.0f), 0.8f, rng);
   addModes(s, 0.0f,
-           {{f, 0.6f, 0.5f}, {f * 2.76f, 0.45f, 0.45f}, {f * 5.40f, 0.3f, 0.35f}, {f * 8.93f, 0.2f, 0.25f},
-            {f * 13.34f, 0.12f, 0.15f}, {f * 1.07f, 0.5f, 0.3f}},
+           {{f, 0.6f, 0.5f},
+            {f * 2.76f, 0.45f, 0.45f},
+            {f * 5.40f, 0.3f, 0.35f},
+            {f * 8.93f, 0.2f, 0.25f},
+            {f * 13.34f, 0.12f, 0.15f},
+            {f * 1.07f, 0.5f, 0.3f}},
            1.0f, rng);
   Reverb(1.0f, 0.3f, 0.82f).apply(s, 0.3f);
   s.removeDc();
@@ -297,16 +319,20 @@ Sound metalHit() {
 }  // namespace
 
 void addFoleySounds(std::vector<Asset>& out) {
-  auto add = [&](const std::string& name, const std::string& description, std::function<Sound()> make) {
+  auto add = [&](const std::string& name, const std::string& description,
+                 std::function<Sound()> make) {
     out.push_back({"sounds/" + name + ".wav", "sound", description, {}, std::move(make)});
   };
-  const Surface surfaces[] = {Surface::Dirt, Surface::Metal, Surface::Wood, Surface::Stone, Surface::Water};
+  const Surface surfaces[] = {Surface::Dirt, Surface::Metal, Surface::Wood, Surface::Stone,
+                              Surface::Water};
   for (Surface surface : surfaces) {
     std::string name = surfaceName(surface);
     for (int v = 1; v <= 4; ++v)
-      add("step_" + name + "_" + std::to_string(v), "Footstep on " + name + ", variant " + std::to_string(v),
+      add("step_" + name + "_" + std::to_string(v),
+          "Footstep on " + name + ", variant " + std::to_string(v),
           [surface, v] { return footstep(surface, v); });
-    add("land_" + name, "Landing from a jump or fall on " + name, [surface] { return landing(surface); });
+    add("land_" + name, "Landing from a jump or fall on " + name,
+        [surface] { return landing(surface); });
   }
   add("door_creak", "Door swinging open on a creaking hinge", doorCreak);
   add("door_close", "Door slammed shut, latch and frame rattle", doorSlam);

@@ -8,11 +8,18 @@
 
 namespace ah::contentgen {
 
-Color mix(const Color& a, const Color& b, float t) { return a + (b - a) * t; }
-Color rgb(int r, int g, int b) { return {float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f}; }
+Color mix(const Color& a, const Color& b, float t) {
+  return a + (b - a) * t;
+}
+Color rgb(int r, int g, int b) {
+  return {float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f};
+}
 
 Image::Image(int width, int height, int channels)
-    : width_(width), height_(height), channels_(channels), pixels_(size_t(width) * height * 4, 0.0f) {
+    : width_(width),
+      height_(height),
+      channels_(channels),
+      pixels_(size_t(width) * height * 4, 0.0f) {
   for (size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 1.0f;
 }
 
@@ -29,7 +36,9 @@ Color Image::color(int x, int y) const {
   return {p[0], p[1], p[2]};
 }
 
-float Image::alpha(int x, int y) const { return pixels_[index(x, y) + 3]; }
+float Image::alpha(int x, int y) const {
+  return pixels_[index(x, y) + 3];
+}
 
 void Image::set(int x, int y, const Color& c, float a) {
   float* p = &pixels_[index(x, y)];
@@ -39,7 +48,9 @@ void Image::set(int x, int y, const Color& c, float a) {
   p[3] = a;
 }
 
-void Image::setAlpha(int x, int y, float a) { pixels_[index(x, y) + 3] = a; }
+void Image::setAlpha(int x, int y, float a) {
+  pixels_[index(x, y) + 3] = a;
+}
 
 void Image::blend(int x, int y, const Color& c, float coverage) {
   if (coverage <= 0.0f) return;
@@ -63,7 +74,8 @@ void Image::disc(float cx, float cy, float radius, const Color& c, float opacity
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x) {
       float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy);
-      float cover = std::clamp((radius + softness * 0.5f - d) / std::max(softness, 1e-3f), 0.0f, 1.0f);
+      float cover =
+          std::clamp((radius + softness * 0.5f - d) / std::max(softness, 1e-3f), 0.0f, 1.0f);
       blend(x, y, c, cover * opacity);
     }
 }

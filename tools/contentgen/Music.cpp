@@ -18,7 +18,8 @@ struct Song {
   float bpm;
   float beats;  // loop length
   Sound out;
-  Song(float tempo, float loopBeats) : bpm(tempo), beats(loopBeats), out(loopBeats * 60.0f / tempo + kTail) {}
+  Song(float tempo, float loopBeats)
+      : bpm(tempo), beats(loopBeats), out(loopBeats * 60.0f / tempo + kTail) {}
   float sec(float beat) const { return beat * 60.0f / bpm; }
   Sound finish(float reverbSize, float wet) {
     out.wrapTo(sec(beats));
@@ -55,7 +56,8 @@ void chip(Sound& s, float at, float dur, float note, float duty, float gain, boo
   size_t first = Sound::indexOf(at), count = Sound::indexOf(dur + 0.03f);
   for (size_t n = 0; n < count && first + n < s.size(); ++n) {
     float t = Sound::timeOf(n);
-    float hz = midiToHz(note) * (vibrato && t > 0.15f ? 1.0f + 0.006f * std::sin(kTwoPi * 6.0f * t) : 1.0f);
+    float hz = midiToHz(note) *
+               (vibrato && t > 0.15f ? 1.0f + 0.006f * std::sin(kTwoPi * 6.0f * t) : 1.0f);
     float dt = hz / Sound::kRate;
     phase += dt;
     if (phase >= 1.0f) phase -= 1.0f;
@@ -72,7 +74,8 @@ void triangle(Sound& s, float at, float dur, float note, float gain) {
     float t = Sound::timeOf(n);
     phase += dt;
     if (phase >= 1.0f) phase -= 1.0f;
-    float env = std::min(t / 0.003f, 1.0f) * (t > dur ? std::max(0.0f, 1.0f - (t - dur) / 0.02f) : 1.0f);
+    float env =
+        std::min(t / 0.003f, 1.0f) * (t > dur ? std::max(0.0f, 1.0f - (t - dur) / 0.02f) : 1.0f);
     s[first + n] += triangleWave(phase) * env * gain;
   }
 }
@@ -80,7 +83,11 @@ void triangle(Sound& s, float at, float dur, float note, float gain) {
 // A music-box tine: a bright, long-ringing partial series with a tiny pluck.
 void musicBox(Sound& s, float at, float note, float gain, Rng& rng) {
   float f = midiToHz(note);
-  addModes(s, at, {{f, 1.3f, 1.0f}, {f * 3.0f, 0.45f, 0.3f}, {f * 5.95f, 0.2f, 0.15f}, {f * 9.1f, 0.08f, 0.08f}},
+  addModes(s, at,
+           {{f, 1.3f, 1.0f},
+            {f * 3.0f, 0.45f, 0.3f},
+            {f * 5.95f, 0.2f, 0.15f},
+            {f * 9.1f, 0.08f, 0.08f}},
            gain, rng, 0.002f);
   addNoiseBurst(s, at, 0.0003f, 0.002f, Biquad::highpass(4000.0f), gain * 0.2f, rng);
 }
@@ -106,7 +113,9 @@ void strings(Sound& s, float at, float dur, float note, float gain) {
   }
 }
 
-void kick(Sound& s, float at, float gain) { addThump(s, at, 150.0f, 45.0f, 0.06f, gain); }
+void kick(Sound& s, float at, float gain) {
+  addThump(s, at, 150.0f, 45.0f, 0.06f, gain);
+}
 void hat(Sound& s, float at, float gain, Rng& rng) {
   addNoiseBurst(s, at, 0.0005f, 0.015f, Biquad::highpass(7000.0f), gain, rng);
 }
@@ -119,10 +128,13 @@ void snare(Sound& s, float at, float gain, Rng& rng) {
 Sound ambientPads() {
   Rng rng("music_0");
   Song song(60.0f, 16.0f);
-  const float chords[4][4] = {{45, 57, 60, 64}, {41, 57, 60, 65}, {38, 57, 62, 65}, {40, 56, 59, 64}};
+  const float chords[4][4] = {
+      {45, 57, 60, 64}, {41, 57, 60, 65}, {38, 57, 62, 65}, {40, 56, 59, 64}};
   for (int bar = 0; bar < 4; ++bar)
-    for (float note : chords[bar]) pad(song.out, song.sec(bar * 4.0f), song.sec(4.0f) - 0.2f, note, note < 50 ? 0.35f : 0.2f);
-  const float bells[6][2] = {{1.0f, 76}, {3.5f, 72}, {6.0f, 77}, {9.0f, 74}, {12.5f, 71}, {14.0f, 68}};
+    for (float note : chords[bar])
+      pad(song.out, song.sec(bar * 4.0f), song.sec(4.0f) - 0.2f, note, note < 50 ? 0.35f : 0.2f);
+  const float bells[6][2] = {{1.0f, 76}, {3.5f, 72},  {6.0f, 77},
+                             {9.0f, 74}, {12.5f, 71}, {14.0f, 68}};
   for (const auto& b : bells) musicBox(song.out, song.sec(b[0]), b[1], 0.12f, rng);
   return song.finish(1.8f, 0.45f);
 }
@@ -139,7 +151,8 @@ Sound chiptune() {
     const float* tri = isMajor[bar] ? major : minor;
     for (int i = 0; i < 8; ++i) {
       float beat = base + i * 0.5f;
-      triangle(song.out, song.sec(beat), song.sec(0.45f), roots[bar] - 24 + (i % 2 ? 12 : 0), 0.35f);
+      triangle(song.out, song.sec(beat), song.sec(0.45f), roots[bar] - 24 + (i % 2 ? 12 : 0),
+               0.35f);
       hat(song.out, song.sec(beat), i % 2 ? 0.08f : 0.12f, rng);
     }
     for (int i = 0; i < 16; ++i) {
@@ -153,10 +166,12 @@ Sound chiptune() {
     snare(song.out, song.sec(base + 3.0f), 0.25f, rng);
   }
   // A melody over the second half of the loop.
-  const float melody[][3] = {{16, 76, 1}, {17, 74, 0.5f}, {17.5f, 72, 0.5f}, {18, 74, 2},   {20, 72, 1},
-                             {21, 69, 1}, {22, 67, 2},    {24, 69, 1},      {25, 72, 1},    {26, 76, 2},
-                             {28, 74, 1}, {29, 72, 0.5f}, {29.5f, 71, 0.5f}, {30, 69, 1.5f}};
-  for (const auto& m : melody) chip(song.out, song.sec(m[0]), song.sec(m[2]) - 0.05f, m[1], 0.5f, 0.12f, true);
+  const float melody[][3] = {{16, 76, 1},       {17, 74, 0.5f}, {17.5f, 72, 0.5f}, {18, 74, 2},
+                             {20, 72, 1},       {21, 69, 1},    {22, 67, 2},       {24, 69, 1},
+                             {25, 72, 1},       {26, 76, 2},    {28, 74, 1},       {29, 72, 0.5f},
+                             {29.5f, 71, 0.5f}, {30, 69, 1.5f}};
+  for (const auto& m : melody)
+    chip(song.out, song.sec(m[0]), song.sec(m[2]) - 0.05f, m[1], 0.5f, 0.12f, true);
   return song.finish(0.6f, 0.15f);
 }
 
@@ -164,11 +179,12 @@ Sound chiptune() {
 Sound musicBoxWaltz() {
   Rng rng("music_2");
   Song song(100.0f, 24.0f);
-  const float tune[][2] = {{0, 64}, {1, 67}, {2, 71}, {3, 70}, {4, 67}, {5, 64}, {6, 66}, {7, 67}, {8, 69},
-                           {9, 71}, {11, 64}, {12, 64}, {13, 67}, {14, 71}, {15, 72}, {16, 71}, {17, 67},
-                           {18, 66}, {19, 63}, {20, 66}, {21, 64}};
+  const float tune[][2] = {{0, 64},  {1, 67},  {2, 71},  {3, 70},  {4, 67},  {5, 64},  {6, 66},
+                           {7, 67},  {8, 69},  {9, 71},  {11, 64}, {12, 64}, {13, 67}, {14, 71},
+                           {15, 72}, {16, 71}, {17, 67}, {18, 66}, {19, 63}, {20, 66}, {21, 64}};
   for (const auto& n : tune) musicBox(song.out, song.sec(n[0]), n[1] + 12, 0.25f, rng);
-  for (int bar = 0; bar < 8; ++bar) musicBox(song.out, song.sec(bar * 3.0f), bar % 2 ? 47 : 40, 0.2f, rng);
+  for (int bar = 0; bar < 8; ++bar)
+    musicBox(song.out, song.sec(bar * 3.0f), bar % 2 ? 47 : 40, 0.2f, rng);
   pad(song.out, 0.0f, song.sec(24.0f), 28, 0.25f);
   pad(song.out, 0.0f, song.sec(24.0f), 35, 0.15f);
   return song.finish(1.6f, 0.4f);
@@ -181,7 +197,8 @@ Sound tension() {
   Song song(100.0f, 20.0f);
   for (int i = 0; i < 80; ++i) {
     float note = (i % 16 == 14 || i % 16 == 15) ? 41 : 40;
-    chip(song.out, song.sec(i * 0.25f), song.sec(0.18f), note, 0.3f, i % 4 == 0 ? 0.2f : 0.12f, false);
+    chip(song.out, song.sec(i * 0.25f), song.sec(0.18f), note, 0.3f, i % 4 == 0 ? 0.2f : 0.12f,
+         false);
   }
   const float cluster[3] = {64, 65, 71};
   for (int bar = 0; bar < 5; ++bar) {
@@ -197,7 +214,11 @@ Sound tension() {
 
 void addMusic(std::vector<Asset>& out) {
   auto add = [&](int index, const char* description, std::function<Sound()> make) {
-    out.push_back({"sounds/music_" + std::to_string(index) + ".wav", "music", description, {}, std::move(make)});
+    out.push_back({"sounds/music_" + std::to_string(index) + ".wav",
+                   "music",
+                   description,
+                   {},
+                   std::move(make)});
   };
   add(0, "Music loop: slow dark synth pads with distant bells", ambientPads);
   add(1, "Music loop: minor-key chip tune with arpeggios and drums", chiptune);

@@ -36,14 +36,18 @@ uint32_t hash32(int x, int y, uint32_t seed) {
   return h;
 }
 
-float hash01(int x, int y, uint32_t seed) { return float(hash32(x, y, seed) >> 8) / 16777216.0f; }
+float hash01(int x, int y, uint32_t seed) {
+  return float(hash32(x, y, seed) >> 8) / 16777216.0f;
+}
 
 float smoothstep(float e0, float e1, float x) {
   float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
   return t * t * (3.0f - 2.0f * t);
 }
 
-static int wrap(int i, int n) { return ((i % n) + n) % n; }
+static int wrap(int i, int n) {
+  return ((i % n) + n) % n;
+}
 
 float valueNoise(float u, float v, int freqU, int freqV, uint32_t seed) {
   float x = u * float(freqU), y = v * float(freqV);

@@ -14,7 +14,9 @@ namespace {
 
 constexpr int kSize = 512;
 
-float fract(float v) { return v - std::floor(v); }
+float fract(float v) {
+  return v - std::floor(v);
+}
 
 // 0 inside [a, b] of v, fading over `soft` at both ends; used for bands.
 float band(float v, float a, float b, float soft = 0.004f) {
@@ -53,8 +55,8 @@ Image normalTeacher() {
 
 Image clown() {
   Image img(kSize, kSize);
-  const Color confetti[5] = {rgb(40, 90, 220), rgb(250, 210, 30), rgb(40, 180, 70), rgb(150, 60, 200),
-                             rgb(250, 130, 20)};
+  const Color confetti[5] = {rgb(40, 90, 220), rgb(250, 210, 30), rgb(40, 180, 70),
+                             rgb(150, 60, 200), rgb(250, 130, 20)};
   img.fill([&](float u, float v) {
     Color c = rgb(244, 242, 236) * (1.0f + fbm(u, v, 8, 3, 211) * 0.03f);
     WorleySample big = worley(u, v, 4, 212, 0.8f);
@@ -146,10 +148,12 @@ Image minion() {
     Color c = mix(skin, rgb(40, 40, 44) * (1.0f + twill(u, v, 262)), strap);
     float gx = (fract(u * 2.0f) - 0.5f) * 2.0f, gy = (v - 0.21f) / 0.11f;
     float g = std::hypot(gx, gy);
-    if (g < 1.0f) c = g > 0.72f ? rgb(190, 192, 198) * (1.1f - 0.3f * gy) : rgb(96, 70, 40) * (1.0f - 0.4f * g);
+    if (g < 1.0f)
+      c = g > 0.72f ? rgb(190, 192, 198) * (1.1f - 0.3f * gy) : rgb(96, 70, 40) * (1.0f - 0.4f * g);
     // Denim overalls with stitching.
     Color denim = rgb(44, 82, 160) * (1.0f + twill(u, v, 263) * 2.0f);
-    float stitch = (std::abs(fract(u * 4.0f) - 0.5f) < 0.006f && fract(v * 64.0f) < 0.5f) ? 1.0f : 0.0f;
+    float stitch =
+        (std::abs(fract(u * 4.0f) - 0.5f) < 0.006f && fract(v * 64.0f) < 0.5f) ? 1.0f : 0.0f;
     denim = mix(denim, rgb(220, 170, 60), stitch);
     return mix(c, denim, band(v, 0.62f, 1.0f));
   });
@@ -187,9 +191,12 @@ Image iron() {
       float sheen = fbm(u, v, 2, 3, 281) * 0.25f + perlin(u, v, 4, 128, 282) * 0.06f;
       Color c = base * (1.0f + sheen);
       int e = std::min({lx, plate - 1 - lx, ly, plate - 1 - ly});
-      if (e < 3) c = c * 0.3f;
-      else if (e < 7) c = c * ((lx < 7 || ly < 7) ? 1.25f : 0.75f);
-      float rx = float(std::min(lx, plate - 1 - lx)) - 12.0f, ry = float(std::min(ly, plate - 1 - ly)) - 12.0f;
+      if (e < 3)
+        c = c * 0.3f;
+      else if (e < 7)
+        c = c * ((lx < 7 || ly < 7) ? 1.25f : 0.75f);
+      float rx = float(std::min(lx, plate - 1 - lx)) - 12.0f,
+            ry = float(std::min(ly, plate - 1 - ly)) - 12.0f;
       float rd = std::hypot(rx, ry);
       if (rd < 4.5f) c = rgb(230, 200, 120) * (1.2f - rd / 6.0f);
       img.set(x, y, c);

@@ -15,7 +15,8 @@ bool Sound::finite() const {
 
 void Sound::mix(const Sound& other, float atSeconds, float g) {
   size_t start = indexOf(atSeconds);
-  for (size_t i = 0; i < other.size() && start + i < size(); ++i) samples_[start + i] += other[i] * g;
+  for (size_t i = 0; i < other.size() && start + i < size(); ++i)
+    samples_[start + i] += other[i] * g;
 }
 
 void Sound::gain(float g) {

@@ -11,8 +11,12 @@ namespace {
 
 constexpr int kSize = 512;
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-float fract(float v) { return v - std::floor(v); }
+float clamp01(float v) {
+  return std::clamp(v, 0.0f, 1.0f);
+}
+float fract(float v) {
+  return v - std::floor(v);
+}
 
 // Shortest wrapped distance on a tile of `period`.
 float wrapDelta(float d, float period) {
@@ -40,8 +44,10 @@ Image floorTiles() {
       // Vinyl tiles are mottled and flecked.
       c = c * (1.0f + 0.05f * fbm(u, v, 8, 4, 3));
       float fleck = hash01(x, y, 17);
-      if (fleck > 0.985f) c = c * 0.62f;
-      else if (fleck < 0.01f) c = c * 1.12f;
+      if (fleck > 0.985f)
+        c = c * 0.62f;
+      else if (fleck < 0.01f)
+        c = c * 1.12f;
       float edge = float(std::min({lx, tile - 1 - lx, ly, tile - 1 - ly}));
       // Years of mopping leave grime where tiles meet.
       float grime = 0.5f + 0.5f * fbm(u, v, 4, 4, 5);
@@ -51,9 +57,10 @@ Image floorTiles() {
     }
   // Rubber sole scuffs.
   for (int i = 0; i < 40; ++i) {
-    float x = rng.range(0, kSize), y = rng.range(0, kSize), a = rng.range(0, kTau), len = rng.range(10, 40);
-    img.line(x, y, x + std::cos(a) * len, y + std::sin(a) * len, rng.range(1.5f, 3.5f), rgb(40, 36, 34),
-             rng.range(0.15f, 0.35f));
+    float x = rng.range(0, kSize), y = rng.range(0, kSize), a = rng.range(0, kTau),
+          len = rng.range(10, 40);
+    img.line(x, y, x + std::cos(a) * len, y + std::sin(a) * len, rng.range(1.5f, 3.5f),
+             rgb(40, 36, 34), rng.range(0.15f, 0.35f));
   }
   return img;
 }
@@ -97,7 +104,8 @@ Image wood() {
       Color c = p.tint[piece] * (1.0f - 0.28f * late + 0.07f * fibre);
       if (knotU > -1.0f && kd < 0.22f) c = mix(c, rgb(60, 34, 18), smoothstep(0.22f, 0.08f, kd));
       // Gaps between boards and at the butt joints.
-      float du = std::min(std::abs(wrapDelta(u - p.jointA, 1.0f)), std::abs(wrapDelta(u - p.jointB, 1.0f)));
+      float du = std::min(std::abs(wrapDelta(u - p.jointA, 1.0f)),
+                          std::abs(wrapDelta(u - p.jointB, 1.0f)));
       float seam = std::min(float(y % plankH), float(plankH - 1 - y % plankH));
       float bevel = std::min(seam, du * kSize);
       c = c * (0.55f + 0.45f * smoothstep(0.0f, 3.0f, bevel));
@@ -155,8 +163,10 @@ Image metal() {
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
       int e = std::min({x, kSize - 1 - x, y, kSize - 1 - y});
-      if (e < 2) img.multiply(x, y, 0.35f);
-      else if (e < 5) img.multiply(x, y, (x < 5 || y < 5) ? 1.15f : 0.8f);
+      if (e < 2)
+        img.multiply(x, y, 0.35f);
+      else if (e < 5)
+        img.multiply(x, y, (x < 5 || y < 5) ? 1.15f : 0.8f);
     }
   for (int k = 0; k < 8; ++k) {
     float p = 32.0f + 64.0f * float(k);
@@ -194,7 +204,8 @@ Image chalkboard() {
       chalkGlyph(mask, rng, x, y + rng.range(-2, 2), h);
       x += h * rng.range(0.7f, 1.0f) + (rng.chance(0.2f) ? h * 0.8f : 0.0f);
     }
-    if (rng.chance(0.5f)) mask.line(x - glyphs * h * 0.8f, y + h + 5, x, y + h + 7, 2.0f, {1, 1, 1}, 0.7f);
+    if (rng.chance(0.5f))
+      mask.line(x - glyphs * h * 0.8f, y + h + 5, x, y + h + 7, 2.0f, {1, 1, 1}, 0.7f);
   }
   // A circled sum and a hasty arrow.
   float cx = rng.range(100, 400), cy = rng.range(100, 400);
@@ -264,7 +275,8 @@ Image plaster() {
     Color c = paint * (1.0f + bumps);
     return mix(c, rgb(150, 140, 112), grime * 0.3f);
   });
-  for (int i = 0; i < 3; ++i) crack(img, rng, rng.range(0, kSize), rng.range(0, kSize), 30, rgb(110, 104, 90));
+  for (int i = 0; i < 3; ++i)
+    crack(img, rng, rng.range(0, kSize), rng.range(0, kSize), 30, rgb(110, 104, 90));
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) img.multiply(x, y, 1.0f + (hash01(x, y, 54) - 0.5f) * 0.025f);
   return img;
@@ -281,7 +293,8 @@ Image lockerPaint() {
     float chip = fbm(u, v, 12, 4, 63);
     if (chip > 0.5f) {
       float depth = smoothstep(0.5f, 0.75f, chip);
-      c = mix(c * 0.7f, mix(bare, rust, smoothstep(0.62f, 0.85f, chip)), std::min(1.0f, depth * 3.0f));
+      c = mix(c * 0.7f, mix(bare, rust, smoothstep(0.62f, 0.85f, chip)),
+              std::min(1.0f, depth * 3.0f));
     }
     return c;
   });
@@ -336,8 +349,8 @@ Image grass() {
     float mx = x + std::cos(a) * len * 0.6f, my = y + std::sin(a) * len * 0.6f;
     float bend = rng.range(-0.3f, 0.3f);
     img.line(x, y, mx, my, 1.6f, g * 0.8f, 0.9f);
-    img.line(mx, my, mx + std::cos(a + bend) * len * 0.4f, my + std::sin(a + bend) * len * 0.4f, 1.0f,
-             g * 1.15f, 0.85f);
+    img.line(mx, my, mx + std::cos(a + bend) * len * 0.4f, my + std::sin(a + bend) * len * 0.4f,
+             1.0f, g * 1.15f, 0.85f);
   }
   return img;
 }
@@ -348,7 +361,8 @@ Image brick() {
   const int rows = 12, across = 4;
   const float brickW = float(kSize) / across;
   std::vector<Color> tint(size_t(rows * across));
-  for (Color& t : tint) t = mix(rgb(150, 62, 42), rgb(112, 48, 36), rng.uniform()) * rng.range(0.88f, 1.1f);
+  for (Color& t : tint)
+    t = mix(rgb(150, 62, 42), rgb(112, 48, 36), rng.uniform()) * rng.range(0.88f, 1.1f);
   Color mortar = rgb(170, 164, 150);
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
@@ -366,7 +380,8 @@ Image brick() {
       c = c * (1.0f + fbm(u, v, 16, 4, 92) * 0.12f);
       if (hash01(x, y, 93) > 0.97f) c = c * 0.7f;
       c = c * (0.82f + 0.18f * smoothstep(2.5f, 7.0f, edge));
-      if (edge < 2.5f) c = mortar * (0.9f + 0.1f * fbm(u, v, 64, 2, 94) + (hash01(x, y, 95) - 0.5f) * 0.1f);
+      if (edge < 2.5f)
+        c = mortar * (0.9f + 0.1f * fbm(u, v, 64, 2, 94) + (hash01(x, y, 95) - 0.5f) * 0.1f);
       img.set(x, y, c);
     }
   return img;
@@ -382,11 +397,12 @@ Image ceilingTiles() {
   for (int i = 0; i < 1400; ++i) {
     float x = rng.range(0, kSize), y = rng.range(0, kSize), a = rng.range(0, kTau);
     float len = rng.range(1.5f, 6.0f);
-    img.line(x, y, x + std::cos(a) * len, y + std::sin(a) * len, rng.range(1.0f, 1.8f), rgb(150, 146, 134),
-             rng.range(0.4f, 0.8f));
+    img.line(x, y, x + std::cos(a) * len, y + std::sin(a) * len, rng.range(1.0f, 1.8f),
+             rgb(150, 146, 134), rng.range(0.4f, 0.8f));
   }
   for (int i = 0; i < 1500; ++i)
-    img.disc(rng.range(0, kSize), rng.range(0, kSize), rng.range(0.5f, 1.1f), rgb(130, 126, 118), 0.6f);
+    img.disc(rng.range(0, kSize), rng.range(0, kSize), rng.range(0.5f, 1.1f), rgb(130, 126, 118),
+             0.6f);
   // A water stain on one tile: a brown tide mark around a paler middle.
   float sx = rng.range(300, 460), sy = rng.range(40, 200);
   for (int y = 0; y < kSize; ++y)
@@ -403,8 +419,10 @@ Image ceilingTiles() {
     for (int x = 0; x < kSize; ++x) {
       int lx = x % tile, ly = y % tile;
       int e = std::min({lx, tile - 1 - lx, ly, tile - 1 - ly});
-      if (e < 3) img.set(x, y, rgb(236, 236, 232) * (lx < 3 || ly < 3 ? 1.0f : 0.86f));
-      else if (e < 6) img.multiply(x, y, 0.82f + 0.03f * float(e));
+      if (e < 3)
+        img.set(x, y, rgb(236, 236, 232) * (lx < 3 || ly < 3 ? 1.0f : 0.86f));
+      else if (e < 6)
+        img.multiply(x, y, 0.82f + 0.03f * float(e));
     }
   return img;
 }
@@ -413,9 +431,11 @@ Image ceilingTiles() {
 
 void addSurfaceTextures(std::vector<Asset>& out) {
   auto add = [&](const char* name, const char* description, std::function<Image()> make) {
-    out.push_back({std::string("textures/") + name + ".png", "texture", description, std::move(make), {}});
+    out.push_back(
+        {std::string("textures/") + name + ".png", "texture", description, std::move(make), {}});
   };
-  add("floor_tiles", "Cream and grey vinyl floor tiles with grout grime and sole scuffs", floorTiles);
+  add("floor_tiles", "Cream and grey vinyl floor tiles with grout grime and sole scuffs",
+      floorTiles);
   add("wood", "Wooden floor planks with growth rings, knots and seams", wood);
   add("metal", "Brushed steel plate with a seam and a row of rivets", metal);
   add("chalkboard", "Dark green chalkboard with wiped chalk haze and scribbles", chalkboard);

@@ -21,7 +21,8 @@ void addModes(Sound& s, float at, std::initializer_list<Mode> modes, float gain,
   }
 }
 
-void addNoiseBurst(Sound& s, float at, float attack, float tau, Biquad filter, float gain, Rng& rng) {
+void addNoiseBurst(Sound& s, float at, float attack, float tau, Biquad filter, float gain,
+                   Rng& rng) {
   size_t first = Sound::indexOf(at);
   size_t count = Sound::indexOf(attack + tau * 10.0f);
   for (size_t n = 0; n < count && first + n < s.size(); ++n) {

@@ -18,7 +18,8 @@ struct Mode {
 void addModes(Sound& s, float at, std::initializer_list<Mode> modes, float gain, Rng& rng,
               float detune = 0.0f);
 // Filtered white noise with an attack/decay envelope.
-void addNoiseBurst(Sound& s, float at, float attack, float tau, Biquad filter, float gain, Rng& rng);
+void addNoiseBurst(Sound& s, float at, float attack, float tau, Biquad filter, float gain,
+                   Rng& rng);
 // A low sine whose pitch falls exponentially from `hzStart` to `hzEnd`: kicks, thuds, booms.
 void addThump(Sound& s, float at, float hzStart, float hzEnd, float tau, float gain);
 // Random tiny filtered clicks over `duration`: crunch, splinters, debris, rain drops.

@@ -4,11 +4,21 @@
 
 namespace ah::contentgen {
 
-Vowel Vowel::a() { return {{730, 1090, 2440, 3400}, {90, 110, 160, 250}, {0, -5, -16, -24}}; }
-Vowel Vowel::e() { return {{530, 1840, 2480, 3500}, {70, 100, 160, 250}, {0, -9, -14, -24}}; }
-Vowel Vowel::i() { return {{280, 2250, 2900, 3600}, {60, 100, 160, 250}, {0, -14, -12, -22}}; }
-Vowel Vowel::o() { return {{570, 840, 2410, 3300}, {80, 90, 160, 250}, {0, -4, -22, -28}}; }
-Vowel Vowel::u() { return {{320, 870, 2240, 3200}, {60, 90, 160, 250}, {0, -10, -26, -32}}; }
+Vowel Vowel::a() {
+  return {{730, 1090, 2440, 3400}, {90, 110, 160, 250}, {0, -5, -16, -24}};
+}
+Vowel Vowel::e() {
+  return {{530, 1840, 2480, 3500}, {70, 100, 160, 250}, {0, -9, -14, -24}};
+}
+Vowel Vowel::i() {
+  return {{280, 2250, 2900, 3600}, {60, 100, 160, 250}, {0, -14, -12, -22}};
+}
+Vowel Vowel::o() {
+  return {{570, 840, 2410, 3300}, {80, 90, 160, 250}, {0, -4, -22, -28}};
+}
+Vowel Vowel::u() {
+  return {{320, 870, 2240, 3200}, {60, 90, 160, 250}, {0, -10, -26, -32}};
+}
 
 Vowel Vowel::lerp(const Vowel& x, const Vowel& y, float t) {
   Vowel v{};
@@ -61,7 +71,8 @@ void Voice::render(Sound& out, float start, float duration, const Curve& pitch,
     float voiced = -sawWave(phase, step);
     if (style_.growl > 0) {
       voiced += style_.growl * 0.7f * -sawWave(subPhase, step * 0.5f);
-      voiced *= 1.0f + style_.growl * 0.8f * std::sin(kTwoPi * style_.roughHz * t + rng_.bipolar() * 0.3f);
+      voiced *= 1.0f +
+                style_.growl * 0.8f * std::sin(kTwoPi * style_.roughHz * t + rng_.bipolar() * 0.3f);
     }
     voiced = tilt.process(voiced) * 3.0f;
     float open = phase < 0.6f ? 1.0f : 0.4f;

@@ -115,8 +115,8 @@ bool matchesExpected(const std::vector<Asset>& assets, const std::string& listPa
     }
   for (const std::string& p : expected)
     if (!made.count(p)) {
-      std::fprintf(stderr, "ah_contentgen: %s is listed in %s but no generator makes it\n", p.c_str(),
-                   listPath.c_str());
+      std::fprintf(stderr, "ah_contentgen: %s is listed in %s but no generator makes it\n",
+                   p.c_str(), listPath.c_str());
       ok = false;
     }
   return ok;
@@ -136,17 +136,22 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (const char* v = value("--out")) outDir = v;
-    else if (const char* e = value("--expect")) expectList = e;
-    else if (const char* o = value("--only")) only = o;
-    else if (const char* n = value("--jobs")) jobs = unsigned(std::max(1, std::atoi(n)));
+    if (const char* v = value("--out"))
+      outDir = v;
+    else if (const char* e = value("--expect"))
+      expectList = e;
+    else if (const char* o = value("--only"))
+      only = o;
+    else if (const char* n = value("--jobs"))
+      jobs = unsigned(std::max(1, std::atoi(n)));
     else {
       std::fprintf(stderr, "ah_contentgen: unknown argument %s\n", argv[i]);
       return 2;
     }
   }
   if (outDir.empty()) {
-    std::fprintf(stderr, "usage: ah_contentgen --out DIR [--expect LIST] [--only NAMES] [--jobs N]\n");
+    std::fprintf(stderr,
+                 "usage: ah_contentgen --out DIR [--expect LIST] [--only NAMES] [--jobs N]\n");
     return 2;
   }
 
