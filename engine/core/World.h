@@ -144,7 +144,7 @@ class World {
   void componentDeactivated(Component& c);
   void commitStaged(const std::vector<GameObject*>& roots);
   void discardStaged(const std::vector<GameObject*>& roots);
-  GameObject& createStagedObject(std::string name);
+  GameObject& createStagedObject(std::string name, Transform* parent = nullptr);
   // Called when a running phase discovers a component does not override a hook.
   void dropFromPhase(Component& c, PhaseList::Phase phase);
 
@@ -153,6 +153,7 @@ class World {
   void destroyNow(GameObject& object);
   void destroyNow(Component& component);
   void runStarts();
+  void unqueueStart(Component& c);
   void endOfFrame();
   bool performSceneLoad(const std::string& name, int buildIndex);
   void unloadScene();
