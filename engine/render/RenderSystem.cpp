@@ -213,8 +213,12 @@ std::vector<Camera*> RenderSystem::camerasInOrder() const {
 // --- the frame ---
 
 void RenderSystem::recordBlit(RenderTexture& source, RenderTexture& destination, const Material* material) {
-  const int first = currentCamera_ >= 0 && currentPass_ >= 0 ? currentCamera_ : -1;
-  frame_.blits.push_back({&source, &destination, material, first, first >= 0 ? currentPass_ : -1});
+  if (!inRender_) {
+    pendingBlits_.push_back({&source, &destination, material, -1, -1});
+    return;
+  }
+  const int cam = currentCamera_ >= 0 && currentPass_ >= 0 ? currentCamera_ : -1;
+  frame_.blits.push_back({&source, &destination, material, cam, cam >= 0 ? currentPass_ : -1});
 }
 
 void RenderSystem::collectDraws(Camera& camera, CameraCommands& out) {
@@ -308,6 +312,9 @@ void RenderSystem::renderCamera(Camera& camera, int index) {
 
 void RenderSystem::render() {
   frame_.clear();
+  frame_.blits = std::move(pendingBlits_);
+  pendingBlits_.clear();
+  inRender_ = true;
   frame_.frame = world_.time().frameCount;
   if (screen_->width() != Screen::width() || screen_->height() != Screen::height())
     screen_->resize(Screen::width(), Screen::height());
@@ -329,6 +336,7 @@ void RenderSystem::render() {
   for (Camera* c : cams) {
     if (c->isActiveAndEnabled()) renderCamera(*c, static_cast<int>(frame_.cameras.size()));
   }
+  inRender_ = false;
   backend_->submit(frame_);
   rendered_ = true;
   RenderTexture::trimTemporaries();

@@ -26,7 +26,8 @@ struct QualityLevel {
 
 // The world's rendering: it knows the enabled cameras, lights, renderers and emitters, and
 // once a frame turns them into FrameCommands for the backend (the null backend unless the app
-// sets another). Holds the scene's fog and ambient light and the quality level.
+// sets another). Holds the scene's fog and ambient light and the quality level. Components
+// make it on first use; an app that wants a backend from the first frame asks for it first.
 class RenderSystem : public System {
  public:
   explicit RenderSystem(World& world);
@@ -68,7 +69,7 @@ class RenderSystem : public System {
   std::vector<Camera*> camerasInOrder() const;
   size_t rendererCount() const { return renderers_.size(); }
 
-  // Graphics::blit lands here.
+  // Graphics::blit lands here. Blits made outside rendering join the next frame's list.
   void recordBlit(RenderTexture& source, RenderTexture& destination, const Material* material);
 
   void render() override;
@@ -87,6 +88,8 @@ class RenderSystem : public System {
   std::vector<Light*> lights_;
   std::vector<MeshRenderer*> renderers_;
   std::vector<ParticleEmitter*> emitters_;
+  std::vector<BlitCommand> pendingBlits_;
+  bool inRender_ = false;
   int currentCamera_ = -1;
   int currentPass_ = -1;
   bool rendered_ = false;

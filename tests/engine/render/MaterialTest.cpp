@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "engine/core/Content.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Shader.h"
@@ -163,6 +165,25 @@ TEST_F(RenderContentTest, MeshBoundsFromPrimitivesAndGltf) {
   EXPECT_FALSE(Mesh::loadAsset("models/broken.gltf", error));
   EXPECT_NE(error.find("not valid glTF"), std::string::npos) << error;
   EXPECT_FALSE(Mesh::loadAsset("models/absent.glb", error));
+}
+
+TEST_F(RenderContentTest, SceneCamerasShareANamedRenderTexture) {
+  write("rendertextures/cctv.json", R"({"width": 320, "height": 240, "depth": 16})");
+  write("rendertextures/odd.json", R"({"width": 320, "height": 240, "format": "Sepia"})");
+  const char* scene = R"({"objects": [
+    {"name": "cctv", "components": [{"type": "Camera", "targetTexture": "rendertextures/cctv", "depth": -1,
+                                     "clearFlags": "SolidColor", "backgroundColor": [0, 0, 0, 1]}]},
+    {"name": "monitor", "components": [{"type": "Camera", "targetTexture": "rendertextures/cctv"}]}]})";
+  ASSERT_TRUE(w.loadSceneText(scene)) << w.lastError();
+  auto* a = w->find("cctv")->getComponent<Camera>();
+  ASSERT_TRUE(a->targetTexture);
+  EXPECT_EQ(a->targetTexture, w->find("monitor")->getComponent<Camera>()->targetTexture);
+  EXPECT_EQ(a->targetTexture->width(), 320);
+  EXPECT_EQ(a->targetTexture->depthBits(), 16);
+  EXPECT_EQ(a->clearFlags, CameraClearFlags::SolidColor);
+  std::string error;
+  EXPECT_FALSE(RenderTexture::loadAsset("rendertextures/odd", error));
+  EXPECT_NE(error.find("rendertextures/odd.json/format"), std::string::npos) << error;
 }
 
 TEST_F(RenderContentTest, TexturesFromCodeCheckTheirSize) {

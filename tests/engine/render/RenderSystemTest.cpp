@@ -179,6 +179,49 @@ TEST_F(RenderSystemTest, ImagePassesChainFromTheSceneToTheCameraTarget) {
   Screen::setSize(1280, 720);
 }
 
+TEST_F(RenderSystemTest, BlitsOutsidePassesAndViewportsReachTheFrame) {
+  Camera& cam = w.make("cam").addComponent<Camera>();
+  cam.rect = {0.0f, 0.0f, 0.5f, 0.25f};  // the top-left corner of the screen
+  auto a = RenderTexture::create(64, 64);
+  auto b = RenderTexture::create(64, 64);
+  Graphics::blit(*a, *b);  // from update-time code, before the frame renders
+  w.frame();
+  // The first frame also copies the scene through once while it learns the camera object has
+  // no passes; that copy belongs to the camera.
+  ASSERT_EQ(frame().blits.size(), 2u);
+  EXPECT_EQ(frame().blits[0].source, a.get());
+  EXPECT_EQ(frame().blits[0].camera, -1);
+  EXPECT_EQ(frame().blits[0].material, nullptr);
+  EXPECT_EQ(frame().blits[1].camera, 0);
+  EXPECT_EQ(frame().blits[1].destination, frame().screen);
+  // GL counts viewports from the bottom-left.
+  EXPECT_EQ(frame().cameras[0].viewport, glm::ivec4(0, 540, 640, 180));
+  w.frame();
+  EXPECT_TRUE(frame().blits.empty());
+}
+
+TEST_F(RenderSystemTest, TemporaryTexturesAreReusedAndTrimmed) {
+  RenderTexture::trimTemporaries(0);  // what earlier tests left idle
+  const size_t before = RenderTexture::temporaryPoolSize();
+  auto t1 = RenderTexture::getTemporary(128, 64);
+  auto t2 = RenderTexture::getTemporary(128, 64);
+  EXPECT_NE(t1, t2);  // both held
+  RenderTexture::releaseTemporary(t1);
+  EXPECT_EQ(RenderTexture::getTemporary(128, 64), t1);
+  auto half = RenderTexture::getTemporary(128, 64, 0, RenderTextureFormat::ARGBHalf);
+  EXPECT_NE(half, t1);
+  EXPECT_EQ(RenderTexture::temporaryPoolSize(), before + 3);
+  RenderTexture::releaseTemporary(t1);
+  RenderTexture::releaseTemporary(t2);
+  RenderTexture::releaseTemporary(half);
+  for (int i = 0; i < 4; ++i) RenderTexture::trimTemporaries(4);
+  EXPECT_EQ(RenderTexture::temporaryPoolSize(), before + 3);  // idle, but not for long enough
+  RenderTexture::trimTemporaries(4);
+  EXPECT_EQ(RenderTexture::temporaryPoolSize(), before);
+  RenderTexture::releaseTemporary(RenderTexture::create(4, 4));
+  EXPECT_TRUE(test::logHas("did not come from getTemporary", LogLevel::Warning));
+}
+
 TEST_F(RenderSystemTest, FogAndAmbientComeFromTheSceneAndChangeAtRunTime) {
   const char* scene = R"({"settings": {"render": {"fog": true, "fogColor": [0.1, 0.2, 0.3],
       "fogMode": "Linear", "fogStart": 2, "fogEnd": 40, "fogDensity": 0.05,
