@@ -15,25 +15,26 @@ void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
 }
 AH_REGISTER_COMPONENT(MeshRenderer);
 
+void MeshRenderer::own(size_t i) {
+  if (instances_.size() < materials.size()) instances_.resize(materials.size());
+  instances_[i] = materials[i];
+}
+
 Material* MeshRenderer::material() {
   if (materials.empty() || !materials[0]) return nullptr;
-  owned_.resize(materials.size(), false);
-  if (!owned_[0]) {
+  if (!owns(0)) {
     auto copy = std::make_shared<Material>(*materials[0]);
     copy->setName(materials[0]->name() + " (Instance)");
     materials[0] = std::move(copy);
-    owned_[0] = true;
+    own(0);
   }
   return materials[0].get();
 }
 
 void MeshRenderer::setMaterial(std::shared_ptr<Material> m) {
-  // Assigning through the instance path makes the renderer own what it was given.
+  // Assigned through the instance path, the renderer owns what it was given.
   setSharedMaterial(std::move(m));
-  if (!materials.empty() && materials[0]) {
-    owned_.resize(materials.size(), false);
-    owned_[0] = true;
-  }
+  if (materials[0]) own(0);
 }
 
 Material* MeshRenderer::sharedMaterial() const { return materials.empty() ? nullptr : materials[0].get(); }
@@ -41,26 +42,23 @@ Material* MeshRenderer::sharedMaterial() const { return materials.empty() ? null
 void MeshRenderer::setSharedMaterial(std::shared_ptr<Material> m) {
   if (materials.empty()) materials.resize(1);
   materials[0] = std::move(m);
-  owned_.resize(materials.size(), false);
-  owned_[0] = false;
 }
 
 const std::vector<std::shared_ptr<Material>>& MeshRenderer::instanceMaterials() {
-  owned_.resize(materials.size(), false);
   for (size_t i = 0; i < materials.size(); ++i) {
-    if (materials[i] && !owned_[i]) {
+    if (materials[i] && !owns(i)) {
       auto copy = std::make_shared<Material>(*materials[i]);
       copy->setName(materials[i]->name() + " (Instance)");
       materials[i] = std::move(copy);
-      owned_[i] = true;
+      own(i);
     }
   }
   return materials;
 }
 
 bool MeshRenderer::hasInstance() const {
-  for (bool b : owned_) {
-    if (b) return true;
+  for (size_t i = 0; i < materials.size(); ++i) {
+    if (owns(i)) return true;
   }
   return false;
 }

@@ -44,8 +44,15 @@ class MeshRenderer : public Behaviour {
   int registryIndex = -1;  // slot in the render system's list
 
  private:
-  // Which of `materials` are already this renderer's instances.
-  std::vector<bool> owned_;
+  bool owns(size_t i) const {
+    return i < instances_.size() && materials[i] && instances_[i].lock() == materials[i];
+  }
+  void own(size_t i);
+
+  // The instances this renderer made, by slot: a slot whose material was since replaced
+  // (by code or a field write) no longer matches and is shared again.
+  // Weak, so a freed instance's address reused by a new material is not mistaken for it.
+  std::vector<std::weak_ptr<Material>> instances_;
 };
 
 }  // namespace ah

@@ -137,6 +137,13 @@ TEST_F(RenderContentTest, WritingOneRenderersMaterialLeavesTheOthersShared) {
   EXPECT_FLOAT_EQ(c->sharedMaterial()->getFloat("_Glossiness"), 0.9f);
   EXPECT_FLOAT_EQ(a->material()->getFloat("_Glossiness"), 0.0f);
 
+  // Replacing the material by a field write makes the slot shared again: the next write
+  // through material() copies the new one instead of changing it for everyone.
+  ASSERT_TRUE(test::TestWorld::setField(*a, "materials", {"paint"}));
+  EXPECT_FALSE(a->hasInstance());
+  a->material()->setColor(Color(0, 0, 1, 1));
+  EXPECT_EQ(b->sharedMaterial()->color(), Color(0, 1, 0, 1));
+
   // A copy of a renderer with an instance gets the shared material back through the scene format.
   GameObject* copy = w->instantiate(*w->find("a"));
   EXPECT_EQ(copy->getComponent<MeshRenderer>()->sharedMaterial(), b->sharedMaterial());
