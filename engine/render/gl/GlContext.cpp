@@ -399,4 +399,6 @@ void GlContext::present() {
   if (window_) SDL_GL_SwapWindow(window_);
 }
 
+void GlContext::finish() { glFinish(); }
+
 }  // namespace ah

@@ -73,6 +73,8 @@ class GlContext {
   Image readPixels();
   // Shows the frame in the window; nothing to do headless.
   void present();
+  // Waits until the GPU has finished every command so far (timing, read-backs).
+  void finish();
 
  private:
   GlContext() = default;
