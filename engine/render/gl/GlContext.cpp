@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <set>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -17,11 +17,13 @@ namespace {
 
 GlContext* gCurrent = nullptr;
 
-// Mesa hands out one EGLDisplay per platform, so a desktop and an ES context made side by side
-// share it; terminate it only when the last of them goes.
-std::map<EGLDisplay, int>& displayUsers() {
-  static std::map<EGLDisplay, int> users;
-  return users;
+// Displays that have carried a context stay initialised until the process ends. Mesa hands
+// out one EGLDisplay per platform (a desktop and an ES context share it), and terminating it
+// unloads the driver, which the next context would load again; it also leaves the driver's
+// allocations unattributable for the leak checker.
+std::set<EGLDisplay>& keptDisplays() {
+  static std::set<EGLDisplay> kept;
+  return kept;
 }
 
 bool inExtensionList(const char* list, const char* name) {
@@ -37,14 +39,9 @@ bool inExtensionList(const char* list, const char* name) {
 
 std::string eglErrorText() { return fmt::format("EGL error 0x{:x}", eglGetError()); }
 
+// After a failed attempt: gives the display back unless a working context uses it.
 void releaseDisplay(EGLDisplay display) {
-  auto& users = displayUsers();
-  auto it = users.find(display);
-  if (it == users.end()) return;
-  if (--it->second == 0) {
-    users.erase(it);
-    eglTerminate(display);
-  }
+  if (!keptDisplays().count(display)) eglTerminate(display);
 }
 
 // Initialises `display` and makes a context current on it without any surface.
@@ -54,7 +51,6 @@ bool contextOnDisplay(EGLDisplay display, GlApi api, EGLContext* out, std::strin
     *why = "eglInitialize failed (" + eglErrorText() + ")";
     return false;
   }
-  ++displayUsers()[display];
   const char* ext = eglQueryString(display, EGL_EXTENSIONS);
   if (!inExtensionList(ext, "EGL_KHR_surfaceless_context")) {
     *why = "the display cannot draw without a surface (no EGL_KHR_surfaceless_context)";
@@ -99,6 +95,7 @@ bool contextOnDisplay(EGLDisplay display, GlApi api, EGLContext* out, std::strin
     return false;
   }
   *out = context;
+  keptDisplays().insert(display);
   return true;
 }
 
@@ -321,7 +318,6 @@ GlContext::~GlContext() {
     auto display = static_cast<EGLDisplay>(eglDisplay_);
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display, static_cast<EGLContext>(eglContext_));
-    releaseDisplay(display);
     eglReleaseThread();
   }
   if (sdlContext_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(sdlContext_));
