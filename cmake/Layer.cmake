@@ -1,10 +1,11 @@
-# A layer is one static library made of every source under its folder. New files join the
+# A layer is one shared library made of every source under its folder. Shared, so that every
+# component's registration runs even when only scene files name the component. New files join the
 # build without editing lists; the include root is the repository so paths read
 # "engine/core/GameObject.h". A layer with no sources yet is an interface library.
 function(ah_layer name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(sources)
-    add_library(${name} STATIC ${sources})
+    add_library(${name} SHARED ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     set(scope PUBLIC)
   else()

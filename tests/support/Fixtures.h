@@ -1,5 +1,10 @@
 #pragma once
+
 #include <string>
+
 namespace ah::test {
-inline std::string fixturePath(const std::string& rel) { return std::string(AH_TEST_FIXTURES) + "/" + rel; }
+// tests/fixtures/<relative>
+std::string fixturePath(const std::string& relative);
+// The build's content folder (generated textures and sounds live there).
+std::string buildContentDir();
 }  // namespace ah::test

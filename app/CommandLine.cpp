@@ -1,0 +1,105 @@
+#include "app/CommandLine.h"
+
+#include <cstdlib>
+
+namespace ah {
+
+const char* usageText() {
+  return "usage: afterhours [--headless] [--scene NAME] [--frames N] [--fixed-dt S] [--seed N]\n"
+         "                  [--language CODE] [--data-dir DIR] [--content DIR]\n"
+         "                  [--windowed WxH | --fullscreen] [--screenshot FILE --at-frame N]\n"
+         "                  [--input-script FILE] [--record FILE] [--replay FILE] [--autoplay]\n";
+}
+
+namespace {
+bool toLong(const std::string& s, long& out) {
+  char* end = nullptr;
+  out = std::strtol(s.c_str(), &end, 10);
+  return !s.empty() && end && *end == '\0';
+}
+bool toFloat(const std::string& s, float& out) {
+  char* end = nullptr;
+  out = std::strtof(s.c_str(), &end);
+  return !s.empty() && end && *end == '\0';
+}
+}  // namespace
+
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
+  CommandLine c;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      c.headless = true;
+    } else if (a == "--fullscreen") {
+      c.fullscreen = true;
+    } else if (a == "--autoplay") {
+      c.autoplay = true;
+    } else if (a == "--help" || a == "-h") {
+      c.help = true;
+    } else if (a == "--scene") {
+      if (!value(c.scene)) return std::nullopt;
+    } else if (a == "--language") {
+      if (!value(c.language)) return std::nullopt;
+    } else if (a == "--data-dir") {
+      if (!value(c.dataDir)) return std::nullopt;
+    } else if (a == "--content") {
+      if (!value(c.contentDir)) return std::nullopt;
+    } else if (a == "--screenshot") {
+      if (!value(c.screenshot)) return std::nullopt;
+    } else if (a == "--input-script") {
+      if (!value(c.inputScript)) return std::nullopt;
+    } else if (a == "--record") {
+      if (!value(c.record)) return std::nullopt;
+    } else if (a == "--replay") {
+      if (!value(c.replay)) return std::nullopt;
+    } else if (a == "--frames" || a == "--at-frame") {
+      long n = 0;
+      if (!value(v)) return std::nullopt;
+      if (!toLong(v, n) || n < 0) {
+        error = a + " takes a whole number, not \"" + v + "\"";
+        return std::nullopt;
+      }
+      (a == "--frames" ? c.frames : c.atFrame) = n;
+    } else if (a == "--fixed-dt") {
+      if (!value(v)) return std::nullopt;
+      if (!toFloat(v, c.frameTime) || c.frameTime <= 0 || c.frameTime > 1) {
+        error = "--fixed-dt takes seconds in (0, 1], not \"" + v + "\"";
+        return std::nullopt;
+      }
+    } else if (a == "--seed") {
+      long n = 0;
+      if (!value(v)) return std::nullopt;
+      if (!toLong(v, n)) {
+        error = "--seed takes a number, not \"" + v + "\"";
+        return std::nullopt;
+      }
+      c.seed = static_cast<unsigned long long>(n);
+    } else if (a == "--windowed") {
+      if (!value(v)) return std::nullopt;
+      const auto x = v.find('x');
+      long w = 0, h = 0;
+      if (x == std::string::npos || !toLong(v.substr(0, x), w) || !toLong(v.substr(x + 1), h) || w < 16 ||
+          h < 16 || w > 16384 || h > 16384) {
+        error = "--windowed takes WIDTHxHEIGHT, not \"" + v + "\"";
+        return std::nullopt;
+      }
+      c.width = static_cast<int>(w);
+      c.height = static_cast<int>(h);
+    } else {
+      error = "unknown option \"" + a + "\"";
+      return std::nullopt;
+    }
+  }
+  return c;
+}
+
+}  // namespace ah

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ah {
+
+struct CommandLine {
+  bool headless = false;
+  bool fullscreen = false;
+  int width = 1280;
+  int height = 720;
+  std::string scene;           // empty: build index 0
+  long frames = -1;            // -1: until quit
+  float frameTime = 1.0f / 60.0f;
+  std::optional<unsigned long long> seed;
+  std::string language;
+  std::string dataDir;
+  std::string contentDir;
+  std::string screenshot;
+  long atFrame = -1;
+  std::string inputScript;
+  std::string record;
+  std::string replay;
+  bool autoplay = false;
+  bool help = false;
+};
+
+// Parses argv; on a bad flag returns nullopt and sets `error`.
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error);
+const char* usageText();
+
+}  // namespace ah
