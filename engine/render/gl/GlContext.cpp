@@ -110,7 +110,8 @@ EglResult tryEgl(GlApi api, std::vector<std::string>& reasons) {
   EglResult r;
   const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
   if (!inExtensionList(client, "EGL_EXT_platform_base")) {
-    reasons.push_back("EGL has no platform displays (no EGL_EXT_platform_base)");
+    reasons.push_back("EGL surfaceless display unavailable (no EGL driver offers platform displays; is Mesa's "
+                      "EGL, libegl-mesa0, installed?)");
     return r;
   }
   if (inExtensionList(client, "EGL_MESA_platform_surfaceless")) {
@@ -191,7 +192,10 @@ std::unique_ptr<GlContext> GlContext::createHeadless(const HeadlessOptions& opti
     if (r.context != EGL_NO_CONTEXT) {
       Log::warningf("OpenGL: hardware EGL failed ({}); using Mesa's software rasteriser", joined(reasons));
     } else {
-      for (auto& s : softReasons) reasons.push_back("software: " + s);
+      unsetenv("LIBGL_ALWAYS_SOFTWARE");
+      if (softReasons != reasons) {
+        for (auto& why : softReasons) reasons.push_back("software rasteriser: " + why);
+      }
     }
   }
   if (r.context == EGL_NO_CONTEXT) {

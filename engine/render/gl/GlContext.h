@@ -35,6 +35,7 @@ struct WindowOptions {
 // One OpenGL context and the place it draws to: an offscreen framebuffer when headless
 // (EGL with no display at all), or the window's own framebuffer. The engine runs on one
 // thread, so the most recently made-current context is "the" context for every GL object.
+// Release GL objects (meshes, textures, renderers) before the context that made them.
 class GlContext {
  public:
   // Both return nothing and log (and fill `error` when given) when no context can be made.

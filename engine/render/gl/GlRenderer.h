@@ -23,7 +23,9 @@ class ShaderProgram;
 
 struct DrawMaterial {
   glm::vec4 colour{1.0f};
-  const GlTexture* texture = nullptr;  // white when unset
+  // White when unset. For a render target, take colourTexture() after drawing into it: that
+  // call resolves multisampling.
+  const GlTexture* texture = nullptr;
   glm::vec4 textureScaleOffset{1.0f, 1.0f, 0.0f, 0.0f};
   glm::vec4 emission{0.0f};
   bool unlit = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/core/Log.h"
@@ -53,6 +54,22 @@ TEST_F(GlTest, ResizeAndMultisamplingKeepTheMainFramebufferUsable) {
   ASSERT_EQ(image.width, 64);
   ASSERT_EQ(image.height, 40);
   EXPECT_EQ(image.at(63, 39), glm::u8vec4(0, 255, 0, 255));
+}
+
+TEST(GlContextDeathTest, NoDriverAtAllFailsWithEveryReason) {
+  // A fresh process whose EGL loader finds no driver: creation must fail with the reasons,
+  // not crash or hang.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl_vendor.json", 1);
+        Log::setEchoToStderr(false);
+        std::string error;
+        auto context = GlContext::createHeadless({}, &error);
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::exit(context ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "no OpenGL: EGL surfaceless display unavailable");
 }
 
 TEST(GlContextEs, HeadlessEsContextWhenOffered) {

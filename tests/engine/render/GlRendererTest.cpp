@@ -33,6 +33,13 @@ class GlRendererTest : public test::GlTest {
     view.clearColour = {0, 0, 0, 1};
   }
 
+  // GL objects go before the context that owns them.
+  void TearDown() override {
+    quad.reset();
+    box.reset();
+    test::GlTest::TearDown();
+  }
+
   static DrawItem item(const GlMesh* mesh, glm::vec3 at, glm::vec4 colour = glm::vec4(1.0f), bool unlit = false) {
     DrawItem d;
     d.mesh = mesh;

@@ -20,6 +20,10 @@ class GlTextRendererTest : public test::GlTest {
     text = GlTextRenderer::create(*context, test::shaderDir());
     ASSERT_TRUE(text);
   }
+  void TearDown() override {
+    text.reset();
+    test::GlTest::TearDown();
+  }
   void clear() {
     ViewParams view;
     view.clearColour = {0, 0, 0, 1};
