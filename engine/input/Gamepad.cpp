@@ -9,8 +9,8 @@ namespace ah {
 namespace {
 
 constexpr std::array<std::string_view, kGamepadButtonCount> kButtonNames = {
-    "a", "b", "x", "y", "left shoulder", "right shoulder", "start", "back", "left stick",
-    "right stick", "dpad up", "dpad down", "dpad left", "dpad right",
+    "a",    "b",          "x",           "y",       "left shoulder", "right shoulder", "start",
+    "back", "left stick", "right stick", "dpad up", "dpad down",     "dpad left",      "dpad right",
 };
 constexpr std::array<std::string_view, kGamepadAxisCount> kAxisNames = {
     "left x", "left y", "right x", "right y", "left trigger", "right trigger",

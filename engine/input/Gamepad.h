@@ -6,14 +6,34 @@
 namespace ah {
 
 enum class GamepadButton : unsigned char {
-  A, B, X, Y, LeftShoulder, RightShoulder, Start, Back, LeftStick, RightStick,
-  DpadUp, DpadDown, DpadLeft, DpadRight,
+  A,
+  B,
+  X,
+  Y,
+  LeftShoulder,
+  RightShoulder,
+  Start,
+  Back,
+  LeftStick,
+  RightStick,
+  DpadUp,
+  DpadDown,
+  DpadLeft,
+  DpadRight,
   Count
 };
 
 // Sticks in [-1, 1] with +Y up (SDL's Y points down; the translator flips it); triggers in
 // [0, 1].
-enum class GamepadAxis : unsigned char { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
+enum class GamepadAxis : unsigned char {
+  LeftX,
+  LeftY,
+  RightX,
+  RightY,
+  LeftTrigger,
+  RightTrigger,
+  Count
+};
 
 inline constexpr int kGamepadButtonCount = static_cast<int>(GamepadButton::Count);
 inline constexpr int kGamepadAxisCount = static_cast<int>(GamepadAxis::Count);

@@ -1,7 +1,8 @@
 #include "engine/input/InputEvent.h"
 
-#include <array>
 #include <fmt/format.h>
+
+#include <array>
 
 namespace ah {
 
@@ -10,13 +11,14 @@ namespace {
 using Type = InputEvent::Type;
 
 constexpr std::array<std::string_view, 15> kTypeNames = {
-    "keyDown",     "keyUp",        "mouseMove",     "mouseDown",      "mouseUp",
-    "mouseWheel",  "touchBegan",   "touchMoved",    "touchEnded",     "touchCancelled",
-    "gamepadAxis", "gamepadDown",  "gamepadUp",     "gamepadConnected", "gamepadDisconnected",
+    "keyDown",     "keyUp",       "mouseMove",  "mouseDown",        "mouseUp",
+    "mouseWheel",  "touchBegan",  "touchMoved", "touchEnded",       "touchCancelled",
+    "gamepadAxis", "gamepadDown", "gamepadUp",  "gamepadConnected", "gamepadDisconnected",
 };
 
 // Reads a number member; `required` ones report their absence.
-bool number(const nlohmann::json& j, const char* name, float& out, bool required, std::string& error) {
+bool number(const nlohmann::json& j, const char* name, float& out, bool required,
+            std::string& error) {
   auto it = j.find(name);
   if (it == j.end()) {
     if (required) error = fmt::format("{}: missing", name);
@@ -121,9 +123,7 @@ nlohmann::json inputEventToJson(const InputEvent& e) {
   j["type"] = kTypeNames[static_cast<size_t>(e.type)];
   switch (e.type) {
     case Type::KeyDown:
-    case Type::KeyUp:
-      j["key"] = keyName(e.key);
-      break;
+    case Type::KeyUp: j["key"] = keyName(e.key); break;
     case Type::MouseMove:
       j["x"] = e.position.x;
       j["y"] = e.position.y;
@@ -133,9 +133,7 @@ nlohmann::json inputEventToJson(const InputEvent& e) {
       }
       break;
     case Type::MouseDown:
-    case Type::MouseUp:
-      j["button"] = e.button;
-      break;
+    case Type::MouseUp: j["button"] = e.button; break;
     case Type::MouseWheel:
       j["dx"] = e.delta.x;
       j["dy"] = e.delta.y;
@@ -153,12 +151,9 @@ nlohmann::json inputEventToJson(const InputEvent& e) {
       j["value"] = e.value;
       break;
     case Type::GamepadDown:
-    case Type::GamepadUp:
-      j["button"] = gamepadButtonName(e.padButton);
-      break;
+    case Type::GamepadUp: j["button"] = gamepadButtonName(e.padButton); break;
     case Type::GamepadConnected:
-    case Type::GamepadDisconnected:
-      break;
+    case Type::GamepadDisconnected: break;
   }
   return j;
 }
@@ -258,8 +253,7 @@ std::optional<InputEvent> inputEventFromJson(const nlohmann::json& j, std::strin
       break;
     }
     case Type::GamepadConnected:
-    case Type::GamepadDisconnected:
-      break;
+    case Type::GamepadDisconnected: break;
   }
   return e;
 }

@@ -22,7 +22,8 @@ void InputSystem::releaseAll() {
     if (mouseHeld_[static_cast<size_t>(b)]) push(InputEvent::mouseUp(b));
   }
   for (int b = 0; b < kGamepadButtonCount; ++b) {
-    if (padHeld_[static_cast<size_t>(b)]) push(InputEvent::gamepadUp(static_cast<GamepadButton>(b)));
+    if (padHeld_[static_cast<size_t>(b)])
+      push(InputEvent::gamepadUp(static_cast<GamepadButton>(b)));
   }
   for (const Touch& t : touches_) {
     if (t.phase != Touch::Phase::Ended && t.phase != Touch::Phase::Cancelled)
@@ -41,10 +42,12 @@ InputRecorder& InputSystem::startRecording() {
   return *recorder_;
 }
 
-bool InputSystem::useFiles(const std::filesystem::path& inputScript, const std::filesystem::path& record,
+bool InputSystem::useFiles(const std::filesystem::path& inputScript,
+                           const std::filesystem::path& record,
                            const std::filesystem::path& replay) {
   if (!inputScript.empty() && !replay.empty()) {
-    Log::error("--input-script and --replay cannot be used together: a replay is a script of its own");
+    Log::error(
+        "--input-script and --replay cannot be used together: a replay is a script of its own");
     return false;
   }
   const std::filesystem::path& file = replay.empty() ? inputScript : replay;
@@ -67,7 +70,9 @@ bool InputSystem::useFiles(const std::filesystem::path& inputScript, const std::
 bool InputSystem::finishRecording() {
   if (!recorder_ || recordFile_.empty()) return true;
   const bool ok = recorder_->save(recordFile_);
-  if (ok) Log::infof("input recorded to {}: {} events", recordFile_.string(), recorder_->recording().eventCount());
+  if (ok)
+    Log::infof("input recorded to {}: {} events", recordFile_.string(),
+               recorder_->recording().eventCount());
   return ok;
 }
 
@@ -140,7 +145,8 @@ void InputSystem::apply(const InputEvent& e) {
       mouse_ = e.position;
       mouseDelta_ += step;
       for (int b = 0; b < 3; ++b) {
-        if (mouseHeld_[static_cast<size_t>(b)]) pointer(PointerEvent::Phase::Moved, PointerEvent::mouseId(b), mouse_, step, true, b);
+        if (mouseHeld_[static_cast<size_t>(b)])
+          pointer(PointerEvent::Phase::Moved, PointerEvent::mouseId(b), mouse_, step, true, b);
       }
       break;
     }
@@ -148,23 +154,21 @@ void InputSystem::apply(const InputEvent& e) {
       if (!validButton(e.button) || mouseHeld_[static_cast<size_t>(e.button)]) break;
       mouseHeld_[static_cast<size_t>(e.button)] = true;
       mouseDown_[static_cast<size_t>(e.button)] = true;
-      pointer(PointerEvent::Phase::Began, PointerEvent::mouseId(e.button), mouse_, Vec2(0.0f), true, e.button);
+      pointer(PointerEvent::Phase::Began, PointerEvent::mouseId(e.button), mouse_, Vec2(0.0f), true,
+              e.button);
       break;
     case Type::MouseUp:
       if (!validButton(e.button) || !mouseHeld_[static_cast<size_t>(e.button)]) break;
       mouseHeld_[static_cast<size_t>(e.button)] = false;
       mouseUp_[static_cast<size_t>(e.button)] = true;
-      pointer(PointerEvent::Phase::Ended, PointerEvent::mouseId(e.button), mouse_, Vec2(0.0f), true, e.button);
+      pointer(PointerEvent::Phase::Ended, PointerEvent::mouseId(e.button), mouse_, Vec2(0.0f), true,
+              e.button);
       break;
-    case Type::MouseWheel:
-      wheel_ += e.delta;
-      break;
+    case Type::MouseWheel: wheel_ += e.delta; break;
     case Type::TouchBegan:
     case Type::TouchMoved:
     case Type::TouchEnded:
-    case Type::TouchCancelled:
-      applyTouch(e);
-      break;
+    case Type::TouchCancelled: applyTouch(e); break;
     case Type::GamepadAxis:
       padConnected_ = true;
       axes_[static_cast<size_t>(e.axis)] = std::clamp(e.value, -1.0f, 1.0f);
@@ -184,9 +188,7 @@ void InputSystem::apply(const InputEvent& e) {
       padUp_[b] = true;
       break;
     }
-    case Type::GamepadConnected:
-      padConnected_ = true;
-      break;
+    case Type::GamepadConnected: padConnected_ = true; break;
     case Type::GamepadDisconnected:
       // A pad pulled out mid-press must not leave the player running or firing.
       padConnected_ = false;
@@ -198,8 +200,10 @@ void InputSystem::apply(const InputEvent& e) {
 }
 
 void InputSystem::applyTouch(const InputEvent& e) {
-  auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == e.touchId; });
-  const bool live = it != touches_.end() && it->phase != Touch::Phase::Ended && it->phase != Touch::Phase::Cancelled;
+  auto it = std::find_if(touches_.begin(), touches_.end(),
+                         [&](const Touch& t) { return t.id == e.touchId; });
+  const bool live = it != touches_.end() && it->phase != Touch::Phase::Ended &&
+                    it->phase != Touch::Phase::Cancelled;
   if (e.type == Type::TouchBegan) {
     // A reused id starts a new touch; the old one (if any) is over.
     if (live) {
@@ -227,12 +231,13 @@ void InputSystem::applyTouch(const InputEvent& e) {
   } else {
     const bool ended = e.type == Type::TouchEnded;
     it->phase = ended ? Touch::Phase::Ended : Touch::Phase::Cancelled;
-    pointer(ended ? PointerEvent::Phase::Ended : PointerEvent::Phase::Cancelled, it->id, it->position, step,
-            false, 0);
+    pointer(ended ? PointerEvent::Phase::Ended : PointerEvent::Phase::Cancelled, it->id,
+            it->position, step, false, 0);
   }
 }
 
-void InputSystem::pointer(PointerEvent::Phase phase, int64_t id, Vec2 position, Vec2 delta, bool mouse, int button) {
+void InputSystem::pointer(PointerEvent::Phase phase, int64_t id, Vec2 position, Vec2 delta,
+                          bool mouse, int button) {
   pointers_.push_back(PointerEvent{id, phase, position, delta, mouse, button});
 }
 

@@ -75,8 +75,12 @@ class InputSystem final : public System {
   // --- gamepad (the first one connected) ---
   bool gamepadConnected() const { return padConnected_; }
   float gamepadAxis(GamepadAxis a) const { return axes_[static_cast<size_t>(a)]; }
-  Vec2 leftStick() const { return {gamepadAxis(GamepadAxis::LeftX), gamepadAxis(GamepadAxis::LeftY)}; }
-  Vec2 rightStick() const { return {gamepadAxis(GamepadAxis::RightX), gamepadAxis(GamepadAxis::RightY)}; }
+  Vec2 leftStick() const {
+    return {gamepadAxis(GamepadAxis::LeftX), gamepadAxis(GamepadAxis::LeftY)};
+  }
+  Vec2 rightStick() const {
+    return {gamepadAxis(GamepadAxis::RightX), gamepadAxis(GamepadAxis::RightY)};
+  }
   bool getGamepadButton(GamepadButton b) const { return padHeld_[static_cast<size_t>(b)]; }
   bool getGamepadButtonDown(GamepadButton b) const { return padDown_[static_cast<size_t>(b)]; }
   bool getGamepadButtonUp(GamepadButton b) const { return padUp_[static_cast<size_t>(b)]; }
@@ -88,11 +92,14 @@ class InputSystem final : public System {
   uint64_t frame() const { return frame_; }
 
  private:
-  static size_t index(Key k) { return static_cast<size_t>(k) < kKeyCount ? static_cast<size_t>(k) : 0; }
+  static size_t index(Key k) {
+    return static_cast<size_t>(k) < kKeyCount ? static_cast<size_t>(k) : 0;
+  }
   static bool validButton(int b) { return b >= 0 && b < 3; }
   void apply(const InputEvent& e);
   void applyTouch(const InputEvent& e);
-  void pointer(PointerEvent::Phase phase, int64_t id, Vec2 position, Vec2 delta, bool mouse, int button);
+  void pointer(PointerEvent::Phase phase, int64_t id, Vec2 position, Vec2 delta, bool mouse,
+               int button);
 
   World& world_;
   std::shared_ptr<const ScriptedInput> script_;

@@ -31,13 +31,14 @@ std::optional<ScriptedInput> ScriptedInput::parse(std::string_view text, std::st
   return fromJson(j, source, error);
 }
 
-std::optional<ScriptedInput> ScriptedInput::fromJson(const nlohmann::json& j, std::string_view source,
-                                                     std::string* error) {
+std::optional<ScriptedInput> ScriptedInput::fromJson(const nlohmann::json& j,
+                                                     std::string_view source, std::string* error) {
   if (!j.is_object()) return fail(source, "expected an object with an \"events\" list", error);
   ScriptedInput script;
   if (auto screen = j.find("screen"); screen != j.end()) {
     if (!screen->is_array() || screen->size() != 2 || !(*screen)[0].is_number() ||
-        !(*screen)[1].is_number() || (*screen)[0].get<float>() <= 0 || (*screen)[1].get<float>() <= 0)
+        !(*screen)[1].is_number() || (*screen)[0].get<float>() <= 0 ||
+        (*screen)[1].get<float>() <= 0)
       return fail(source, "screen: expected [width, height] in pixels", error);
     script.screen_ = Vec2((*screen)[0].get<float>(), (*screen)[1].get<float>());
   }
@@ -60,7 +61,8 @@ std::optional<ScriptedInput> ScriptedInput::fromJson(const nlohmann::json& j, st
   return script;
 }
 
-std::optional<ScriptedInput> ScriptedInput::loadFile(const std::filesystem::path& file, std::string* error) {
+std::optional<ScriptedInput> ScriptedInput::loadFile(const std::filesystem::path& file,
+                                                     std::string* error) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return fail(file.string(), "cannot be opened", error);
   std::stringstream text;

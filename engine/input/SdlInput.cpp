@@ -13,12 +13,15 @@ namespace {
 using Type = InputEvent::Type;
 
 Key keyFromScancode(SDL_Scancode s) {
-  if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return static_cast<Key>(static_cast<int>(Key::A) + (s - SDL_SCANCODE_A));
+  if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z)
+    return static_cast<Key>(static_cast<int>(Key::A) + (s - SDL_SCANCODE_A));
   // SDL orders the digit row 1..9, 0.
-  if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return static_cast<Key>(static_cast<int>(Key::Digit1) + (s - SDL_SCANCODE_1));
+  if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9)
+    return static_cast<Key>(static_cast<int>(Key::Digit1) + (s - SDL_SCANCODE_1));
   if (s >= SDL_SCANCODE_KP_1 && s <= SDL_SCANCODE_KP_9)
     return static_cast<Key>(static_cast<int>(Key::Keypad1) + (s - SDL_SCANCODE_KP_1));
-  if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (s - SDL_SCANCODE_F1));
+  if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12)
+    return static_cast<Key>(static_cast<int>(Key::F1) + (s - SDL_SCANCODE_F1));
   switch (s) {
     case SDL_SCANCODE_0: return Key::Digit0;
     case SDL_SCANCODE_KP_0: return Key::Keypad0;
@@ -108,8 +111,9 @@ bool SdlInput::handle(const SDL_Event& e) {
     case SDL_MOUSEMOTION:
       // SDL also reports fingers as a mouse; they arrive as touches already.
       if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
-      input_.push(InputEvent::mouseMove(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
-                                        Vec2(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel))));
+      input_.push(InputEvent::mouseMove(
+          Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
+          Vec2(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel))));
       return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -119,13 +123,15 @@ bool SdlInput::handle(const SDL_Event& e) {
       // The press happens where the button went down, even if no motion event came first.
       const Vec2 at(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
       if (at != input_.mousePosition()) input_.push(InputEvent::mouseMove(at, Vec2(0.0f)));
-      input_.push(e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::mouseDown(b) : InputEvent::mouseUp(b));
+      input_.push(e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::mouseDown(b)
+                                                : InputEvent::mouseUp(b));
       return true;
     }
     case SDL_MOUSEWHEEL: {
       if (e.wheel.which == SDL_TOUCH_MOUSEID) return true;
       const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-      input_.push(InputEvent::mouseWheel(Vec2(static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)) * flip));
+      input_.push(InputEvent::mouseWheel(
+          Vec2(static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)) * flip));
       return true;
     }
     case SDL_FINGERDOWN:
@@ -166,9 +172,15 @@ bool SdlInput::handle(const SDL_Event& e) {
       GamepadAxis a;
       switch (e.caxis.axis) {
         case SDL_CONTROLLER_AXIS_LEFTX: a = GamepadAxis::LeftX; break;
-        case SDL_CONTROLLER_AXIS_LEFTY: a = GamepadAxis::LeftY; v = -v; break;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+          a = GamepadAxis::LeftY;
+          v = -v;
+          break;
         case SDL_CONTROLLER_AXIS_RIGHTX: a = GamepadAxis::RightX; break;
-        case SDL_CONTROLLER_AXIS_RIGHTY: a = GamepadAxis::RightY; v = -v; break;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+          a = GamepadAxis::RightY;
+          v = -v;
+          break;
         case SDL_CONTROLLER_AXIS_TRIGGERLEFT: a = GamepadAxis::LeftTrigger; break;
         case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: a = GamepadAxis::RightTrigger; break;
         default: return false;
@@ -181,12 +193,14 @@ bool SdlInput::handle(const SDL_Event& e) {
       if (padId_ >= 0 && e.cbutton.which != padId_) return true;
       GamepadButton b;
       if (!padButton(e.cbutton.button, b)) return false;
-      input_.push(e.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::gamepadDown(b) : InputEvent::gamepadUp(b));
+      input_.push(e.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::gamepadDown(b)
+                                                     : InputEvent::gamepadUp(b));
       return true;
     }
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        input_.setScreenSize(Vec2(static_cast<float>(e.window.data1), static_cast<float>(e.window.data2)));
+        input_.setScreenSize(
+            Vec2(static_cast<float>(e.window.data1), static_cast<float>(e.window.data2)));
         return true;
       }
       // Keys let go while another window has focus never send their release here.
@@ -195,8 +209,7 @@ bool SdlInput::handle(const SDL_Event& e) {
         return true;
       }
       return false;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -9,7 +9,9 @@
 namespace ah {
 
 enum class TouchControlKind { Button, MoveStick, LookArea };
-inline constexpr std::array<const char*, 3> enumNames(TouchControlKind) { return {"button", "stick", "look"}; }
+inline constexpr std::array<const char*, 3> enumNames(TouchControlKind) {
+  return {"button", "stick", "look"};
+}
 
 // An on-screen control the touch kit reads: a named button (a finger that goes down inside
 // holds it until the finger lifts), the move stick (the finger's offset from where it went

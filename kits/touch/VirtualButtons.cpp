@@ -79,9 +79,13 @@ VirtualButtons* VirtualButtons::active(World& world) {
   return system ? system->first() : nullptr;
 }
 
-void VirtualButtons::awake() { loadBindings(); }
+void VirtualButtons::awake() {
+  loadBindings();
+}
 
-void VirtualButtons::onEnable() { world().system<TouchKitSystem>().add(*this); }
+void VirtualButtons::onEnable() {
+  world().system<TouchKitSystem>().add(*this);
+}
 
 void VirtualButtons::onDisable() {
   releaseAll();
@@ -98,8 +102,9 @@ void VirtualButtons::releaseAll() {
 
 // ---- bindings ----
 
-std::optional<std::vector<VirtualButtons::Input>> VirtualButtons::parse(std::string_view text, bool gamepad,
-                                                                      std::string& error) {
+std::optional<std::vector<VirtualButtons::Input>> VirtualButtons::parse(std::string_view text,
+                                                                        bool gamepad,
+                                                                        std::string& error) {
   std::vector<Input> out;
   while (!text.empty()) {
     const size_t comma = text.find(',');
@@ -111,14 +116,16 @@ std::optional<std::vector<VirtualButtons::Input>> VirtualButtons::parse(std::str
       if (auto b = gamepadButtonFromName(part)) {
         in.kind = Input::Kind::PadButton;
         in.pad = *b;
-      } else if (auto a = gamepadAxisFromName(part); a && (*a == GamepadAxis::LeftTrigger || *a == GamepadAxis::RightTrigger)) {
+      } else if (auto a = gamepadAxisFromName(part);
+                 a && (*a == GamepadAxis::LeftTrigger || *a == GamepadAxis::RightTrigger)) {
         in.kind = Input::Kind::PadTrigger;
         in.trigger = *a;
       } else {
         error = fmt::format("unknown gamepad input \"{}\"", part);
         return std::nullopt;
       }
-    } else if (part.size() == 7 && part.substr(0, 6) == "mouse " && part[6] >= '0' && part[6] <= '2') {
+    } else if (part.size() == 7 && part.substr(0, 6) == "mouse " && part[6] >= '0' &&
+               part[6] <= '2') {
       in.kind = Input::Kind::Mouse;
       in.mouse = part[6] - '0';
     } else if (auto k = keyFromName(part)) {
@@ -187,11 +194,14 @@ bool VirtualButtons::store(std::string_view name, std::string_view text, bool ga
     return false;
   }
   (gamepad ? b->pad : b->keys) = std::move(*parsed);
-  prefs().setString(fmt::format("{}{}", gamepad ? kPadPrefix : kBindPrefix, name), describe(gamepad ? b->pad : b->keys));
+  prefs().setString(fmt::format("{}{}", gamepad ? kPadPrefix : kBindPrefix, name),
+                    describe(gamepad ? b->pad : b->keys));
   return true;
 }
 
-bool VirtualButtons::rebind(std::string_view name, std::string_view keys) { return store(name, keys, false); }
+bool VirtualButtons::rebind(std::string_view name, std::string_view keys) {
+  return store(name, keys, false);
+}
 
 bool VirtualButtons::rebind(std::string_view name, Key key) {
   if (key == Key::None || key == Key::Count) {
@@ -201,7 +211,9 @@ bool VirtualButtons::rebind(std::string_view name, Key key) {
   return store(name, keyName(key), false);
 }
 
-bool VirtualButtons::rebindGamepad(std::string_view name, std::string_view inputs) { return store(name, inputs, true); }
+bool VirtualButtons::rebindGamepad(std::string_view name, std::string_view inputs) {
+  return store(name, inputs, true);
+}
 
 void VirtualButtons::resetBindings() {
   for (const Default& d : kDefaults) {
@@ -286,7 +298,8 @@ void VirtualButtons::setButtonActive(std::string_view name, bool on) {
   if (!on) {
     b->up = b->held;
     b->held = b->down = b->latched = false;
-    std::erase_if(fingers_, [&](const Finger& f) { return f.control && f.control->button == name; });
+    std::erase_if(fingers_,
+                  [&](const Finger& f) { return f.control && f.control->button == name; });
   }
   // Hidden objects are not found as active: search them all to show them again.
   for (TouchButton* t : world().findComponents<TouchButton>(true)) {
@@ -323,12 +336,14 @@ bool VirtualButtons::inputPressed(const Input& in, const InputSystem& input) con
 void VirtualButtons::fingers(const InputSystem& input) {
   const Vec2 screen = input.screenSize();
   // A control hidden or removed lets go of its finger, so nothing stays held behind it.
-  std::erase_if(fingers_, [](const Finger& f) { return !f.control || !f.control->isActiveAndEnabled(); });
+  std::erase_if(fingers_,
+                [](const Finger& f) { return !f.control || !f.control->isActiveAndEnabled(); });
   std::vector<TouchButton*> controls;
   bool listed = false;
   for (const PointerEvent& p : input.pointerEvents()) {
     if (p.mouse && !mousePressesTouchButtons) continue;
-    auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.pointer == p.id; });
+    auto it = std::find_if(fingers_.begin(), fingers_.end(),
+                           [&](const Finger& f) { return f.pointer == p.id; });
     switch (p.phase) {
       case PointerEvent::Phase::Began: {
         if (it != fingers_.end()) fingers_.erase(it);
@@ -342,6 +357,7 @@ void VirtualButtons::fingers(const InputSystem& input) {
           if (!t->isActiveAndEnabled() || !t->contains(p.position, screen)) continue;
           if (t->kind == TouchControlKind::Button) {
             Button* b = find(t->button);
+            if (!b) known(t->button);
             if (!b || !b->active) continue;
             b->pressedByTouch = true;
           }
@@ -417,7 +433,8 @@ void VirtualButtons::poll(const InputSystem& input) {
 
   const Vec2 mouse = input.mouseDelta();
   look_ += Vec2(mouse.x, -mouse.y) * mouseLookScale;
-  look_ += deadZoned(input.rightStick(), deadZone) * padLookSpeed * world().time().unscaledDeltaTime;
+  look_ +=
+      deadZoned(input.rightStick(), deadZone) * padLookSpeed * world().time().unscaledDeltaTime;
 }
 
 }  // namespace ah

@@ -107,7 +107,8 @@ class VirtualButtons : public Behaviour {
   Button* find(std::string_view name);
   const Button* find(std::string_view name) const;
   const Button* known(std::string_view name) const;
-  static std::optional<std::vector<Input>> parse(std::string_view text, bool gamepad, std::string& error);
+  static std::optional<std::vector<Input>> parse(std::string_view text, bool gamepad,
+                                                 std::string& error);
   static std::string describe(const std::vector<Input>& inputs);
   void loadBindings();
   bool store(std::string_view name, std::string_view text, bool gamepad);

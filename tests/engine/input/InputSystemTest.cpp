@@ -11,7 +11,8 @@ using test::TestWorld;
 using Type = InputEvent::Type;
 using Phase = Touch::Phase;
 
-std::shared_ptr<ScriptedInput> script(std::initializer_list<std::pair<uint64_t, InputEvent>> events) {
+std::shared_ptr<ScriptedInput> script(
+    std::initializer_list<std::pair<uint64_t, InputEvent>> events) {
   auto s = std::make_shared<ScriptedInput>();
   for (const auto& [frame, e] : events) s->add(frame, e);
   return s;
@@ -50,11 +51,15 @@ TEST(InputSystem, ScriptedKeyIsDownForOneFrameAndHeldUntilReleased) {
     bool wDown, wHeld, wUp, spaceDown, spaceHeld, spaceUp;
   };
   const Row rows[] = {
-      {1, false, false, false, false, false, false}, {2, true, true, false, false, false, false},
-      {3, false, true, false, false, false, false},  {4, false, true, false, false, false, false},
-      {5, false, false, true, false, false, false},  {6, false, false, false, false, false, false},
+      {1, false, false, false, false, false, false},
+      {2, true, true, false, false, false, false},
+      {3, false, true, false, false, false, false},
+      {4, false, true, false, false, false, false},
+      {5, false, false, true, false, false, false},
+      {6, false, false, false, false, false, false},
       // Pressed and let go within one frame: both edges are seen, it is never held.
-      {7, false, false, false, true, false, true},   {8, false, false, false, false, false, false},
+      {7, false, false, false, true, false, true},
+      {8, false, false, false, false, false, false},
   };
   for (const Row& r : rows) {
     w.frame();
@@ -116,7 +121,8 @@ TEST(InputSystem, MouseDeltaSumsTheFramesMovesAndResets) {
   struct Row {
     Vec2 position, delta;
   };
-  const Row rows[] = {{{100, 50}, {100, 50}}, {{130, 40}, {30, -10}}, {{130, 40}, {0, 0}}, {{130, 40}, {-5, 8}}};
+  const Row rows[] = {
+      {{100, 50}, {100, 50}}, {{130, 40}, {30, -10}}, {{130, 40}, {0, 0}}, {{130, 40}, {-5, 8}}};
   int frame = 1;
   for (const Row& r : rows) {
     w.frame();

@@ -68,20 +68,28 @@ TEST(ScriptedInput, RefusesBadScriptsWithTheSourceAndPath) {
       {R"({"events": {}})", "events: expected a list"},
       {R"({"events": [3]})", "events[0]: expected an object"},
       {R"({"events": [{"type": "keyDown", "key": "w"}]})", "events[0].frame: missing"},
-      {R"({"events": [{"frame": 0, "type": "keyDown", "key": "w"}]})", "events[0].frame: expected a frame number from 1"},
-      {R"({"events": [{"frame": 1.5, "type": "keyDown", "key": "w"}]})", "events[0].frame: expected a frame number"},
+      {R"({"events": [{"frame": 0, "type": "keyDown", "key": "w"}]})",
+       "events[0].frame: expected a frame number from 1"},
+      {R"({"events": [{"frame": 1.5, "type": "keyDown", "key": "w"}]})",
+       "events[0].frame: expected a frame number"},
       {R"({"events": [{"frame": 1, "key": "w"}]})", "events[0].type: missing"},
-      {R"({"events": [{"frame": 1, "type": "jump"}]})", "events[0].type: unknown event type \"jump\""},
+      {R"({"events": [{"frame": 1, "type": "jump"}]})",
+       "events[0].type: unknown event type \"jump\""},
       {R"({"events": [{"frame": 1, "type": "keyDown", "key": "w"}, {"frame": 2, "type": "keyUp", "key": "qq"}]})",
        "events[1].key: unknown key \"qq\""},
-      {R"({"events": [{"frame": 1, "type": "keyDown", "key": 3}]})", "events[0].key: expected a string"},
+      {R"({"events": [{"frame": 1, "type": "keyDown", "key": 3}]})",
+       "events[0].key: expected a string"},
       {R"({"events": [{"frame": 1, "type": "mouseMove", "x": 1}]})", "events[0].y: missing"},
-      {R"({"events": [{"frame": 1, "type": "mouseMove", "x": 1, "y": "2"}]})", "events[0].y: expected a number"},
-      {R"({"events": [{"frame": 1, "type": "mouseDown", "button": 3}]})", "events[0].button: mouse buttons are 0, 1 and 2"},
-      {R"({"events": [{"frame": 1, "type": "touchBegan", "x": 1, "y": 1}]})", "events[0].id: expected an integer touch id"},
+      {R"({"events": [{"frame": 1, "type": "mouseMove", "x": 1, "y": "2"}]})",
+       "events[0].y: expected a number"},
+      {R"({"events": [{"frame": 1, "type": "mouseDown", "button": 3}]})",
+       "events[0].button: mouse buttons are 0, 1 and 2"},
+      {R"({"events": [{"frame": 1, "type": "touchBegan", "x": 1, "y": 1}]})",
+       "events[0].id: expected an integer touch id"},
       {R"({"events": [{"frame": 1, "type": "gamepadAxis", "axis": "left z", "value": 1}]})",
        "events[0].axis: unknown gamepad axis \"left z\""},
-      {R"({"events": [{"frame": 1, "type": "gamepadDown", "button": "z"}]})", "events[0].button: unknown gamepad button \"z\""},
+      {R"({"events": [{"frame": 1, "type": "gamepadDown", "button": "z"}]})",
+       "events[0].button: unknown gamepad button \"z\""},
       {R"({"screen": [0, 600], "events": []})", "screen: expected [width, height]"},
   };
   for (const Case& c : cases) {
@@ -105,8 +113,9 @@ std::vector<std::string> playAndDescribe(InputSystem& input, TestWorld& w, int f
   std::vector<std::string> out;
   for (int i = 0; i < frames; ++i) {
     w.frame();
-    out.push_back(fmt::format("{} {} {} {},{} {},{} {} {}", input.getKey(Key::W), input.getKeyDown(Key::Space),
-                              input.getMouseButton(0), input.mousePosition().x, input.mousePosition().y,
+    out.push_back(fmt::format("{} {} {} {},{} {},{} {} {}", input.getKey(Key::W),
+                              input.getKeyDown(Key::Space), input.getMouseButton(0),
+                              input.mousePosition().x, input.mousePosition().y,
                               input.mouseDelta().x, input.mouseDelta().y, input.touchCount(),
                               input.pointerEvents().size()));
   }

@@ -23,11 +23,21 @@ TEST(SdlInput, KeysMapByPlaceAndRepeatsAreDropped) {
   auto& input = w->system<InputSystem>();
   SdlInput sdl(input);
   const std::pair<SDL_Scancode, Key> keys[] = {
-      {SDL_SCANCODE_A, Key::A},           {SDL_SCANCODE_Z, Key::Z},         {SDL_SCANCODE_1, Key::Digit1},
-      {SDL_SCANCODE_9, Key::Digit9},      {SDL_SCANCODE_0, Key::Digit0},    {SDL_SCANCODE_KP_0, Key::Keypad0},
-      {SDL_SCANCODE_KP_9, Key::Keypad9},  {SDL_SCANCODE_F1, Key::F1},       {SDL_SCANCODE_F12, Key::F12},
-      {SDL_SCANCODE_LSHIFT, Key::LeftShift}, {SDL_SCANCODE_RCTRL, Key::RightCtrl}, {SDL_SCANCODE_RETURN, Key::Return},
-      {SDL_SCANCODE_ESCAPE, Key::Escape}, {SDL_SCANCODE_LEFT, Key::Left},   {SDL_SCANCODE_SPACE, Key::Space},
+      {SDL_SCANCODE_A, Key::A},
+      {SDL_SCANCODE_Z, Key::Z},
+      {SDL_SCANCODE_1, Key::Digit1},
+      {SDL_SCANCODE_9, Key::Digit9},
+      {SDL_SCANCODE_0, Key::Digit0},
+      {SDL_SCANCODE_KP_0, Key::Keypad0},
+      {SDL_SCANCODE_KP_9, Key::Keypad9},
+      {SDL_SCANCODE_F1, Key::F1},
+      {SDL_SCANCODE_F12, Key::F12},
+      {SDL_SCANCODE_LSHIFT, Key::LeftShift},
+      {SDL_SCANCODE_RCTRL, Key::RightCtrl},
+      {SDL_SCANCODE_RETURN, Key::Return},
+      {SDL_SCANCODE_ESCAPE, Key::Escape},
+      {SDL_SCANCODE_LEFT, Key::Left},
+      {SDL_SCANCODE_SPACE, Key::Space},
   };
   for (const auto& [code, k] : keys) {
     EXPECT_TRUE(sdl.handle(key(SDL_KEYDOWN, code)));

@@ -15,10 +15,12 @@ class UseProbe : public Behaviour {
  public:
   std::vector<uint64_t> updateDowns, fixedDowns;
   void update() override {
-    if (auto* vb = VirtualButtons::active(); vb && vb->getButtonDown("Use")) updateDowns.push_back(Time::frameCount());
+    if (auto* vb = VirtualButtons::active(); vb && vb->getButtonDown("Use"))
+      updateDowns.push_back(Time::frameCount());
   }
   void fixedUpdate() override {
-    if (auto* vb = VirtualButtons::active(); vb && vb->getButtonDown("Use")) fixedDowns.push_back(Time::frameCount());
+    if (auto* vb = VirtualButtons::active(); vb && vb->getButtonDown("Use"))
+      fixedDowns.push_back(Time::frameCount());
   }
 };
 void UseProbe::reflect(TypeBuilder<UseProbe>&) {}
@@ -56,7 +58,9 @@ struct Kit {
   void at(uint64_t frame, const InputEvent& e) { script->add(frame, e); }
 };
 
-InputEvent padTrigger(float v) { return InputEvent::gamepadAxis(GamepadAxis::LeftTrigger, v); }
+InputEvent padTrigger(float v) {
+  return InputEvent::gamepadAxis(GamepadAxis::LeftTrigger, v);
+}
 
 TEST(VirtualButtons, EachSourcePressesForOneFrameAndHoldsUntilReleased) {
   struct Source {
@@ -66,17 +70,28 @@ TEST(VirtualButtons, EachSourcePressesForOneFrameAndHoldsUntilReleased) {
   };
   const Source sources[] = {
       {"key binding", "Use", {InputEvent::keyDown(Key::E)}, {InputEvent::keyUp(Key::E)}},
-      {"second key of a binding", "Crouch", {InputEvent::keyDown(Key::LeftCtrl)}, {InputEvent::keyUp(Key::LeftCtrl)}},
+      {"second key of a binding",
+       "Crouch",
+       {InputEvent::keyDown(Key::LeftCtrl)},
+       {InputEvent::keyUp(Key::LeftCtrl)}},
       {"mouse binding", "Zoom", {InputEvent::mouseDown(1)}, {InputEvent::mouseUp(1)}},
       {"mouse binding", "Fire", {InputEvent::mouseDown(0)}, {InputEvent::mouseUp(0)}},
-      {"on-screen button", "Use",
+      {"on-screen button",
+       "Use",
        {InputEvent::touch(Type::TouchBegan, 5, {850, 350})},
        {InputEvent::touch(Type::TouchEnded, 5, {850, 350})}},
-      {"on-screen button in pixels", "Drop Weapon",
+      {"on-screen button in pixels",
+       "Drop Weapon",
        {InputEvent::touch(Type::TouchBegan, 2, {950, 450})},
        {InputEvent::touch(Type::TouchEnded, 2, {100, 100})}},
-      {"gamepad button", "Use", {InputEvent::gamepadDown(GamepadButton::X)}, {InputEvent::gamepadUp(GamepadButton::X)}},
-      {"gamepad button", "Pause", {InputEvent::gamepadDown(GamepadButton::Start)}, {InputEvent::gamepadUp(GamepadButton::Start)}},
+      {"gamepad button",
+       "Use",
+       {InputEvent::gamepadDown(GamepadButton::X)},
+       {InputEvent::gamepadUp(GamepadButton::X)}},
+      {"gamepad button",
+       "Pause",
+       {InputEvent::gamepadDown(GamepadButton::Start)},
+       {InputEvent::gamepadUp(GamepadButton::Start)}},
       {"gamepad trigger", "Zoom", {padTrigger(0.9f)}, {padTrigger(0.1f)}},
   };
   for (const Source& s : sources) {
@@ -122,7 +137,8 @@ TEST(VirtualButtons, TwoSourcesHoldingOneButtonReleaseItOnlyWhenBothLetGo) {
   k.at(2, InputEvent::touch(Type::TouchBegan, 1, {850, 350}));
   k.at(3, InputEvent::keyUp(Key::E));
   k.at(4, InputEvent::touch(Type::TouchEnded, 1, {850, 350}));
-  const bool down[] = {true, false, false, false}, held[] = {true, true, true, false}, up[] = {false, false, false, true};
+  const bool down[] = {true, false, false, false}, held[] = {true, true, true, false},
+             up[] = {false, false, false, true};
   for (int f = 0; f < 4; ++f) {
     k.w.frame();
     EXPECT_EQ(k.vb->getButtonDown("Use"), down[f]) << f + 1;
@@ -192,8 +208,9 @@ TEST(VirtualButtons, ADamagedStoredBindingFallsBackToTheDefault) {
   prefs().setString("touchkit.bind.Jump", "space bar");
   prefs().setString("touchkit.pad.Jump", "b");
   Kit k;
-  EXPECT_TRUE(Log::contains("touchkit.bind.Jump: unknown key \"space bar\"; using the default \"space\"",
-                            LogLevel::Warning));
+  EXPECT_TRUE(
+      Log::contains("touchkit.bind.Jump: unknown key \"space bar\"; using the default \"space\"",
+                    LogLevel::Warning));
   EXPECT_EQ(k.vb->binding("Jump"), "space");
   EXPECT_EQ(k.vb->gamepadBinding("Jump"), "b");
 }
@@ -253,13 +270,21 @@ TEST(VirtualButtons, MoveStickFromKeysPadAndScreen) {
   const Case cases[] = {
       {"forward key", {InputEvent::keyDown(Key::W)}, {0, 1}},
       {"arrow", {InputEvent::keyDown(Key::Left)}, {-1, 0}},
-      {"two keys, no faster", {InputEvent::keyDown(Key::W), InputEvent::keyDown(Key::D)}, {0.70710678f, 0.70710678f}},
+      {"two keys, no faster",
+       {InputEvent::keyDown(Key::W), InputEvent::keyDown(Key::D)},
+       {0.70710678f, 0.70710678f}},
       {"opposite keys cancel", {InputEvent::keyDown(Key::A), InputEvent::keyDown(Key::D)}, {0, 0}},
       {"stick inside the dead zone", {InputEvent::gamepadAxis(GamepadAxis::LeftX, 0.15f)}, {0, 0}},
       {"stick full back", {InputEvent::gamepadAxis(GamepadAxis::LeftY, -1.0f)}, {0, -1}},
       {"stick half way", {InputEvent::gamepadAxis(GamepadAxis::LeftX, 0.6f)}, {0.5f, 0}},
-      {"screen stick up", {InputEvent::touch(Type::TouchBegan, 3, {100, 400}), InputEvent::touch(Type::TouchMoved, 3, {100, 350})}, {0, 0.5f}},
-      {"screen stick pulled far", {InputEvent::touch(Type::TouchBegan, 3, {100, 400}), InputEvent::touch(Type::TouchMoved, 3, {400, 400})}, {1, 0}},
+      {"screen stick up",
+       {InputEvent::touch(Type::TouchBegan, 3, {100, 400}),
+        InputEvent::touch(Type::TouchMoved, 3, {100, 350})},
+       {0, 0.5f}},
+      {"screen stick pulled far",
+       {InputEvent::touch(Type::TouchBegan, 3, {100, 400}),
+        InputEvent::touch(Type::TouchMoved, 3, {400, 400})},
+       {1, 0}},
   };
   for (const Case& c : cases) {
     Kit k;
@@ -322,8 +347,8 @@ TEST(VirtualButtons, AnUnknownNameIsReportedOnce) {
   EXPECT_FALSE(k.vb->getButton("Usee"));
   EXPECT_FALSE(k.vb->getButtonDown("Usee"));
   EXPECT_EQ(Log::count("no virtual button \"Usee\""), 1u);
-  for (const char* name : {"Use", "Drop Weapon", "Bullet Time", "Main Menu", "Pause", "Zoom", "Jump", "Crouch", "Fire",
-                           "Reload", "Sprint"}) {
+  for (const char* name : {"Use", "Drop Weapon", "Bullet Time", "Main Menu", "Pause", "Zoom",
+                           "Jump", "Crouch", "Fire", "Reload", "Sprint"}) {
     EXPECT_TRUE(k.vb->buttonActive(name)) << name;
   }
 }
