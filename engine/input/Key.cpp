@@ -8,22 +8,21 @@ namespace ah {
 
 namespace {
 
-// clang-format off: grouped rows read better than one key a line.
+// Grouped rows read better than one name a line.
+// clang-format off
 constexpr std::array<std::string_view, kKeyCount> kNames = {
-    "none",       "a",           "b",         "c",          "d",        "e",         "f",
-    "g",          "h",           "i",         "j",          "k",        "l",         "m",
-    "n",          "o",           "p",         "q",          "r",        "s",         "t",
-    "u",          "v",           "w",         "x",          "y",        "z",         "0",
-    "1",          "2",           "3",         "4",          "5",        "6",         "7",
-    "8",          "9",           "[0]",       "[1]",        "[2]",      "[3]",       "[4]",
-    "[5]",        "[6]",         "[7]",       "[8]",        "[9]",      "[enter]",   "up",
-    "down",       "left",        "right",     "space",      "escape",   "return",    "tab",
-    "backspace",  "delete",      "insert",    "home",       "end",      "page up",   "page down",
-    "left shift", "right shift", "left ctrl", "right ctrl", "left alt", "right alt", "f1",
-    "f2",         "f3",          "f4",        "f5",         "f6",       "f7",        "f8",
-    "f9",         "f10",         "f11",       "f12",        "-",        "=",         "[",
-    "]",          ";",           "'",         ",",          ".",        "/",         "\\",
-    "`",
+    "none",
+    "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+    "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z",
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+    "[0]", "[1]", "[2]", "[3]", "[4]", "[5]", "[6]", "[7]", "[8]", "[9]",
+    "[enter]",
+    "up", "down", "left", "right",
+    "space", "escape", "return", "tab", "backspace", "delete", "insert", "home", "end",
+    "page up", "page down",
+    "left shift", "right shift", "left ctrl", "right ctrl", "left alt", "right alt",
+    "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12",
+    "-", "=", "[", "]", ";", "'", ",", ".", "/", "\\", "`",
 };
 // clang-format on
 
