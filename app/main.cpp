@@ -11,6 +11,7 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/SystemServices.h"
 #include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
 
 namespace {
 
@@ -44,11 +45,13 @@ int run(const ah::CommandLine& cl) {
   if (!cl.headless) {
     ah::Log::info("no renderer in this build yet: running headless");
   }
+  auto& input = world.system<ah::InputSystem>();
+  if (!input.useFiles(cl.inputScript, cl.record, cl.replay)) return 2;
   if (!world.loadSceneNow(scene)) return 2;
   const long frames = cl.frames < 0 ? 600 : cl.frames;
   for (long i = 0; i < frames && !ah::SystemServices::quitRequested(); ++i) world.step(cl.frameTime);
   ah::Log::infof("ran {} frames of \"{}\"", frames, world.activeScene().name);
-  return 0;
+  return input.finishRecording() ? 0 : 2;
 }
 
 }  // namespace
