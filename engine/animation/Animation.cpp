@@ -27,10 +27,11 @@ void Animation::syncClips() {
   if (clips == syncedClips_ && clip == syncedClip_) return;
   syncedClips_ = clips;
   syncedClip_ = clip;
+  // The default clip first: when two clips share a name, the one `play()` means keeps it.
+  if (clip && !mixer_.find(clip->name())) mixer_.add(clip, clip->name());
   for (const auto& c : clips) {
     if (c && !mixer_.find(c->name())) mixer_.add(c, c->name());
   }
-  if (clip && !mixer_.find(clip->name())) mixer_.add(clip, clip->name());
 }
 
 AnimationState* Animation::lookup(std::string_view name, const char* action) {

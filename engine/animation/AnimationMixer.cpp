@@ -219,6 +219,13 @@ void AnimationMixer::capture(Binding& b, Transform& t) {
     case TrackKind::Rotation: b.currentRotation = t.localRotation(); break;
     case TrackKind::Active: break;
   }
+  // Driven without a break since the last frame: keep the pose it started from.
+  const uint64_t frame = frameNow();
+  if (b.lastFrame != frame && b.lastFrame + 1 != frame) {
+    b.rest = b.current;
+    b.restRotation = b.currentRotation;
+  }
+  b.lastFrame = frame;
 }
 
 void AnimationMixer::apply(Binding& b, Transform& t) {
@@ -230,7 +237,7 @@ void AnimationMixer::apply(Binding& b, Transform& t) {
   if (b.kind == TrackKind::Euler || b.kind == TrackKind::Rotation) {
     Quat q = b.qsum;
     if (b.total < kFull) {
-      Quat c = b.currentRotation;
+      Quat c = b.restRotation;
       if (glm::dot(q, c) < 0) c = -c;
       q += c * (1 - b.total);
     }
@@ -239,7 +246,7 @@ void AnimationMixer::apply(Binding& b, Transform& t) {
     if (q != t.localRotation()) t.setLocalRotation(q);
     return;
   }
-  const Vec3 v = b.total >= kFull ? b.sum / b.total : b.current * (1 - b.total) + b.sum;
+  const Vec3 v = b.total >= kFull ? b.sum / b.total : b.rest * (1 - b.total) + b.sum;
   if (b.kind == TrackKind::Position) {
     if (v != t.localPosition()) t.setLocalPosition(v);
   } else if (v != t.localScale()) {

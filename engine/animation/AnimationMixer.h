@@ -23,8 +23,9 @@ inline constexpr std::array<const char*, 2> enumNames(PlayMode) {
 //
 // Blending: layers are weighed from the highest down; a layer whose weights add to more than 1
 // is scaled to 1 and takes what the layers above left. Per animated property the weighed values
-// are averaged (normalised) when they add to 1 or more; below 1 the remainder keeps the
-// property's current value, so a cross-fade from rest eases in from the pose it found.
+// are averaged (normalised) when they add to 1 or more; below 1 the remainder holds the value
+// the property had when animation began to drive it, so a cross-fade from rest moves linearly
+// from the pose it found.
 class AnimationMixer {
  public:
   AnimationMixer() = default;
@@ -73,10 +74,14 @@ class AnimationMixer {
     float total = 0;
     float activeValue = 0;
     float activeWeight = -1;
-    // The target's value when the frame's sampling began (unanimated axes, blend remainder).
+    // The target's value when the frame's sampling began (for unanimated axes).
     Vec3 current{0};
     Quat currentRotation{1, 0, 0, 0};
+    // Its value when the animation began to drive it: weights below 1 blend towards this.
+    Vec3 rest{0};
+    Quat restRotation{1, 0, 0, 0};
     uint64_t stamp = 0;
+    uint64_t lastFrame = UINT64_MAX;
   };
 
   void bindState(AnimationState& s, Transform& root);
