@@ -8,6 +8,8 @@
 #include "app/CommandLine.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
+#include "engine/core/PreferenceStore.h"
+#include "engine/core/SystemServices.h"
 #include "engine/core/World.h"
 
 namespace {
@@ -25,6 +27,9 @@ std::string defaultContentDir() {
 
 int run(const ah::CommandLine& cl) {
   ah::Content::setRoot(cl.contentDir.empty() ? defaultContentDir() : cl.contentDir);
+  if (!cl.language.empty()) ah::SystemServices::setLanguageOverride(cl.language);
+  ah::setPrefs(ah::PreferenceStore::openInDataDir(
+      cl.dataDir.empty() ? std::nullopt : std::optional<std::filesystem::path>(cl.dataDir)));
   ah::World world;
   if (cl.seed) world.random().setSeed(*cl.seed);
   if (!world.loadBuildSettings()) return 2;
@@ -41,7 +46,7 @@ int run(const ah::CommandLine& cl) {
   }
   if (!world.loadSceneNow(scene)) return 2;
   const long frames = cl.frames < 0 ? 600 : cl.frames;
-  for (long i = 0; i < frames; ++i) world.step(cl.frameTime);
+  for (long i = 0; i < frames && !ah::SystemServices::quitRequested(); ++i) world.step(cl.frameTime);
   ah::Log::infof("ran {} frames of \"{}\"", frames, world.activeScene().name);
   return 0;
 }

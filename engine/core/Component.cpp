@@ -17,6 +17,15 @@ bool Component::isActiveAndEnabled() const {
   return alive() && owner_ && owner_->activeInHierarchy() && isEnabled();
 }
 
+void Component::dropFrom(uint32_t flag) {
+  flags_ |= flag;
+  const PhaseList::Phase phase = flag == kNoUpdate       ? PhaseList::Update
+                                 : flag == kNoLateUpdate ? PhaseList::LateUpdate
+                                 : flag == kNoFixedUpdate ? PhaseList::FixedUpdate
+                                                          : PhaseList::Gui;
+  world().dropFromPhase(*this, phase);
+}
+
 void Component::onRenderImage(RenderTexture&, RenderTexture&) {}
 
 SequenceHandle Component::startSequence(Sequence sequence) {
@@ -40,8 +49,12 @@ void Component::enabledChanged() {
 }
 
 void Behaviour::setEnabled(bool on) {
-  if (on == enabled_) return;
-  enabled_ = on;
+  if (on == enabled()) return;
+  if (on) {
+    flags_ &= ~kDisabled;
+  } else {
+    flags_ |= kDisabled;
+  }
   enabledChanged();
 }
 

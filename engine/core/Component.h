@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ComponentPool.h"
 #include "engine/core/Object.h"
 #include "engine/core/Sequence.h"
 
@@ -25,6 +26,9 @@ class Component : public Object {
  public:
   Component() = default;
   ~Component() override;
+
+  static void* operator new(std::size_t size) { return allocateComponent(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { freeComponent(p, size); }
 
   GameObject& gameObject() const { return *owner_; }
   Transform& transform() const;
@@ -57,11 +61,11 @@ class Component : public Object {
   // Once, before its first update; every component of the scene has run awake by now.
   virtual void start() {}
   // Each physics step, before the physics world steps. deltaTime is the step length here.
-  virtual void fixedUpdate() { flags_ |= kNoFixedUpdate; }
+  virtual void fixedUpdate() { dropFrom(kNoFixedUpdate); }
   // Each frame.
-  virtual void update() { flags_ |= kNoUpdate; }
+  virtual void update() { dropFrom(kNoUpdate); }
   // Each frame after every update, timed sequence and animation.
-  virtual void lateUpdate() { flags_ |= kNoLateUpdate; }
+  virtual void lateUpdate() { dropFrom(kNoLateUpdate); }
   // Trigger and collision callbacks run after each physics step.
   virtual void onTriggerEnter(Collider&) {}
   virtual void onTriggerStay(Collider&) {}
@@ -70,7 +74,7 @@ class Component : public Object {
   virtual void onCollisionStay(const Collision&) {}
   virtual void onCollisionExit(const Collision&) {}
   // Immediate-mode interface drawing, once per frame after rendering.
-  virtual void onGUI() { flags_ |= kNoGui; }
+  virtual void onGUI() { dropFrom(kNoGui); }
   // After the camera on this object has rendered; write the picture from src into dst.
   virtual void onRenderImage(RenderTexture& src, RenderTexture& dst);
   // When disabled or its object deactivated (only after onEnable).
@@ -98,15 +102,18 @@ class Component : public Object {
     kNoFixedUpdate = 1u << 7,
     kNoGui = 1u << 8,
     kInPhases = 1u << 9,
+    kDisabled = 1u << 10,  // Behaviour's switch, kept here so components stay small
   };
 
+  // The base hooks run once, learn the class does not override them and leave the phase.
+  void dropFrom(uint32_t flag);
   // Called by Behaviour when `enabled` changes.
   void enabledChanged();
 
   GameObject* owner_ = nullptr;
   uint32_t flags_ = 0;
-  int32_t phaseSlot_[4] = {-1, -1, -1, -1};
   int32_t sequenceCount_ = 0;
+  int32_t phaseSlot_[4] = {-1, -1, -1, -1};
 };
 
 // A component that can be switched on and off.
@@ -116,13 +123,9 @@ class Behaviour : public Component {
   static constexpr const char* kTypeName = "Behaviour";
   static void reflect(TypeBuilder<Behaviour>& t);
 
-  bool isEnabled() const override { return enabled_; }
-  bool enabled() const { return enabled_; }
+  bool isEnabled() const override { return !(flags_ & kDisabled); }
+  bool enabled() const { return !(flags_ & kDisabled); }
   void setEnabled(bool on);
-
- private:
-  friend struct BehaviourFields;
-  bool enabled_ = true;
 };
 
 }  // namespace ah

@@ -44,6 +44,8 @@ class GameObject final : public Object {
   void keepAcrossLoads();
   bool keptAcrossLoads() const { return keepAcrossLoads_; }
   bool pendingDestroy() const { return pendingDestroy_; }
+  // Being built by a load or a copy, not yet in the world.
+  bool pendingStage() const { return staged_; }
 
   template <class T, class... Args>
   T& addComponent(Args&&... args) {
@@ -150,6 +152,7 @@ class GameObject final : public Object {
   // Staged objects (being loaded) stay silent until the load commits.
   bool staged_ = false;
   Transform* transform_ = nullptr;
+  size_t worldIndex_ = 0;  // slot in the world's object list
   std::vector<std::unique_ptr<Component>> components_;
 };
 

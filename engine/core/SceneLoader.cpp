@@ -164,8 +164,11 @@ class Builder {
       o = buildPrefab(e, parent, path, depth);
       if (!o) return nullptr;
     } else {
-      o = &world_.createStagedObject("GameObject");
-      if (parent) o->transform().setParent(parent, false);
+      // Under a staged parent the child is linked directly; under a live one (a copy placed
+      // into the scene) through setParent so the world's lists stay right.
+      const bool stagedParent = parent && parent->gameObject().pendingStage();
+      o = &world_.createStagedObject("GameObject", stagedParent ? parent : nullptr);
+      if (parent && !stagedParent) o->transform().setParent(parent, false);
       if (copyOf) ctx_.copies[copyOf] = o;
     }
     applyEntry(*o, e, path, /*instance=*/e.contains("prefab"), depth, copyOf);

@@ -25,6 +25,7 @@ void PhaseList::add(Component* c) {
   if (c->phaseSlot_[phase_] >= 0) return;
   c->phaseSlot_[phase_] = static_cast<int32_t>(items_.size());
   items_.push_back(c);
+  grew_ = true;
 }
 
 void PhaseList::remove(Component* c) {
@@ -76,18 +77,24 @@ void World::setCurrent(World* w) { gCurrent = w; }
 GameObject& World::createObject(std::string name) {
   auto o = std::make_unique<GameObject>(*this, std::move(name));
   GameObject& ref = *o;
+  ref.worldIndex_ = objects_.size();
   objects_.push_back(std::move(o));
   roots_.push_back(&ref.transform());
   ref.propagateActive(true);
   return ref;
 }
 
-GameObject& World::createStagedObject(std::string name) {
+GameObject& World::createStagedObject(std::string name, Transform* parent) {
   auto o = std::make_unique<GameObject>(*this, std::move(name));
   o->staged_ = true;
   GameObject& ref = *o;
   staged_.push_back(std::move(o));
-  stagedRoots_.push_back(&ref.transform());
+  if (parent) {
+    ref.transform().parent_ = parent;
+    parent->children_.push_back(&ref.transform());
+  } else {
+    stagedRoots_.push_back(&ref.transform());
+  }
   return ref;
 }
 
@@ -96,34 +103,22 @@ void World::addRoot(Transform* t) {
 }
 
 void World::removeRoot(Transform* t) {
-  std::erase(t->gameObject().staged_ ? stagedRoots_ : roots_, t);
+  // From the back: unloading removes roots newest first, which makes this constant time.
+  auto& list = t->gameObject().staged_ ? stagedRoots_ : roots_;
+  auto it = std::find(list.rbegin(), list.rend(), t);
+  if (it != list.rend()) list.erase(std::next(it).base());
 }
 
 void World::commitStaged(const std::vector<GameObject*>& roots) {
-  // Every staged object of the load moves into the world, then the roots wake up in order.
-  for (auto it = staged_.begin(); it != staged_.end();) {
-    GameObject* o = it->get();
-    bool inLoad = false;
-    for (const Transform* t = &o->transform(); t; t = t->parent()) {
-      if (std::find(roots.begin(), roots.end(), &t->gameObject()) != roots.end()) {
-        inLoad = true;
-        break;
-      }
-    }
-    if (!inLoad) {
-      ++it;
-      continue;
-    }
+  // Loads and copies are built one at a time, so everything staged belongs to this one.
+  for (auto& o : staged_) {
     o->staged_ = false;
-    objects_.push_back(std::move(*it));
-    it = staged_.erase(it);
+    o->worldIndex_ = objects_.size();
+    objects_.push_back(std::move(o));
   }
-  for (GameObject* r : roots) {
-    if (std::find(stagedRoots_.begin(), stagedRoots_.end(), &r->transform()) != stagedRoots_.end()) {
-      std::erase(stagedRoots_, &r->transform());
-      roots_.push_back(&r->transform());
-    }
-  }
+  staged_.clear();
+  for (Transform* t : stagedRoots_) roots_.push_back(t);
+  stagedRoots_.clear();
   for (GameObject* r : roots) {
     const Transform* p = r->transform().parent();
     r->propagateActive(p ? p->gameObject().activeInHierarchy() : true);
@@ -213,6 +208,8 @@ void World::componentActivated(Component& c) {
   if (!(c.flags_ & Component::kStarted)) {
     if (!(c.flags_ & Component::kPendingStart)) {
       c.flags_ |= Component::kPendingStart;
+      // Not in any phase yet, so the update slot can hold the place in the start queue.
+      c.phaseSlot_[PhaseList::Update] = static_cast<int32_t>(pendingStart_.size());
       pendingStart_.push_back(&c);
     }
     return;
@@ -223,8 +220,19 @@ void World::componentActivated(Component& c) {
   if (!(c.flags_ & Component::kNoGui)) guis_.add(&c);
 }
 
+void World::unqueueStart(Component& c) {
+  if (!(c.flags_ & Component::kPendingStart)) return;
+  pendingStart_[static_cast<size_t>(c.phaseSlot_[PhaseList::Update])] = nullptr;
+  c.phaseSlot_[PhaseList::Update] = -1;
+  c.flags_ &= ~Component::kPendingStart;
+}
+
 void World::componentDeactivated(Component& c) {
-  updates_.remove(&c);
+  if (c.flags_ & Component::kPendingStart) {
+    // Still waiting for its start: it stays queued, and start checks it is enabled.
+  } else {
+    updates_.remove(&c);
+  }
   lateUpdates_.remove(&c);
   fixedUpdates_.remove(&c);
   guis_.remove(&c);
@@ -249,6 +257,7 @@ void World::runStarts() {
     Component* c = pendingStart_[i];
     if (!c) continue;
     c->flags_ &= ~Component::kPendingStart;
+    c->phaseSlot_[PhaseList::Update] = -1;
     if (!c->isActiveAndEnabled() || (c->flags_ & Component::kStarted)) continue;
     c->flags_ |= Component::kStarted;
     c->start();
@@ -300,7 +309,7 @@ void World::destroyNow(Component& c) {
     if (c.flags_ & Component::kAwoken) c.onDestroy();
   }
   sequences_.stopAll(c);
-  if (c.flags_ & Component::kPendingStart) std::replace(pendingStart_.begin(), pendingStart_.end(), &c, static_cast<Component*>(nullptr));
+  unqueueStart(c);
   c.flags_ |= Component::kDestroyed;
   c.markDead();
   auto& list = o.components_;
@@ -331,7 +340,7 @@ void World::destroyNow(GameObject& object) {
     Component* c = object.components_[i].get();
     if (c->alive() && (c->flags_ & Component::kAwoken) && !object.staged_) c->onDestroy();
     sequences_.stopAll(*c);
-    if (c->flags_ & Component::kPendingStart) std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
+    unqueueStart(*c);
   }
   if (Transform* p = object.transform().parent()) {
     p->removeChild(&object.transform());
@@ -344,13 +353,23 @@ void World::destroyNow(GameObject& object) {
     c->markDead();
   }
   object.markDead();
-  auto& list = object.staged_ ? staged_ : objects_;
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (it->get() == &object) {
-      graveyard_.push_back(std::move(*it));
-      list.erase(it);
-      break;
+  if (object.staged_) {
+    for (auto it = staged_.begin(); it != staged_.end(); ++it) {
+      if (it->get() == &object) {
+        graveyard_.push_back(std::move(*it));
+        staged_.erase(it);
+        break;
+      }
     }
+  } else {
+    // Swap with the last object: the list has no order of its own.
+    const size_t i = object.worldIndex_;
+    graveyard_.push_back(std::move(objects_[i]));
+    if (i + 1 != objects_.size()) {
+      objects_[i] = std::move(objects_.back());
+      objects_[i]->worldIndex_ = i;
+    }
+    objects_.pop_back();
   }
 }
 
@@ -427,8 +446,8 @@ void World::unloadScene() {
   for (Transform* r : roots_) {
     if (!r->gameObject().keptAcrossLoads()) doomed.emplace_back(&r->gameObject());
   }
-  for (auto& o : doomed) {
-    if (o) destroyNow(*o);
+  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+    if (*it) destroyNow(**it);
   }
   pendingDestroy_.clear();
   std::erase_if(delayedDestroy_, [](const Delayed& d) { return !d.target; });
@@ -502,7 +521,6 @@ void World::step(float unscaledDt) {
     t.deltaTime = h;
     fixedUpdates_.run([&](Component* c) {
       c->fixedUpdate();
-      if (c->flags_ & Component::kNoFixedUpdate) fixedUpdates_.remove(c);
     });
     for (auto& [type, s] : systems_) s->fixedStep(h);
     t.inFixedStep = false;
@@ -518,7 +536,6 @@ void World::step(float unscaledDt) {
   // 4. Frame updates.
   updates_.run([&](Component* c) {
     c->update();
-    if (c->flags_ & Component::kNoUpdate) updates_.remove(c);
   });
   // 5. Timed sequences resume.
   sequences_.resumeDue(t.time, t.frameCount);
@@ -527,7 +544,6 @@ void World::step(float unscaledDt) {
   // 7. After-frame updates.
   lateUpdates_.run([&](Component* c) {
     c->lateUpdate();
-    if (c->flags_ & Component::kNoLateUpdate) lateUpdates_.remove(c);
   });
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->afterLateUpdate();
   // 8. Cameras render, then their full-screen passes.
@@ -535,7 +551,6 @@ void World::step(float unscaledDt) {
   // 9. Immediate-mode interface.
   guis_.run([&](Component* c) {
     c->onGUI();
-    if (c->flags_ & Component::kNoGui) guis_.remove(c);
   });
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->gui();
   // 10. Deferred destroys, then a requested scene load.

@@ -55,6 +55,7 @@ class PhaseList {
   std::vector<Component*> items_;
   size_t holes_ = 0;
   int running_ = 0;
+  bool grew_ = false;
 };
 
 struct BuildSettings {
@@ -143,7 +144,7 @@ class World {
   void componentDeactivated(Component& c);
   void commitStaged(const std::vector<GameObject*>& roots);
   void discardStaged(const std::vector<GameObject*>& roots);
-  GameObject& createStagedObject(std::string name);
+  GameObject& createStagedObject(std::string name, Transform* parent = nullptr);
   // Called when a running phase discovers a component does not override a hook.
   void dropFromPhase(Component& c, PhaseList::Phase phase);
 
@@ -152,6 +153,7 @@ class World {
   void destroyNow(GameObject& object);
   void destroyNow(Component& component);
   void runStarts();
+  void unqueueStart(Component& c);
   void endOfFrame();
   bool performSceneLoad(const std::string& name, int buildIndex);
   void unloadScene();
@@ -232,8 +234,16 @@ template <class Fn>
 void PhaseList::run(Fn&& fn) {
   ++running_;
   // Components added during the run are appended and run in this pass too.
-  for (size_t i = 0; i < items_.size(); ++i) {
-    if (Component* c = items_[i]) fn(c);
+  // Components added during the run land at the end; the bounds are re-read only then.
+  Component** data = items_.data();
+  size_t n = items_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (Component* c = data[i]) fn(c);
+    if (grew_) {
+      grew_ = false;
+      data = items_.data();
+      n = items_.size();
+    }
   }
   --running_;
   if (running_ == 0 && holes_ > 16 && holes_ * 4 > items_.size()) compact();

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/navigation/NavMesh.h"
+
+class dtCrowd;
+class dtNavMeshQuery;
+
+namespace ah {
+
+struct NavAgentParams {
+  float radius = 0.4f;
+  float height = 1.8f;
+  float maxSpeed = 3.5f;
+  float maxAcceleration = 8.0f;
+  // How hard the agent keeps clear of its neighbours; 0 turns separation off.
+  float separationWeight = 2.0f;
+  // The agent arrives (and stops) once the path left is this short.
+  float stoppingDistance = 0.0f;
+  bool avoidOthers = true;
+  // 0 (cheapest) to 3 (most velocity samples) for steering round other agents.
+  int avoidanceQuality = 1;
+};
+
+// A handle to an agent in one crowd; it reads as gone once that agent is removed.
+struct NavAgentId {
+  int slot = -1;
+  std::uint32_t generation = 0;
+  bool valid() const { return slot >= 0; }
+  bool operator==(const NavAgentId&) const = default;
+};
+
+// Agents steering over one navigation mesh, each towards its own destination. The mesh must
+// outlive the crowd. Main thread only; call update once a frame.
+class NavCrowd {
+ public:
+  static std::optional<NavCrowd> create(const NavMesh& mesh, int maxAgents = 128, float maxAgentRadius = 1.0f);
+  NavCrowd(NavCrowd&&) noexcept;
+  NavCrowd& operator=(NavCrowd&&) noexcept;
+  ~NavCrowd();
+
+  // Places the agent at the mesh point nearest `position`; an invalid id when there is none
+  // nearby or the crowd is full (with a warning).
+  NavAgentId addAgent(const glm::vec3& position, const NavAgentParams& params = {});
+  void removeAgent(NavAgentId id);
+  bool contains(NavAgentId id) const;
+  int agentCount() const;
+
+  // Heads for the mesh point nearest `target`. False when there is none nearby (the agent keeps
+  // what it was doing). While stopped, the destination is kept for resume.
+  bool setDestination(NavAgentId id, const glm::vec3& target);
+  // Forgets the destination; the agent brakes to a halt.
+  void clearDestination(NavAgentId id);
+  std::optional<glm::vec3> destination(NavAgentId id) const;
+  // Halts at once (velocity zero) but keeps the destination.
+  void stop(NavAgentId id);
+  // Sets off again towards the kept destination, planning from where the agent now stands.
+  void resume(NavAgentId id);
+  bool isStopped(NavAgentId id) const;
+  // Moves the agent to the mesh point nearest `position` without walking; a kept destination
+  // is planned again from there. False (agent untouched) when no mesh is nearby.
+  bool warp(NavAgentId id, const glm::vec3& position);
+
+  glm::vec3 position(NavAgentId id) const;
+  glm::vec3 velocity(NavAgentId id) const;
+  // Along the path to the destination: 0 with none, the straight distance while the path is
+  // pending, infinity when no path was found.
+  float remainingDistance(NavAgentId id) const;
+  bool pathPending(NavAgentId id) const;
+  // Complete or Partial once a path is known; None while pending, without a destination or
+  // when planning failed.
+  NavPathStatus pathStatus(NavAgentId id) const;
+  // True from reaching the stopping distance until the next destination.
+  bool hasArrived(NavAgentId id) const;
+
+  const NavAgentParams& params(NavAgentId id) const;
+  void setParams(NavAgentId id, const NavAgentParams& params);
+  // Cheap enough to call every frame.
+  void setMaxSpeed(NavAgentId id, float speed);
+
+  void update(float dt);
+
+ private:
+  struct Slot {
+    std::uint32_t generation = 0;
+    bool used = false;
+    NavAgentParams params;
+    bool hasDestination = false;
+    glm::vec3 destination{0.0f};
+    bool stopped = false;
+    // The destination changed while the crowd was still planning the previous one.
+    bool deferred = false;
+    bool arrived = false;
+    NavPathStatus arrivedStatus = NavPathStatus::None;
+    // Kept while stopped or arrived, when the crowd no longer holds a path.
+    float remaining = 0.0f;
+    // Since the path was last planned in full rather than stretched to a moved destination.
+    float sincePlanned = 0.0f;
+  };
+  struct CrowdFree {
+    void operator()(dtCrowd* crowd) const;
+  };
+  struct QueryFree {
+    void operator()(dtNavMeshQuery* query) const;
+  };
+
+  NavCrowd(std::unique_ptr<dtCrowd, CrowdFree> crowd, std::unique_ptr<dtNavMeshQuery, QueryFree> query,
+           int maxAgents);
+  Slot* slot(NavAgentId id);
+  const Slot* slot(NavAgentId id) const;
+  // The mesh point nearest `point` and its polygon (0 when none is near).
+  unsigned int nearest(const glm::vec3& point, glm::vec3& onMesh) const;
+  // Points the crowd's move request for slot `index` at its destination.
+  bool steer(int index);
+  float pathLeft(int index) const;
+  void halt(int index);
+
+  std::unique_ptr<dtCrowd, CrowdFree> crowd_;
+  // Our own lookups; the crowd's query is busy inside its update.
+  std::unique_ptr<dtNavMeshQuery, QueryFree> query_;
+  std::vector<Slot> slots_;
+  int count_ = 0;
+};
+
+}  // namespace ah
