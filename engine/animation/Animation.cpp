@@ -128,6 +128,7 @@ void Animation::animate(float dt) {
   if (!m.isPlaying()) return;
   m.advance(dt);
   m.sample(transform());
+  m.sendEvents(gameObject());
 }
 
 }  // namespace ah

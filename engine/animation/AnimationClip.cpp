@@ -50,7 +50,7 @@ class ClipReader {
     if (!j.is_object()) return fail("", "expected an object, got " + typeOf(j));
     for (const auto& [key, v] : j.items()) {
       if (key != "length" && key != "frameRate" && key != "wrapMode" && key != "curves" &&
-          key != "name") {
+          key != "name" && key != "events") {
         return fail("/" + key, "unknown field");
       }
     }
@@ -75,6 +75,13 @@ class ClipReader {
     for (size_t i = 0; i < curves.size(); ++i) {
       if (!readCurve(curves[i], "/curves/" + std::to_string(i))) return false;
     }
+    if (j.contains("events")) {
+      const Json& events = j["events"];
+      if (!events.is_array()) return fail("/events", "expected an array, got " + typeOf(events));
+      for (size_t i = 0; i < events.size(); ++i) {
+        if (!readEvent(events[i], "/events/" + std::to_string(i))) return false;
+      }
+    }
     if (j.contains("length")) {
       float len = 0;
       if (!number(j["length"], "/length", len)) return false;
@@ -96,6 +103,40 @@ class ClipReader {
     if (!v.is_number()) return fail(path, "expected a number, got " + typeOf(v));
     out = v.get<float>();
     if (!std::isfinite(out)) return fail(path, "not a finite number");
+    return true;
+  }
+
+  bool readEvent(const Json& e, const std::string& path) {
+    if (!e.is_object()) return fail(path, "expected an object, got " + typeOf(e));
+    AnimationEvent ev;
+    for (const auto& [key, v] : e.items()) {
+      if (key != "time" && key != "frame" && key != "function" && key != "arg") {
+        return fail(path + "/" + key, "unknown field");
+      }
+    }
+    if (e.contains("frame")) {
+      if (fps_ <= 0) return fail(path + "/frame", "frame given but the clip has no frameRate");
+      if (!number(e["frame"], path + "/frame", ev.time)) return false;
+      ev.time /= fps_;
+    } else {
+      if (!e.contains("time")) return fail(path + "/time", "missing");
+      if (!number(e["time"], path + "/time", ev.time)) return false;
+    }
+    if (ev.time < 0) return fail(path + "/time", "must not be negative");
+    if (!e.contains("function") || !e["function"].is_string() ||
+        e["function"].get<std::string>().empty()) {
+      return fail(path + "/function", "expected the name of a message");
+    }
+    ev.function = e["function"].get<std::string>();
+    if (e.contains("arg")) {
+      const Json& a = e["arg"];
+      if (a.is_boolean()) ev.arg = MessageArg(a.get<bool>());
+      else if (a.is_number_integer()) ev.arg = MessageArg(a.get<int>());
+      else if (a.is_number()) ev.arg = MessageArg(a.get<float>());
+      else if (a.is_string()) ev.arg = MessageArg(a.get<std::string>());
+      else return fail(path + "/arg", "expected a boolean, number or string");
+    }
+    clip_.addEvent(std::move(ev));
     return true;
   }
 
@@ -296,6 +337,12 @@ void AnimationClip::addRotationCurve(const std::string& path, RotationCurve curv
   rotations_.push_back(std::move(curve));
   trackFor(path, TrackKind::Rotation).rotation = static_cast<int>(rotations_.size()) - 1;
   ++revision_;
+}
+
+void AnimationClip::addEvent(AnimationEvent event) {
+  auto at = std::upper_bound(events_.begin(), events_.end(), event.time,
+                             [](float t, const AnimationEvent& e) { return t < e.time; });
+  events_.insert(at, std::move(event));
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::fromJson(const Json& j, std::string assetName,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/animation/AnimationCurve.h"
+#include "engine/core/MessageArg.h"
 
 namespace ah {
 
@@ -41,6 +42,13 @@ struct ClipTrack {
   int rotation = -1;
 };
 
+// A message sent to the animated object when a playing state passes `time`.
+struct AnimationEvent {
+  float time = 0;
+  std::string function;
+  MessageArg arg;  // empty: the message takes no argument
+};
+
 // Key-framed curves over the transforms of an object and its children. Clips are shared
 // assets: build one in code or load it from content/animations/<name>.json.
 //
@@ -56,7 +64,8 @@ struct ClipTrack {
 //                   {"time": 1.5, "value": 90, "inTangent": 0, "outTangent": 0} ] },
 //       { "path": "", "property": "localRotation", "keys": [ [0, [0, 0, 0, 1]] ] },
 //                                         quaternion keys as [x, y, z, w]
-//       { "path": "Glow", "property": "active", "keys": [ [0, 0], [0.5, 1] ] } ] }
+//       { "path": "Glow", "property": "active", "keys": [ [0, 0], [0.5, 1] ] } ],
+//     "events": [ { "time": 0.5, "function": "Creak", "arg": 2 } ] }   optional; arg optional
 // "active" curves are always step curves.
 class AnimationClip {
  public:
@@ -87,6 +96,10 @@ class AnimationClip {
   void addCurve(const std::string& path, AnimatedProperty property, AnimationCurve curve);
   void addRotationCurve(const std::string& path, RotationCurve curve);
 
+  // Kept in time order.
+  void addEvent(AnimationEvent event);
+  const std::vector<AnimationEvent>& events() const { return events_; }
+
   const std::vector<ClipTrack>& tracks() const { return tracks_; }
   const AnimationCurve& curve(int index) const { return curves_[static_cast<size_t>(index)]; }
   const RotationCurve& rotationCurve(int index) const {
@@ -109,6 +122,7 @@ class AnimationClip {
   std::vector<AnimationCurve> curves_;
   std::vector<RotationCurve> rotations_;
   std::vector<ClipTrack> tracks_;
+  std::vector<AnimationEvent> events_;
   uint64_t revision_ = 0;
 };
 

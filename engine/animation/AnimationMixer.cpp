@@ -65,6 +65,7 @@ bool AnimationMixer::isPlaying() const {
 bool AnimationMixer::play(std::string_view name, PlayMode mode) {
   AnimationState* target = find(name);
   if (!target) return false;
+  if (missingTargets_) bindingsValid_ = false;
   for (auto& s : states_) {
     if (s.get() != target && (mode == PlayMode::StopAll || s->layer() == target->layer())) {
       stop(*s);
@@ -80,6 +81,7 @@ bool AnimationMixer::crossFade(std::string_view name, float fadeLength, PlayMode
   if (fadeLength <= 0) return play(name, mode);
   AnimationState* target = find(name);
   if (!target) return false;
+  if (missingTargets_) bindingsValid_ = false;
   auto fadeTo = [fadeLength](AnimationState& s, float to, bool stopAfter) {
     s.fadeTarget_ = to;
     s.fadeRate_ = std::abs(to - s.weight_) / fadeLength;
@@ -106,16 +108,18 @@ WrapMode AnimationMixer::resolvedWrap(const AnimationState& s) const {
   return WrapMode::Once;
 }
 
-float AnimationMixer::sampleTime(const AnimationState& s) const {
+float AnimationMixer::sampleTime(const AnimationState& s) const { return localTime(s, s.time_); }
+
+float AnimationMixer::localTime(const AnimationState& s, double raw) const {
   const double len = s.length();
   if (len <= 0) return 0;
   switch (resolvedWrap(s)) {
-    case WrapMode::Loop: return static_cast<float>(positiveMod(s.time_, len));
+    case WrapMode::Loop: return static_cast<float>(positiveMod(raw, len));
     case WrapMode::PingPong: {
-      const double m = positiveMod(s.time_, 2 * len);
+      const double m = positiveMod(raw, 2 * len);
       return static_cast<float>(m <= len ? m : 2 * len - m);
     }
-    default: return static_cast<float>(std::clamp(s.time_, 0.0, len));
+    default: return static_cast<float>(std::clamp(raw, 0.0, len));
   }
 }
 
@@ -125,7 +129,17 @@ void AnimationMixer::advance(float dt) {
   for (auto& ptr : states_) {
     AnimationState& s = *ptr;
     if (!s.enabled_) continue;
+    const double before = s.time_;
     if (s.holdFrame_ != frame) s.time_ += static_cast<double>(dt) * s.speed_;
+    if (resolvedWrap(s) == WrapMode::Once) {
+      const double len = s.length();
+      if ((s.speed_ > 0 && s.time_ >= len) || (s.speed_ < 0 && s.time_ <= 0)) {
+        s.time_ = s.speed_ > 0 ? len : 0.0;
+        s.finishing_ = true;
+      }
+    }
+    if (s.clip_ && !s.clip_->events().empty()) collectEvents(s, before, s.time_, s.startEvents_);
+    s.startEvents_ = false;
     if (s.fading_ && fadesMove) {
       const float step = s.fadeRate_ * dt;
       if (std::abs(s.fadeTarget_ - s.weight_) <= step) {
@@ -139,12 +153,66 @@ void AnimationMixer::advance(float dt) {
         s.weight_ += s.fadeTarget_ > s.weight_ ? step : -step;
       }
     }
-    if (resolvedWrap(s) == WrapMode::Once) {
-      const double len = s.length();
-      if ((s.speed_ > 0 && s.time_ >= len) || (s.speed_ < 0 && s.time_ <= 0)) {
-        s.time_ = s.speed_ > 0 ? len : 0.0;
-        s.finishing_ = true;
-      }
+  }
+}
+
+void AnimationMixer::collectEvents(const AnimationState& s, double from, double to,
+                                   bool started) {
+  const auto& events = s.clip_->events();
+  // Events from local time a to b in the direction of travel; a itself only when asked.
+  auto pass = [&](double a, double b, bool includeA) {
+    const size_t n = events.size();
+    for (size_t k = 0; k < n; ++k) {
+      const AnimationEvent& e = b >= a ? events[k] : events[n - 1 - k];
+      const double t = e.time;
+      const bool in = b >= a ? (includeA ? t >= a : t > a) && t <= b
+                             : (includeA ? t <= a : t < a) && t >= b;
+      if (in) fired_.push_back({s.clip_, &e});
+    }
+  };
+  // The time it started from; it may already have moved on in this same step.
+  if (started) pass(localTime(s, from), localTime(s, from), true);
+  const double len = s.length();
+  if (from == to || len <= 0) return;
+  const WrapMode wrap = resolvedWrap(s);
+  if (wrap != WrapMode::Loop && wrap != WrapMode::PingPong) {
+    pass(std::clamp(from, 0.0, len), std::clamp(to, 0.0, len), false);
+    return;
+  }
+  const bool forward = to > from;
+  double t = from;
+  // A frame longer than many passes fires each pass's events; past that they are dropped.
+  for (int guard = 0; t != to && guard < 64; ++guard) {
+    const double cycle = forward ? std::floor(t / len) : std::ceil(t / len) - 1;
+    const double start = cycle * len;
+    const double segmentEnd = forward ? std::min(to, start + len) : std::max(to, start);
+    double a = t - start;
+    double b = segmentEnd - start;
+    if (wrap == WrapMode::PingPong && std::fmod(std::abs(cycle), 2.0) == 1.0) {
+      a = len - a;
+      b = len - b;
+    }
+    // A segment's start was the previous segment's end, already passed; but a loop's wrap
+    // lands on the other end of the clip, whose events are still due (unless the state
+    // started there this frame and fired them above). A ping-pong turn repeats nothing.
+    const bool atWrap = forward ? a == 0 : a == len;
+    pass(a, b, wrap == WrapMode::Loop && atWrap && !(started && guard == 0));
+    t = segmentEnd;
+  }
+}
+
+void AnimationMixer::sendEvents(GameObject& target) {
+  if (fired_.empty()) return;
+  std::vector<FiredEvent> due;
+  due.swap(fired_);
+  Ref<GameObject> self(&target);
+  for (const FiredEvent& f : due) {
+    // A handler may have switched the object off or destroyed it.
+    if (!self || !self->activeInHierarchy()) return;
+    const MessageArg* arg = f.event->arg.empty() ? nullptr : &f.event->arg;
+    if (self->dispatch(f.event->function, arg, SendMode::Self) == 0) {
+      Log::warningf("animation event \"{}\" of clip \"{}\" on \"{}\" has no receiver",
+                    f.event->function, f.clip->name(), self->path());
     }
   }
 }
@@ -190,6 +258,7 @@ int AnimationMixer::bindingFor(Transform& root, const std::string& path, TrackKi
   b.kind = kind;
   b.target = path.empty() ? &root : root.find(path);
   if (!b.target) {
+    missingTargets_ = true;
     Log::warningf("animation on \"{}\": no child \"{}\" to animate", root.gameObject().path(),
                   path);
   }
@@ -257,6 +326,7 @@ void AnimationMixer::apply(Binding& b, Transform& t) {
 void AnimationMixer::sample(Transform& root) {
   if (!bindingsValid_) {
     bindings_.clear();
+    missingTargets_ = false;
     for (auto& s : states_) s->boundRevision_ = UINT64_MAX;
     bindingsValid_ = true;
   }

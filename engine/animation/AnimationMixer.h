@@ -52,12 +52,15 @@ class AnimationMixer {
   WrapMode resolvedWrap(const AnimationState& s) const;
   // Where in the clip a state samples, after its wrap mode.
   float sampleTime(const AnimationState& s) const;
+  float localTime(const AnimationState& s, double rawTime) const;
 
   // One frame: times and fades move by dt (scaled seconds).
   void advance(float dt);
   // Writes the blended pose of every playing state into `root` and its children, then stops
   // Once states that reached their end.
   void sample(Transform& root);
+  // Sends the events the states passed since the last call, in the order they were passed.
+  void sendEvents(GameObject& target);
   // Targets are looked up again on the next sample (after children were added or renamed).
   void rebind() { bindingsValid_ = false; }
 
@@ -84,6 +87,13 @@ class AnimationMixer {
     uint64_t lastFrame = UINT64_MAX;
   };
 
+  struct FiredEvent {
+    std::shared_ptr<AnimationClip> clip;  // keeps the event alive until it is sent
+    const AnimationEvent* event;
+  };
+
+  // Events between two raw state times, unwrapped through loops and ping-pong turns.
+  void collectEvents(const AnimationState& s, double from, double to, bool started);
   void bindState(AnimationState& s, Transform& root);
   int bindingFor(Transform& root, const std::string& path, TrackKind kind);
   void computeWeights();
@@ -92,7 +102,10 @@ class AnimationMixer {
 
   std::vector<std::unique_ptr<AnimationState>> states_;
   std::vector<Binding> bindings_;
+  std::vector<FiredEvent> fired_;
   bool bindingsValid_ = false;
+  // A target was missing at the last binding; playing again looks for it anew.
+  bool missingTargets_ = false;
   uint64_t sampleStamp_ = 0;
   const TimeState* clock_ = nullptr;
   WrapMode defaultWrap_ = WrapMode::Default;

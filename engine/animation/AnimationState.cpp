@@ -23,11 +23,15 @@ void AnimationState::setWeight(float w) {
 }
 
 void AnimationState::setEnabled(bool on) {
-  if (on && !enabled_) holdFrame_ = mixer_.frameNow();
+  if (on && !enabled_) {
+    holdFrame_ = mixer_.frameNow();
+    startEvents_ = true;
+  }
   enabled_ = on;
   if (!on) {
     fading_ = false;
     finishing_ = false;
+    startEvents_ = false;
   }
 }
 

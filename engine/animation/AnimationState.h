@@ -63,6 +63,8 @@ class AnimationState {
   bool stopWhenFaded_ = false;
   float fadeTarget_ = 0;
   float fadeRate_ = 0;
+  // Events on the starting time fire once the state has started.
+  bool startEvents_ = false;
   // A Once state that reached its end: sampled there this frame, then stopped.
   bool finishing_ = false;
   float effectiveWeight_ = 0;

@@ -185,6 +185,7 @@ void Animator::animate(float dt) {
   if (chosen) fire(*chosen);
   mixer_.advance(dt * speed);
   mixer_.sample(transform());
+  mixer_.sendEvents(gameObject());
 }
 
 }  // namespace ah
