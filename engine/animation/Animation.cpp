@@ -51,8 +51,12 @@ AnimationState& Animation::operator[](std::string_view name) {
   return *detached_;
 }
 
-AnimationState* Animation::state(std::string_view name) { return mixer().find(name); }
-bool Animation::has(std::string_view name) { return mixer().find(name) != nullptr; }
+AnimationState* Animation::state(std::string_view name) {
+  return mixer().find(name);
+}
+bool Animation::has(std::string_view name) {
+  return mixer().find(name) != nullptr;
+}
 const std::vector<std::unique_ptr<AnimationState>>& Animation::states() {
   return mixer().states();
 }
@@ -62,7 +66,9 @@ AnimationState& Animation::addClip(std::shared_ptr<AnimationClip> c, std::string
   return mixer().add(std::move(c), std::move(name));
 }
 
-bool Animation::removeClip(std::string_view name) { return mixer().remove(name); }
+bool Animation::removeClip(std::string_view name) {
+  return mixer().remove(name);
+}
 
 bool Animation::play(std::string_view name, PlayMode mode) {
   if (!lookup(name, "play")) return false;
@@ -95,18 +101,26 @@ void Animation::stop(std::string_view name) {
   if (AnimationState* s = lookup(name, "stop")) mixer_.stop(*s);
 }
 
-void Animation::stop() { mixer().stopAll(); }
+void Animation::stop() {
+  mixer().stopAll();
+}
 
 bool Animation::isPlaying(std::string_view name) {
   AnimationState* s = mixer().find(name);
   return s && s->enabled();
 }
 
-bool Animation::isPlaying() { return mixer().isPlaying(); }
+bool Animation::isPlaying() {
+  return mixer().isPlaying();
+}
 
-void Animation::sample() { mixer().sample(transform()); }
+void Animation::sample() {
+  mixer().sample(transform());
+}
 
-void Animation::awake() { mixer(); }
+void Animation::awake() {
+  mixer();
+}
 
 void Animation::start() {
   // Once only: re-enabling resumes the states where they were instead of restarting.
@@ -115,13 +129,17 @@ void Animation::start() {
   if (playAutomatically && clip && !mixer().isPlaying()) play();
 }
 
-void Animation::onEnable() { world().system<AnimationSystem>().add(*this); }
+void Animation::onEnable() {
+  world().system<AnimationSystem>().add(*this);
+}
 
 void Animation::onDisable() {
   if (auto* sys = world().findSystem<AnimationSystem>()) sys->remove(*this);
 }
 
-void Animation::onDestroy() { onDisable(); }
+void Animation::onDestroy() {
+  onDisable();
+}
 
 void Animation::animate(float dt) {
   AnimationMixer& m = mixer();

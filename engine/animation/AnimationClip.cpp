@@ -62,8 +62,8 @@ class ClipReader {
     if (j.contains("wrapMode")) {
       const Json& w = j["wrapMode"];
       const auto names = enumNames(WrapMode{});
-      auto it = w.is_string() ? std::find(names.begin(), names.end(), w.get<std::string>())
-                              : names.end();
+      auto it =
+          w.is_string() ? std::find(names.begin(), names.end(), w.get<std::string>()) : names.end();
       if (it == names.end()) {
         return fail("/wrapMode", "expected one of Default, Once, Loop, PingPong, ClampForever");
       }
@@ -130,11 +130,16 @@ class ClipReader {
     ev.function = e["function"].get<std::string>();
     if (e.contains("arg")) {
       const Json& a = e["arg"];
-      if (a.is_boolean()) ev.arg = MessageArg(a.get<bool>());
-      else if (a.is_number_integer()) ev.arg = MessageArg(a.get<int>());
-      else if (a.is_number()) ev.arg = MessageArg(a.get<float>());
-      else if (a.is_string()) ev.arg = MessageArg(a.get<std::string>());
-      else return fail(path + "/arg", "expected a boolean, number or string");
+      if (a.is_boolean())
+        ev.arg = MessageArg(a.get<bool>());
+      else if (a.is_number_integer())
+        ev.arg = MessageArg(a.get<int>());
+      else if (a.is_number())
+        ev.arg = MessageArg(a.get<float>());
+      else if (a.is_string())
+        ev.arg = MessageArg(a.get<std::string>());
+      else
+        return fail(path + "/arg", "expected a boolean, number or string");
     }
     clip_.addEvent(std::move(ev));
     return true;
@@ -163,10 +168,14 @@ class ClipReader {
     if (c.contains("interpolation")) {
       const Json& m = c["interpolation"];
       const std::string s = m.is_string() ? m.get<std::string>() : "";
-      if (s == "smooth") mode = Interpolation::Smooth;
-      else if (s == "linear") mode = Interpolation::Linear;
-      else if (s == "step") mode = Interpolation::Step;
-      else return fail(path + "/interpolation", "expected smooth, linear or step");
+      if (s == "smooth")
+        mode = Interpolation::Smooth;
+      else if (s == "linear")
+        mode = Interpolation::Linear;
+      else if (s == "step")
+        mode = Interpolation::Step;
+      else
+        return fail(path + "/interpolation", "expected smooth, linear or step");
     }
     if (property == AnimatedProperty::Active) mode = Interpolation::Step;
     if (!c.contains("keys")) return fail(path + "/keys", "missing");
@@ -287,8 +296,12 @@ bool AnimationClip::parseProperty(std::string_view text, AnimatedProperty& out) 
   return false;
 }
 
-float AnimationClip::length() const { return length_ >= 0 ? length_ : curvesEnd_; }
-void AnimationClip::setLength(float seconds) { length_ = std::max(0.0f, seconds); }
+float AnimationClip::length() const {
+  return length_ >= 0 ? length_ : curvesEnd_;
+}
+void AnimationClip::setLength(float seconds) {
+  length_ = std::max(0.0f, seconds);
+}
 
 ClipTrack& AnimationClip::trackFor(const std::string& path, TrackKind kind) {
   for (ClipTrack& t : tracks_) {
@@ -307,16 +320,21 @@ void AnimationClip::addCurve(const std::string& path, AnimatedProperty property,
   int axis = 0;
   TrackKind kind = TrackKind::Active;
   switch (property) {
-    case AnimatedProperty::PositionX: case AnimatedProperty::PositionY:
+    case AnimatedProperty::PositionX:
+    case AnimatedProperty::PositionY:
     case AnimatedProperty::PositionZ:
       kind = TrackKind::Position;
       axis = static_cast<int>(property) - static_cast<int>(AnimatedProperty::PositionX);
       break;
-    case AnimatedProperty::EulerX: case AnimatedProperty::EulerY: case AnimatedProperty::EulerZ:
+    case AnimatedProperty::EulerX:
+    case AnimatedProperty::EulerY:
+    case AnimatedProperty::EulerZ:
       kind = TrackKind::Euler;
       axis = static_cast<int>(property) - static_cast<int>(AnimatedProperty::EulerX);
       break;
-    case AnimatedProperty::ScaleX: case AnimatedProperty::ScaleY: case AnimatedProperty::ScaleZ:
+    case AnimatedProperty::ScaleX:
+    case AnimatedProperty::ScaleY:
+    case AnimatedProperty::ScaleZ:
       kind = TrackKind::Scale;
       axis = static_cast<int>(property) - static_cast<int>(AnimatedProperty::ScaleX);
       break;
@@ -346,8 +364,7 @@ void AnimationClip::addEvent(AnimationEvent event) {
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::fromJson(const Json& j, std::string assetName,
-                                                       std::string_view file,
-                                                       std::string& error) {
+                                                       std::string_view file, std::string& error) {
   auto clip = std::make_shared<AnimationClip>(assetName);
   // A clip in a sub-folder is still known by its own name ("lockers/Door_open" -> "Door_open").
   if (auto slash = assetName.rfind('/'); slash != std::string::npos) {
@@ -388,6 +405,8 @@ std::shared_ptr<AnimationClip> AnimationClip::loadAsset(const std::string& name,
   return clip;
 }
 
-void AnimationClip::clearCache() { cache().clear(); }
+void AnimationClip::clearCache() {
+  cache().clear();
+}
 
 }  // namespace ah

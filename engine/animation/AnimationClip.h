@@ -21,6 +21,7 @@ inline constexpr std::array<const char*, 5> enumNames(WrapMode) {
 }
 
 // The animatable properties, as named in clip files.
+// clang-format off
 enum class AnimatedProperty {
   PositionX, PositionY, PositionZ,  // localPosition.x/y/z
   EulerX, EulerY, EulerZ,           // localEulerAngles.x/y/z (degrees)
@@ -28,6 +29,7 @@ enum class AnimatedProperty {
   Rotation,                         // localRotation (quaternion keys)
   Active,                           // active (a step curve: >= 0.5 is active)
 };
+// clang-format on
 
 // Curves of one target grouped by the part of the transform they drive, so a sampler writes
 // each part once.

@@ -108,7 +108,9 @@ WrapMode AnimationMixer::resolvedWrap(const AnimationState& s) const {
   return WrapMode::Once;
 }
 
-float AnimationMixer::sampleTime(const AnimationState& s) const { return localTime(s, s.time_); }
+float AnimationMixer::sampleTime(const AnimationState& s) const {
+  return localTime(s, s.time_);
+}
 
 float AnimationMixer::localTime(const AnimationState& s, double raw) const {
   const double len = s.length();
@@ -156,8 +158,7 @@ void AnimationMixer::advance(float dt) {
   }
 }
 
-void AnimationMixer::collectEvents(const AnimationState& s, double from, double to,
-                                   bool started) {
+void AnimationMixer::collectEvents(const AnimationState& s, double from, double to, bool started) {
   const auto& events = s.clip_->events();
   // Events from local time a to b in the direction of travel; a itself only when asked.
   auto pass = [&](double a, double b, bool includeA) {
@@ -165,8 +166,8 @@ void AnimationMixer::collectEvents(const AnimationState& s, double from, double 
     for (size_t k = 0; k < n; ++k) {
       const AnimationEvent& e = b >= a ? events[k] : events[n - 1 - k];
       const double t = e.time;
-      const bool in = b >= a ? (includeA ? t >= a : t > a) && t <= b
-                             : (includeA ? t <= a : t < a) && t >= b;
+      const bool in =
+          b >= a ? (includeA ? t >= a : t > a) && t <= b : (includeA ? t <= a : t < a) && t >= b;
       if (in) fired_.push_back({s.clip_, &e});
     }
   };
@@ -232,8 +233,10 @@ void AnimationMixer::computeWeights() {
     int next = INT32_MIN;
     for (auto& s : states_) {
       if (!s->enabled_) continue;
-      if (s->layer_ == layer) sum += s->weight_;
-      else if (s->layer_ < layer) next = std::max(next, s->layer_);
+      if (s->layer_ == layer)
+        sum += s->weight_;
+      else if (s->layer_ < layer)
+        next = std::max(next, s->layer_);
     }
     if (sum > 0) {
       const float scale = (sum > 1 ? 1 / sum : 1) * remaining;

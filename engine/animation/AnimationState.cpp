@@ -15,7 +15,9 @@ float AnimationState::normalizedTime() const {
   return len > 0 ? static_cast<float>(time_ / len) : 0.0f;
 }
 
-void AnimationState::setNormalizedTime(float t) { time_ = static_cast<double>(t) * length(); }
+void AnimationState::setNormalizedTime(float t) {
+  time_ = static_cast<double>(t) * length();
+}
 
 void AnimationState::setWeight(float w) {
   weight_ = std::max(0.0f, w);

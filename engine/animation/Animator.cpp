@@ -155,15 +155,21 @@ void Animator::fire(const AnimatorTransition& t) {
   enter(t.to, t.duration);
 }
 
-void Animator::awake() { build(); }
+void Animator::awake() {
+  build();
+}
 
-void Animator::onEnable() { world().system<AnimationSystem>().add(*this); }
+void Animator::onEnable() {
+  world().system<AnimationSystem>().add(*this);
+}
 
 void Animator::onDisable() {
   if (auto* sys = world().findSystem<AnimationSystem>()) sys->remove(*this);
 }
 
-void Animator::onDestroy() { onDisable(); }
+void Animator::onDestroy() {
+  onDisable();
+}
 
 void Animator::animate(float dt) {
   if (!build()) return;

@@ -36,8 +36,7 @@ class ControllerReader {
   bool read(const Json& j) {
     if (!j.is_object()) return fail("", "expected an object");
     for (const auto& [key, v] : j.items()) {
-      if (key != "parameters" && key != "defaultState" && key != "states" &&
-          key != "transitions") {
+      if (key != "parameters" && key != "defaultState" && key != "states" && key != "transitions") {
         return fail("/" + key, "unknown field");
       }
     }
@@ -46,10 +45,14 @@ class ControllerReader {
       if (!ps.is_object()) return fail("/parameters", "expected an object of name: type");
       for (const auto& [name, type] : ps.items()) {
         const std::string t = type.is_string() ? type.get<std::string>() : "";
-        if (t == "float") c_.addParameter(name, AnimatorParameterType::Float);
-        else if (t == "bool") c_.addParameter(name, AnimatorParameterType::Bool);
-        else if (t == "trigger") c_.addParameter(name, AnimatorParameterType::Trigger);
-        else return fail("/parameters/" + name, "expected float, bool or trigger");
+        if (t == "float")
+          c_.addParameter(name, AnimatorParameterType::Float);
+        else if (t == "bool")
+          c_.addParameter(name, AnimatorParameterType::Bool);
+        else if (t == "trigger")
+          c_.addParameter(name, AnimatorParameterType::Trigger);
+        else
+          return fail("/parameters/" + name, "expected float, bool or trigger");
       }
     }
     if (!j.contains("states") || !j["states"].is_array() || j["states"].empty()) {
@@ -103,7 +106,8 @@ class ControllerReader {
       return fail(path + "/name", "expected a state name");
     }
     info.name = s["name"].get<std::string>();
-    if (c_.findState(info.name)) return fail(path + "/name", "a second state \"" + info.name + "\"");
+    if (c_.findState(info.name))
+      return fail(path + "/name", "a second state \"" + info.name + "\"");
     if (s.contains("clip") && !s["clip"].is_null()) {
       if (!s["clip"].is_string()) return fail(path + "/clip", "expected a clip name");
       std::string err;
@@ -142,7 +146,8 @@ class ControllerReader {
     if (c.contains("float")) {
       if (!name("float")) return false;
       const char* key = c.contains("greater") ? "greater" : c.contains("less") ? "less" : nullptr;
-      if (!key || !c[key].is_number()) return fail(path, "expected \"greater\" or \"less\" a number");
+      if (!key || !c[key].is_number())
+        return fail(path, "expected \"greater\" or \"less\" a number");
       out.kind = key[0] == 'g' ? AnimatorCondition::Kind::Greater : AnimatorCondition::Kind::Less;
       out.threshold = c[key].get<float>();
       return true;
@@ -163,8 +168,10 @@ class ControllerReader {
       return fail(path + "/from", "expected a state name or \"*\"");
     }
     tr.from = t["from"].get<std::string>();
-    if (tr.from == "*") tr.from.clear();
-    else if (!c_.findState(tr.from)) return fail(path + "/from", "no state \"" + tr.from + "\"");
+    if (tr.from == "*")
+      tr.from.clear();
+    else if (!c_.findState(tr.from))
+      return fail(path + "/from", "no state \"" + tr.from + "\"");
     if (!t.contains("to") || !t["to"].is_string() || !c_.findState(t["to"].get<std::string>())) {
       return fail(path + "/to", "expected the name of a state");
     }
@@ -215,7 +222,9 @@ void AnimatorController::addParameter(std::string name, AnimatorParameterType ty
   parameters_.push_back({std::move(name), type});
 }
 
-void AnimatorController::addState(AnimatorStateInfo state) { states_.push_back(std::move(state)); }
+void AnimatorController::addState(AnimatorStateInfo state) {
+  states_.push_back(std::move(state));
+}
 
 bool AnimatorController::addTransition(AnimatorTransition t, std::string* error) {
   auto refuse = [&](std::string why) {
@@ -292,6 +301,8 @@ std::shared_ptr<AnimatorController> AnimatorController::loadAsset(const std::str
   return c;
 }
 
-void AnimatorController::clearCache() { cache().clear(); }
+void AnimatorController::clearCache() {
+  cache().clear();
+}
 
 }  // namespace ah

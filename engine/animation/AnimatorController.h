@@ -59,11 +59,10 @@ class AnimatorController {
  public:
   explicit AnimatorController(std::string name) : assetName_(std::move(name)) {}
 
-  static std::shared_ptr<AnimatorController> loadAsset(const std::string& name,
-                                                       std::string& error);
+  static std::shared_ptr<AnimatorController> loadAsset(const std::string& name, std::string& error);
   static std::shared_ptr<AnimatorController> fromJson(const nlohmann::json& j,
-                                                      std::string assetName,
-                                                      std::string_view file, std::string& error);
+                                                      std::string assetName, std::string_view file,
+                                                      std::string& error);
   static void clearCache();
   const std::string& assetName() const { return assetName_; }
 

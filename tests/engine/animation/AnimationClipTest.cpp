@@ -1,7 +1,6 @@
-#include "engine/animation/AnimationClip.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/animation/AnimationClip.h"
 #include "engine/core/Content.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestWorld.h"

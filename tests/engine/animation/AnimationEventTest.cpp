@@ -89,8 +89,9 @@ TEST(AnimationEvents, UnheardEventWarnsAndClipFileCarriesEvents) {
   anim.clip = clip;
   w.runFor(1);
   EXPECT_EQ(probe.heard, "Knock2");
-  EXPECT_TRUE(Log::contains(
-      "animation event \"Creak\" of clip \"knocks\" on \"Door\" has no receiver", LogLevel::Warning));
+  EXPECT_TRUE(
+      Log::contains("animation event \"Creak\" of clip \"knocks\" on \"Door\" has no receiver",
+                    LogLevel::Warning));
 
   EXPECT_FALSE(AnimationClip::fromJson(
       nlohmann::json::parse(R"({"curves": [], "events": [{"time": 1}]})"), "e", "e.json", err));

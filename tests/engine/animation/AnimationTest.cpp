@@ -1,7 +1,6 @@
-#include "engine/animation/Animation.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/animation/Animation.h"
 #include "engine/core/Content.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestWorld.h"
@@ -194,7 +193,7 @@ TEST(Animation, PlayStopsTheSameLayerOrEverything) {
   EXPECT_FALSE(d.anim->isPlaying("top"));
   EXPECT_FALSE(d.anim->play("nothing"));
   EXPECT_TRUE(Log::contains("animation on \"Door\": cannot play \"nothing\": no such state",
-                          LogLevel::Warning));
+                            LogLevel::Warning));
 }
 
 TEST(Animation, HigherLayerOverridesTheLowerOne) {

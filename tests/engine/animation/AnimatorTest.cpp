@@ -1,7 +1,6 @@
-#include "engine/animation/Animator.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/animation/Animator.h"
 #include "engine/core/Content.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestWorld.h"
@@ -40,11 +39,11 @@ std::shared_ptr<AnimatorController> doorController() {
   c->addState({"Swing", swing("swing", 0, 90), 1, false});
   c->addState({"Broken", swing("broken", 30, 30), 1, true});
   EXPECT_TRUE(c->addTransition({"Closed", "Open", {{"Open"}}, -1, 0}));
-  EXPECT_TRUE(c->addTransition(
-      {"Open", "Closed", {{"Shut", AnimatorCondition::Kind::IsTrue}}, -1, 0.5f}));
+  EXPECT_TRUE(
+      c->addTransition({"Open", "Closed", {{"Shut", AnimatorCondition::Kind::IsTrue}}, -1, 0.5f}));
   EXPECT_TRUE(c->addTransition({"Swing", "Open", {}, 1.0f, 0}));
-  EXPECT_TRUE(c->addTransition(
-      {"", "Broken", {{"Damage", AnimatorCondition::Kind::Greater, 10}}, -1, 0}));
+  EXPECT_TRUE(
+      c->addTransition({"", "Broken", {{"Damage", AnimatorCondition::Kind::Greater, 10}}, -1, 0}));
   return c;
 }
 
