@@ -348,7 +348,11 @@ void AnimationMixer::sample(Transform& root) {
       if (bi < 0) continue;
       Binding& b = bindings_[static_cast<size_t>(bi)];
       Transform* t = b.target.get();
-      if (!t) continue;
+      if (!t) {
+        // Destroyed since binding: a replacement of the same name is looked for on the next play.
+        missingTargets_ = true;
+        continue;
+      }
       if (b.stamp != sampleStamp_) capture(b, *t);
       const ClipTrack& track = tracks[i];
       switch (track.kind) {

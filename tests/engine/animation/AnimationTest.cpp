@@ -281,7 +281,7 @@ TEST(Animation, RewindStopAndMissingStates) {
   EXPECT_FALSE(d.anim->has("Door_locked")) << "a miss adds no state";
 }
 
-TEST(Animation, DestroyedChildIsSkipped) {
+TEST(Animation, DestroyedChildIsSkippedThenRebound) {
   test::TestWorld w;
   Door d(w);
   d.anim->addClip(swing("Door_open", 0, 90, WrapMode::Loop));
@@ -290,6 +290,12 @@ TEST(Animation, DestroyedChildIsSkipped) {
   w->destroyImmediate(d.hinge->gameObject());
   w.frames(3);
   EXPECT_TRUE(d.anim->isPlaying());
+  // A new hinge of the same name is found when the clip is played again.
+  Transform& fresh = w.make("Hinge", &d.anim->gameObject()).transform();
+  d.anim->stop();
+  d.anim->play("Door_open");
+  w.frames(30);
+  EXPECT_NEAR(yaw(fresh), 45, 1e-2f);
 }
 
 class AnimationScenes : public ::testing::Test {
