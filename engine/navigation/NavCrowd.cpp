@@ -387,7 +387,23 @@ void NavCrowd::update(float dt) {
       ag.params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     }
   }
+  // The crowd slows every agent within two radii of its path's end; agents without braking
+  // get a raised top speed there that cancels the slow-down, put back after the update.
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    const Slot& s = slots_[i];
+    if (!s.used || s.params.autoBraking || !s.hasDestination || s.stopped || s.arrived) continue;
+    dtCrowdAgent& ag = *crowd_->getEditableAgent(static_cast<int>(i));
+    if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) continue;
+    const float slowDown = ag.params.radius * 2.0f;
+    const float left = dtVdist2D(ag.npos, ag.corridor.getTarget());
+    if (left < slowDown) ag.params.maxSpeed = s.params.maxSpeed * slowDown / std::max(left, 1e-3f);
+  }
   crowd_->update(dt, nullptr);
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    if (slots_[i].used && !slots_[i].params.autoBraking) {
+      crowd_->getEditableAgent(static_cast<int>(i))->params.maxSpeed = slots_[i].params.maxSpeed;
+    }
+  }
 
   for (size_t i = 0; i < slots_.size(); ++i) {
     Slot& s = slots_[i];
@@ -400,7 +416,10 @@ void NavCrowd::update(float dt) {
       continue;
     }
     if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) continue;
-    const float threshold = std::max(s.params.stoppingDistance, kArriveDistance);
+    // Without braking the agent reaches its end at full speed: it arrives within one frame's
+    // walk rather than overshooting and turning back.
+    const float threshold = std::max({s.params.stoppingDistance, kArriveDistance,
+                                      s.params.autoBraking ? 0.0f : s.params.maxSpeed * dt});
     bool exact = false;
     float left = cornerDistance(ag, exact);
     if (left > threshold) continue;

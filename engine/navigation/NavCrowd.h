@@ -22,6 +22,9 @@ struct NavAgentParams {
   float separationWeight = 2.0f;
   // The agent arrives (and stops) once the path left is this short.
   float stoppingDistance = 0.0f;
+  // Slows down over the last two radii to the destination. Without it the agent keeps full
+  // speed to the end and halts there at once.
+  bool autoBraking = true;
   bool avoidOthers = true;
   // 0 (cheapest) to 3 (most velocity samples) for steering round other agents.
   int avoidanceQuality = 1;
