@@ -198,6 +198,7 @@ bool NavCrowd::steer(int index) {
 }
 
 bool NavCrowd::setDestination(NavAgentId id, const glm::vec3& target) {
+  ++changeStamp_;
   Slot* s = slot(id);
   if (!s) return false;
   glm::vec3 onMesh;
@@ -222,6 +223,7 @@ bool NavCrowd::setDestination(NavAgentId id, const glm::vec3& target) {
 }
 
 void NavCrowd::clearDestination(NavAgentId id) {
+  ++changeStamp_;
   Slot* s = slot(id);
   if (!s) return;
   crowd_->resetMoveTarget(id.slot);
@@ -246,6 +248,7 @@ void NavCrowd::halt(int index) {
 }
 
 void NavCrowd::stop(NavAgentId id) {
+  ++changeStamp_;
   Slot* s = slot(id);
   if (!s || s->stopped) return;
   if (s->hasDestination && !s->arrived) s->remaining = remainingDistance(id);
@@ -254,6 +257,7 @@ void NavCrowd::stop(NavAgentId id) {
 }
 
 void NavCrowd::resume(NavAgentId id) {
+  ++changeStamp_;
   Slot* s = slot(id);
   if (!s || !s->stopped) return;
   s->stopped = false;
@@ -266,6 +270,7 @@ bool NavCrowd::isStopped(NavAgentId id) const {
 }
 
 bool NavCrowd::warp(NavAgentId id, const glm::vec3& to) {
+  ++changeStamp_;
   Slot* s = slot(id);
   if (!s) return false;
   glm::vec3 onMesh;
@@ -324,7 +329,13 @@ float NavCrowd::remainingDistance(NavAgentId id) const {
   if (!s || !s->hasDestination) return 0.0f;
   if (s->arrived || s->stopped) return s->remaining;
   const dtCrowdAgent& ag = *crowd_->getAgent(id.slot);
-  if (ag.targetState == DT_CROWDAGENT_TARGET_VALID) return pathLeft(id.slot);
+  if (ag.targetState == DT_CROWDAGENT_TARGET_VALID) {
+    if (s->leftStamp != changeStamp_) {
+      s->left = pathLeft(id.slot);
+      s->leftStamp = changeStamp_;
+    }
+    return s->left;
+  }
   if (ag.targetState == DT_CROWDAGENT_TARGET_FAILED && !s->deferred) return std::numeric_limits<float>::infinity();
   return glm::distance(glm::make_vec3(ag.npos), s->destination);
 }
@@ -355,6 +366,7 @@ const NavAgentParams& NavCrowd::params(NavAgentId id) const {
 }
 
 void NavCrowd::setParams(NavAgentId id, const NavAgentParams& params) {
+  ++changeStamp_;
   Slot* s = slot(id);
   if (!s) return;
   s->params = params;
@@ -371,6 +383,7 @@ void NavCrowd::setMaxSpeed(NavAgentId id, float speed) {
 
 void NavCrowd::update(float dt) {
   if (!(dt > 0.0f)) return;
+  ++changeStamp_;
   // Avoidance treats mesh edges as walls an agent may not close on within its radius, so a
   // destination at an edge (any point snapped onto the mesh) would never be reached. The last
   // stretch is walked straight; the crowd's collision pass still keeps agents apart.
