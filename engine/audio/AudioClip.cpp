@@ -166,11 +166,11 @@ std::shared_ptr<AudioClip> AudioClip::loadAsset(const std::string& name, std::st
     return nullptr;
   }
   std::string stem = std::filesystem::path(name).stem().string();
-  std::shared_ptr<AudioClip> clip =
-      decoded.isFloat ? fromSamples(std::move(stem), std::move(decoded.float32), decoded.channels,
-                                    decoded.sampleRate)
-                      : fromSamples(std::move(stem), std::move(decoded.int16), decoded.channels,
-                                    decoded.sampleRate);
+  std::shared_ptr<AudioClip> clip = decoded.isFloat
+                                        ? fromSamples(std::move(stem), std::move(decoded.float32),
+                                                      decoded.channels, decoded.sampleRate)
+                                        : fromSamples(std::move(stem), std::move(decoded.int16),
+                                                      decoded.channels, decoded.sampleRate);
   if (!clip) {
     error = "cannot load '" + name + "': the decoded layout is not usable";
     return nullptr;

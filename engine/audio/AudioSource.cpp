@@ -58,8 +58,8 @@ void AudioSource::forgetVoices() {
   oneShots_.clear();
 }
 
-AudioVoiceDesc AudioSource::describe(const std::shared_ptr<AudioClip>& voiceClip,
-                                     float voiceVolume, bool oneShot) const {
+AudioVoiceDesc AudioSource::describe(const std::shared_ptr<AudioClip>& voiceClip, float voiceVolume,
+                                     bool oneShot) const {
   AudioVoiceDesc d;
   d.clip = voiceClip;
   d.volume = voiceVolume;

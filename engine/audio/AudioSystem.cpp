@@ -34,8 +34,12 @@ AudioSystem::~AudioSystem() {
   for (AudioListener* l : listeners_) l->system_ = nullptr;
 }
 
-void AudioSystem::setDefaultOptions(AudioBackendOptions options) { defaults() = std::move(options); }
-const AudioBackendOptions& AudioSystem::defaultOptions() { return defaults(); }
+void AudioSystem::setDefaultOptions(AudioBackendOptions options) {
+  defaults() = std::move(options);
+}
+const AudioBackendOptions& AudioSystem::defaultOptions() {
+  return defaults();
+}
 
 AudioBackend& AudioSystem::backend() {
   if (!backend_) setBackend(createAudioBackend(defaults()));

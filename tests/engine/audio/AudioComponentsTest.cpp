@@ -49,8 +49,8 @@ void writeWav(const fs::path& path, uint32_t frames) {
   tag("data");
   put(frames * 2, 4);
   for (uint32_t i = 0; i < frames; ++i) put(static_cast<uint16_t>(i * 37), 2);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                              static_cast<std::streamsize>(b.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 size_t warningsMentioning(std::string_view text) {
@@ -65,7 +65,8 @@ class AudioWorld : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("ah_audio_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("ah_audio_" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     writeWav(dir / "sounds" / "hum.wav", 8000);         // 1 s
     writeWav(dir / "sounds" / "door_creak.wav", 4000);  // 0.5 s
@@ -246,11 +247,11 @@ TEST_F(AudioWorld, ThreeDimensionalRolloffAsHeardFromTheListener) {
   };
   // min 2, max 20: logarithmic is min/d and holds its level past max; linear reaches 0 at max.
   const Case cases[] = {
-      {AudioRolloff::Logarithmic, 1, 1, 1.0f},   {AudioRolloff::Logarithmic, 1, 2, 1.0f},
-      {AudioRolloff::Logarithmic, 1, 8, 0.25f},  {AudioRolloff::Logarithmic, 1, 20, 0.1f},
-      {AudioRolloff::Logarithmic, 1, 40, 0.1f},  {AudioRolloff::Linear, 1, 2, 1.0f},
-      {AudioRolloff::Linear, 1, 11, 0.5f},       {AudioRolloff::Linear, 1, 20, 0.0f},
-      {AudioRolloff::Linear, 1, 40, 0.0f},       {AudioRolloff::Logarithmic, 0, 40, 1.0f},
+      {AudioRolloff::Logarithmic, 1, 1, 1.0f},  {AudioRolloff::Logarithmic, 1, 2, 1.0f},
+      {AudioRolloff::Logarithmic, 1, 8, 0.25f}, {AudioRolloff::Logarithmic, 1, 20, 0.1f},
+      {AudioRolloff::Logarithmic, 1, 40, 0.1f}, {AudioRolloff::Linear, 1, 2, 1.0f},
+      {AudioRolloff::Linear, 1, 11, 0.5f},      {AudioRolloff::Linear, 1, 20, 0.0f},
+      {AudioRolloff::Linear, 1, 40, 0.0f},      {AudioRolloff::Logarithmic, 0, 40, 1.0f},
       {AudioRolloff::Linear, 0.5f, 20, 0.5f},
   };
   listener({3, 1, -2});
@@ -334,7 +335,8 @@ TEST_F(AudioWorld, DisablingOrDeactivatingStopsTheVoices) {
     EXPECT_EQ(rec().voiceCount(), 0u) << c.what;
     EXPECT_FALSE(s.isPlaying()) << c.what;
     s.play();
-    EXPECT_EQ(rec().count(AudioEvent::Play), 1u) << c.what << ": a switched-off source plays nothing";
+    EXPECT_EQ(rec().count(AudioEvent::Play), 1u)
+        << c.what << ": a switched-off source plays nothing";
     EXPECT_EQ(warningsMentioning("'Wind' cannot play while its source is disabled"), 1u) << c.what;
     Log::clear();
 
@@ -357,7 +359,8 @@ TEST_F(AudioWorld, PlayOnAwakeAtSceneLoadWithClipsByName) {
     {"name": "Basement", "active": false, "components": [{"type": "AudioSource",
       "clip": "sounds/hum.wav"}]},
     {"name": "Silence", "components": [{"type": "AudioSource"}]}
-  ]})")) << w.lastError();
+  ]})"))
+      << w.lastError();
 
   ASSERT_EQ(rec().count(AudioEvent::Play), 1u);
   const AudioJournalEntry& e = *rec().last(AudioEvent::Play);
