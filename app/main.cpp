@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
@@ -31,6 +32,10 @@ int run(const ah::CommandLine& cl) {
   if (!cl.language.empty()) ah::SystemServices::setLanguageOverride(cl.language);
   ah::setPrefs(ah::PreferenceStore::openInDataDir(
       cl.dataDir.empty() ? std::nullopt : std::optional<std::filesystem::path>(cl.dataDir)));
+  // Headless runs record sound instead of opening a device.
+  ah::AudioBackendOptions audio;
+  audio.recordOnly = cl.headless;
+  ah::AudioSystem::setDefaultOptions(audio);
   ah::World world;
   if (cl.seed) world.random().setSeed(*cl.seed);
   if (!world.loadBuildSettings()) return 2;
