@@ -16,8 +16,7 @@
 
 namespace ah {
 
-static_assert(std::is_same_v<dtPolyRef, unsigned int>,
-              "NavCrowd::nearest returns 32-bit polygon ids");
+static_assert(std::is_same_v<dtPolyRef, unsigned int>, "NavCrowd::nearest returns 32-bit polygon ids");
 
 namespace {
 
@@ -66,22 +65,17 @@ float cornerDistance(const dtCrowdAgent& ag, bool& exact) {
     at = c;
   }
   exact = ag.ncorners == 0 || (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END) != 0;
-  if (ag.ncorners == 0 || !exact)
-    total += glm::distance(at, glm::make_vec3(ag.corridor.getTarget()));
+  if (ag.ncorners == 0 || !exact) total += glm::distance(at, glm::make_vec3(ag.corridor.getTarget()));
   return total;
 }
 
 }  // namespace
 
-void NavCrowd::CrowdFree::operator()(dtCrowd* crowd) const {
-  dtFreeCrowd(crowd);
-}
-void NavCrowd::QueryFree::operator()(dtNavMeshQuery* query) const {
-  dtFreeNavMeshQuery(query);
-}
+void NavCrowd::CrowdFree::operator()(dtCrowd* crowd) const { dtFreeCrowd(crowd); }
+void NavCrowd::QueryFree::operator()(dtNavMeshQuery* query) const { dtFreeNavMeshQuery(query); }
 
-NavCrowd::NavCrowd(std::unique_ptr<dtCrowd, CrowdFree> crowd,
-                   std::unique_ptr<dtNavMeshQuery, QueryFree> query, int maxAgents)
+NavCrowd::NavCrowd(std::unique_ptr<dtCrowd, CrowdFree> crowd, std::unique_ptr<dtNavMeshQuery, QueryFree> query,
+                   int maxAgents)
     : crowd_(std::move(crowd)), query_(std::move(query)), slots_(static_cast<size_t>(maxAgents)) {}
 NavCrowd::NavCrowd(NavCrowd&&) noexcept = default;
 NavCrowd& NavCrowd::operator=(NavCrowd&&) noexcept = default;
@@ -89,8 +83,7 @@ NavCrowd::~NavCrowd() = default;
 
 std::optional<NavCrowd> NavCrowd::create(const NavMesh& mesh, int maxAgents, float maxAgentRadius) {
   if (maxAgents <= 0 || !(maxAgentRadius > 0.0f)) {
-    Log::errorf("Navigation crowd: {} agents of radius up to {} makes no crowd", maxAgents,
-                maxAgentRadius);
+    Log::errorf("Navigation crowd: {} agents of radius up to {} makes no crowd", maxAgents, maxAgentRadius);
     return std::nullopt;
   }
   std::unique_ptr<dtCrowd, CrowdFree> crowd(dtAllocCrowd());
@@ -106,8 +99,7 @@ std::optional<NavCrowd> NavCrowd::create(const NavMesh& mesh, int maxAgents, flo
 
   // Four avoidance qualities, from few velocity samples to many (Detour's sample values).
   dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
-  const std::array<std::array<unsigned char, 3>, 4> levels{
-      {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}}};
+  const std::array<std::array<unsigned char, 3>, 4> levels{{{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}}};
   for (size_t i = 0; i < levels.size(); ++i) {
     avoid.velBias = 0.5f;
     avoid.adaptiveDivs = levels[i][0];
@@ -124,22 +116,20 @@ NavCrowd::Slot* NavCrowd::slot(NavAgentId id) {
   return s.used && s.generation == id.generation ? &s : nullptr;
 }
 
-const NavCrowd::Slot* NavCrowd::slot(NavAgentId id) const {
-  return const_cast<NavCrowd*>(this)->slot(id);
-}
+const NavCrowd::Slot* NavCrowd::slot(NavAgentId id) const { return const_cast<NavCrowd*>(this)->slot(id); }
 
 unsigned int NavCrowd::nearest(const glm::vec3& point, glm::vec3& onMesh) const {
   dtPolyRef ref = 0;
-  query_->findNearestPoly(glm::value_ptr(point), glm::value_ptr(kNavSearchExtent),
-                          crowd_->getFilter(0), &ref, glm::value_ptr(onMesh));
+  query_->findNearestPoly(glm::value_ptr(point), glm::value_ptr(kNavSearchExtent), crowd_->getFilter(0), &ref,
+                          glm::value_ptr(onMesh));
   return ref;
 }
 
 NavAgentId NavCrowd::addAgent(const glm::vec3& position, const NavAgentParams& params) {
   glm::vec3 onMesh;
   if (nearest(position, onMesh) == 0) {
-    Log::warningf("Navigation crowd: no navigation mesh near ({}, {}, {}) to place an agent",
-                  position.x, position.y, position.z);
+    Log::warningf("Navigation crowd: no navigation mesh near ({}, {}, {}) to place an agent", position.x, position.y,
+                  position.z);
     return {};
   }
   const dtCrowdAgentParams detourParams = toDetour(params);
@@ -166,13 +156,9 @@ void NavCrowd::removeAgent(NavAgentId id) {
   --count_;
 }
 
-bool NavCrowd::contains(NavAgentId id) const {
-  return slot(id) != nullptr;
-}
+bool NavCrowd::contains(NavAgentId id) const { return slot(id) != nullptr; }
 
-int NavCrowd::agentCount() const {
-  return count_;
-}
+int NavCrowd::agentCount() const { return count_; }
 
 bool NavCrowd::steer(int index) {
   Slot& s = slots_[static_cast<size_t>(index)];
@@ -188,8 +174,7 @@ bool NavCrowd::steer(int index) {
     return true;
   }
   s.deferred = false;
-  if (ag.targetState == DT_CROWDAGENT_TARGET_VALID && !ag.partial &&
-      s.sincePlanned < kReplanInterval &&
+  if (ag.targetState == DT_CROWDAGENT_TARGET_VALID && !ag.partial && s.sincePlanned < kReplanInterval &&
       dtVdist(ag.corridor.getTarget(), glm::value_ptr(onMesh)) < kStretchDistance &&
       ag.corridor.moveTargetPosition(glm::value_ptr(onMesh), query_.get(), crowd_->getFilter(0)) &&
       dtVdist2D(ag.corridor.getTarget(), glm::value_ptr(onMesh)) < 0.01f) {
@@ -227,8 +212,7 @@ bool NavCrowd::setDestination(NavAgentId id, const glm::vec3& target) {
     return true;
   }
   const dtCrowdAgent& ag = *crowd_->getAgent(id.slot);
-  const bool active = before.hasDestination && !before.arrived &&
-                      ag.targetState != DT_CROWDAGENT_TARGET_NONE &&
+  const bool active = before.hasDestination && !before.arrived && ag.targetState != DT_CROWDAGENT_TARGET_NONE &&
                       ag.targetState != DT_CROWDAGENT_TARGET_FAILED;
   if (active && glm::distance(onMesh, before.destination) < 1e-3f) return true;
   if (!steer(id.slot)) {
@@ -326,9 +310,8 @@ float NavCrowd::pathLeft(int index) const {
   int count = 0;
   const glm::vec3 from = glm::make_vec3(corridor.getPos());
   const glm::vec3 target = glm::make_vec3(corridor.getTarget());
-  query_->findStraightPath(corridor.getPos(), corridor.getTarget(), corridor.getPath(),
-                           corridor.getPathCount(), corners.data(), nullptr, nullptr, &count,
-                           kMaxStraightCorners);
+  query_->findStraightPath(corridor.getPos(), corridor.getTarget(), corridor.getPath(), corridor.getPathCount(),
+                           corners.data(), nullptr, nullptr, &count, kMaxStraightCorners);
   if (count == 0) return glm::distance(from, target);
   float total = 0.0f;
   glm::vec3 at = from;
@@ -353,8 +336,7 @@ float NavCrowd::remainingDistance(NavAgentId id) const {
     }
     return s->left;
   }
-  if (ag.targetState == DT_CROWDAGENT_TARGET_FAILED && !s->deferred)
-    return std::numeric_limits<float>::infinity();
+  if (ag.targetState == DT_CROWDAGENT_TARGET_FAILED && !s->deferred) return std::numeric_limits<float>::infinity();
   return glm::distance(glm::make_vec3(ag.npos), s->destination);
 }
 
@@ -409,8 +391,7 @@ void NavCrowd::update(float dt) {
     const Slot& s = slots_[i];
     if (!s.used || !s.params.avoidOthers) continue;
     dtCrowdAgent& ag = *crowd_->getEditableAgent(static_cast<int>(i));
-    const bool nearEnd = ag.ncorners > 0 &&
-                         (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END) &&
+    const bool nearEnd = ag.ncorners > 0 && (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END) &&
                          dtVdist2DSqr(ag.npos, &ag.cornerVerts[(ag.ncorners - 1) * 3]) <
                              4.0f * ag.params.radius * ag.params.radius;
     if (nearEnd) {

@@ -42,8 +42,7 @@ struct NavAgentId {
 // outlive the crowd. Main thread only; call update once a frame.
 class NavCrowd {
  public:
-  static std::optional<NavCrowd> create(const NavMesh& mesh, int maxAgents = 128,
-                                        float maxAgentRadius = 1.0f);
+  static std::optional<NavCrowd> create(const NavMesh& mesh, int maxAgents = 128, float maxAgentRadius = 1.0f);
   NavCrowd(NavCrowd&&) noexcept;
   NavCrowd& operator=(NavCrowd&&) noexcept;
   ~NavCrowd();
@@ -117,8 +116,8 @@ class NavCrowd {
     void operator()(dtNavMeshQuery* query) const;
   };
 
-  NavCrowd(std::unique_ptr<dtCrowd, CrowdFree> crowd,
-           std::unique_ptr<dtNavMeshQuery, QueryFree> query, int maxAgents);
+  NavCrowd(std::unique_ptr<dtCrowd, CrowdFree> crowd, std::unique_ptr<dtNavMeshQuery, QueryFree> query,
+           int maxAgents);
   Slot* slot(NavAgentId id);
   const Slot* slot(NavAgentId id) const;
   // The mesh point nearest `point` and its polygon (0 when none is near).
