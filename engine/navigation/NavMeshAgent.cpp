@@ -34,7 +34,9 @@ NavMeshAgent::~NavMeshAgent() {
   if (system_) system_->dismiss(*this);
 }
 
-void NavMeshAgent::onEnable() { world().system<NavigationSystem>().enlist(*this); }
+void NavMeshAgent::onEnable() {
+  world().system<NavigationSystem>().enlist(*this);
+}
 
 void NavMeshAgent::onDisable() {
   if (system_) system_->dismiss(*this);
@@ -112,12 +114,15 @@ Vec3 NavMeshAgent::velocity() const {
   return c ? c->velocity(id_) : Vec3(0.0f);
 }
 
-bool NavMeshAgent::isOnNavMesh() const { return crowd() != nullptr; }
+bool NavMeshAgent::isOnNavMesh() const {
+  return crowd() != nullptr;
+}
 
 void NavMeshAgent::push(NavCrowd& c) {
   const NavAgentParams wanted = params();
   if (wanted.radius != pushed_.radius || wanted.height != pushed_.height ||
-      wanted.maxAcceleration != pushed_.maxAcceleration || wanted.stoppingDistance != pushed_.stoppingDistance ||
+      wanted.maxAcceleration != pushed_.maxAcceleration ||
+      wanted.stoppingDistance != pushed_.stoppingDistance ||
       wanted.autoBraking != pushed_.autoBraking) {
     c.setParams(id_, wanted);
   } else if (wanted.maxSpeed != pushed_.maxSpeed) {

@@ -14,7 +14,9 @@ void NavMeshGeometry::reflect(TypeBuilder<NavMeshGeometry>& t) {
 AH_REGISTER_COMPONENT(NavMeshGeometry);
 
 // The system must exist by the time the scene finishes loading, or it never hears of the load.
-void NavMeshGeometry::awake() { world().system<NavigationSystem>(); }
+void NavMeshGeometry::awake() {
+  world().system<NavigationSystem>();
+}
 
 void NavMeshGeometry::appendTo(NavMeshSource& source) const {
   const Transform& t = transform();

@@ -10,7 +10,9 @@ namespace ah {
 struct NavMeshSource;
 
 enum class NavGeometryKind { Walkable, Obstacle, Doorway };
-inline constexpr std::array<const char*, 3> enumNames(NavGeometryKind) { return {"walkable", "obstacle", "doorway"}; }
+inline constexpr std::array<const char*, 3> enumNames(NavGeometryKind) {
+  return {"walkable", "obstacle", "doorway"};
+}
 
 // A box the scene's navigation mesh is built from, placed by its object's transform: floors,
 // stairs and walls (walkable: the slope decides), solid things never stood on (obstacle), or a

@@ -33,12 +33,13 @@ void readInt(const nlohmann::json& v, const std::string& key, int& out) {
 // The settings a baked file must share with the scene to stand in for a build (the thread
 // count changes nothing in the result).
 bool sameBuild(const NavMeshSettings& a, const NavMeshSettings& b) {
-  return a.agentRadius == b.agentRadius && a.agentHeight == b.agentHeight && a.agentMaxClimb == b.agentMaxClimb &&
-         a.agentMaxSlope == b.agentMaxSlope && a.cellSize == b.cellSize && a.cellHeight == b.cellHeight &&
-         a.tileSize == b.tileSize && a.regionMinSize == b.regionMinSize && a.regionMergeSize == b.regionMergeSize &&
-         a.edgeMaxLength == b.edgeMaxLength && a.edgeMaxError == b.edgeMaxError && a.vertsPerPoly == b.vertsPerPoly &&
-         a.detailSampleDistance == b.detailSampleDistance && a.detailSampleMaxError == b.detailSampleMaxError &&
-         a.partition == b.partition;
+  return a.agentRadius == b.agentRadius && a.agentHeight == b.agentHeight &&
+         a.agentMaxClimb == b.agentMaxClimb && a.agentMaxSlope == b.agentMaxSlope &&
+         a.cellSize == b.cellSize && a.cellHeight == b.cellHeight && a.tileSize == b.tileSize &&
+         a.regionMinSize == b.regionMinSize && a.regionMergeSize == b.regionMergeSize &&
+         a.edgeMaxLength == b.edgeMaxLength && a.edgeMaxError == b.edgeMaxError &&
+         a.vertsPerPoly == b.vertsPerPoly && a.detailSampleDistance == b.detailSampleDistance &&
+         a.detailSampleMaxError == b.detailSampleMaxError && a.partition == b.partition;
 }
 
 SceneNavSettings sceneSettings(const World& world) {
@@ -77,7 +78,8 @@ SceneNavSettings SceneNavSettings::fromJson(const nlohmann::json& block) {
       {"maxAgents", &out.maxAgents},
   }};
   for (const auto& [key, value] : block.items()) {
-    auto f = std::find_if(floats.begin(), floats.end(), [&](const auto& e) { return key == e.first; });
+    auto f =
+        std::find_if(floats.begin(), floats.end(), [&](const auto& e) { return key == e.first; });
     if (f != floats.end()) {
       readFloat(value, key, *f->second);
       continue;
@@ -93,12 +95,15 @@ SceneNavSettings SceneNavSettings::fromJson(const nlohmann::json& block) {
           {"monotone", NavPartition::Monotone},
           {"layers", NavPartition::Layers},
       }};
-      auto n = std::find_if(names.begin(), names.end(),
-                            [&](const auto& e) { return value.is_string() && value.get<std::string>() == e.first; });
+      auto n = std::find_if(names.begin(), names.end(), [&](const auto& e) {
+        return value.is_string() && value.get<std::string>() == e.first;
+      });
       if (n != names.end()) {
         b.partition = n->second;
       } else {
-        Log::warning("Scene navigation settings: \"partition\" must be \"watershed\", \"monotone\" or \"layers\"");
+        Log::warning(
+            "Scene navigation settings: \"partition\" must be \"watershed\", \"monotone\" or "
+            "\"layers\"");
       }
     } else if (key == "baked") {
       if (value.is_string()) {
@@ -135,8 +140,9 @@ NavMeshSource NavigationSystem::collectSource() const {
   return source;
 }
 
-void NavigationSystem::adopt(std::optional<NavMesh> mesh, bool baked) {
-  // Where each placed agent stands and heads, to carry over into the new crowd.
+void NavigationSystem::adopt(std::optional<NavMesh> mesh, bool baked, bool keepPlans) {
+  // Where each placed agent stands and heads, to carry over into the new crowd. After a scene
+  // load, agents kept across it start afresh where their objects now stand.
   struct Kept {
     NavMeshAgent* agent;
     Vec3 position;
@@ -144,7 +150,8 @@ void NavigationSystem::adopt(std::optional<NavMesh> mesh, bool baked) {
   };
   std::vector<Kept> kept;
   for (NavMeshAgent* a : agents_) {
-    if (crowd_ && a->id_.valid()) kept.push_back({a, crowd_->position(a->id_), crowd_->destination(a->id_)});
+    if (keepPlans && crowd_ && a->id_.valid())
+      kept.push_back({a, crowd_->position(a->id_), crowd_->destination(a->id_)});
     a->id_ = {};
   }
   crowd_.reset();
@@ -165,11 +172,15 @@ void NavigationSystem::adopt(std::optional<NavMesh> mesh, bool baked) {
 }
 
 bool NavigationSystem::rebuild() {
+  return build(true);
+}
+
+bool NavigationSystem::build(bool keepPlans) {
   NavMeshSource source = collectSource();
   std::optional<NavMesh> built;
   if (!source.walkable.empty()) built = NavMeshBuilder(settings_.build).build(source);
   const bool ok = built.has_value();
-  adopt(std::move(built), false);
+  adopt(std::move(built), false, keepPlans);
   return ok;
 }
 
@@ -177,24 +188,27 @@ void NavigationSystem::sceneLoaded() {
   settings_ = sceneSettings(world_);
   if (!settings_.baked.empty()) {
     if (!Content::exists(settings_.baked)) {
-      Log::warningf("Navigation: baked mesh '{}' is missing; building it from the scene", settings_.baked);
-    } else if (auto loaded = NavMesh::load(*Content::resolve(settings_.baked)); !loaded) {
-      Log::warningf("Navigation: baked mesh '{}' cannot be used; building it from the scene", settings_.baked);
-    } else if (!sameBuild(loaded->settings(), settings_.build)) {
-      Log::warningf("Navigation: baked mesh '{}' was made with other settings; building it from the scene",
+      Log::warningf("Navigation: baked mesh '{}' is missing; building it from the scene",
                     settings_.baked);
+    } else if (auto loaded = NavMesh::load(*Content::resolve(settings_.baked)); !loaded) {
+      Log::warningf("Navigation: baked mesh '{}' cannot be used; building it from the scene",
+                    settings_.baked);
+    } else if (!sameBuild(loaded->settings(), settings_.build)) {
+      Log::warningf(
+          "Navigation: baked mesh '{}' was made with other settings; building it from the scene",
+          settings_.baked);
     } else {
-      adopt(std::move(loaded), true);
+      adopt(std::move(loaded), true, false);
       return;
     }
   }
-  rebuild();
+  build(false);
 }
 
 void NavigationSystem::ensureMesh() {
   if (made_) return;
   settings_ = sceneSettings(world_);
-  rebuild();
+  build(false);
 }
 
 bool NavigationSystem::bakeScene(World& world, const std::filesystem::path& outFile) {
@@ -202,7 +216,8 @@ bool NavigationSystem::bakeScene(World& world, const std::filesystem::path& outF
   const SceneNavSettings settings = sceneSettings(world);
   const NavMeshSource source = nav.collectSource();
   if (source.walkable.empty()) {
-    Log::errorf("Navigation: scene \"{}\" has no walkable geometry to bake", world.activeScene().name);
+    Log::errorf("Navigation: scene \"{}\" has no walkable geometry to bake",
+                world.activeScene().name);
     return false;
   }
   auto mesh = NavMeshBuilder(settings.build).build(source);
@@ -210,8 +225,8 @@ bool NavigationSystem::bakeScene(World& world, const std::filesystem::path& outF
   std::error_code ec;
   if (outFile.has_parent_path()) std::filesystem::create_directories(outFile.parent_path(), ec);
   if (!mesh->save(outFile)) return false;
-  Log::infof("Navigation: baked scene \"{}\" into '{}' ({} tiles, {} polygons)", world.activeScene().name,
-             outFile.string(), mesh->tileCount(), mesh->polygonCount());
+  Log::infof("Navigation: baked scene \"{}\" into '{}' ({} tiles, {} polygons)",
+             world.activeScene().name, outFile.string(), mesh->tileCount(), mesh->polygonCount());
   return true;
 }
 
@@ -236,7 +251,8 @@ bool NavigationSystem::place(NavMeshAgent& agent) {
   const std::uint64_t version = agent.transform().version();
   if (agent.failedVersion_ == version && agent.failedMesh_ == meshGeneration_) return false;
   agent.pushed_ = agent.params();
-  agent.id_ = crowd_->addAgent(agent.transform().position() - kUp * agent.baseOffset, agent.pushed_);
+  agent.id_ =
+      crowd_->addAgent(agent.transform().position() - kUp * agent.baseOffset, agent.pushed_);
   if (!agent.id_.valid()) {
     agent.failedVersion_ = version;
     agent.failedMesh_ = meshGeneration_;

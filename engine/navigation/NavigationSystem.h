@@ -74,7 +74,8 @@ class NavigationSystem final : public System {
 
  private:
   void ensureMesh();
-  void adopt(std::optional<NavMesh> mesh, bool baked);
+  bool build(bool keepPlans);
+  void adopt(std::optional<NavMesh> mesh, bool baked, bool keepPlans);
 
   World& world_;
   SceneNavSettings settings_;

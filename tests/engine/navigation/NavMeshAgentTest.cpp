@@ -20,7 +20,9 @@ using test::TestWorld;
 
 struct Box {
   Vec3 min, max;
-  bool containsXZ(const Vec3& p) const { return p.x > min.x && p.x < max.x && p.z > min.z && p.z < max.z; }
+  bool containsXZ(const Vec3& p) const {
+    return p.x > min.x && p.x < max.x && p.z > min.z && p.z < max.z;
+  }
 };
 
 // A 20 m x 20 m floor (top at y = 0) crossed by two walls that force an S-shaped walk from the
@@ -31,11 +33,13 @@ const Box kWallB{{-6.0f, 0.0f, 1.8f}, {10.0f, 2.0f, 2.2f}};
 const Vec3 kStart{0.0f, 0.0f, -7.0f};
 const Vec3 kGoal{0.0f, 0.0f, 7.0f};
 
-json boxObject(const std::string& name, const Vec3& min, const Vec3& max, const char* kind = "walkable") {
+json boxObject(const std::string& name, const Vec3& min, const Vec3& max,
+               const char* kind = "walkable") {
   const Vec3 c = (min + max) * 0.5f, s = max - min;
-  return {{"name", name},
-          {"position", {c.x, c.y, c.z}},
-          {"components", {{{"type", "NavMeshGeometry"}, {"size", {s.x, s.y, s.z}}, {"kind", kind}}}}};
+  return {
+      {"name", name},
+      {"position", {c.x, c.y, c.z}},
+      {"components", {{{"type", "NavMeshGeometry"}, {"size", {s.x, s.y, s.z}}, {"kind", kind}}}}};
 }
 
 json agentObject(const Vec3& at, json fields = json::object()) {
@@ -44,10 +48,11 @@ json agentObject(const Vec3& at, json fields = json::object()) {
 }
 
 std::string mazeScene(json agentFields = json::object(), json navigation = nullptr) {
-  json scene{{"objects",
-              {boxObject("floor", {-10.0f, -0.5f, -10.0f}, {10.0f, 0.0f, 10.0f}),
-               boxObject("wallA", kWallA.min, kWallA.max), boxObject("wallB", kWallB.min, kWallB.max),
-               agentObject(kStart, std::move(agentFields))}}};
+  json scene{
+      {"objects",
+       {boxObject("floor", {-10.0f, -0.5f, -10.0f}, {10.0f, 0.0f, 10.0f}),
+        boxObject("wallA", kWallA.min, kWallA.max), boxObject("wallB", kWallB.min, kWallB.max),
+        agentObject(kStart, std::move(agentFields))}}};
   if (!navigation.is_null()) scene["settings"] = {{"navigation", navigation}};
   return scene.dump();
 }
@@ -55,16 +60,20 @@ std::string mazeScene(json agentFields = json::object(), json navigation = nullp
 // How many entries at `level` hold `part`.
 int logged(std::string_view part, LogLevel level = LogLevel::Warning) {
   int n = 0;
-  for (const auto& e : Log::entries()) n += e.level == level && e.message.find(part) != std::string::npos;
+  for (const auto& e : Log::entries())
+    n += e.level == level && e.message.find(part) != std::string::npos;
   return n;
 }
 
-float distanceXZ(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+float distanceXZ(const Vec3& a, const Vec3& b) {
+  return glm::length(Vec2(a.x - b.x, a.z - b.z));
+}
 
 class NavAgentScene : public ::testing::Test {
  protected:
   void load(json agentFields = json::object(), json navigation = nullptr) {
-    ASSERT_TRUE(w.loadSceneText(mazeScene(std::move(agentFields), std::move(navigation)))) << w.lastError();
+    ASSERT_TRUE(w.loadSceneText(mazeScene(std::move(agentFields), std::move(navigation))))
+        << w.lastError();
     agent = w->find("npc")->getComponent<NavMeshAgent>();
     ASSERT_NE(agent, nullptr);
   }
@@ -79,7 +88,9 @@ class NavAgentScene : public ::testing::Test {
     }
     return false;
   }
-  bool arrived() const { return !agent->pathPending() && agent->velocity() == Vec3(0.0f) && agent->hasPath(); }
+  bool arrived() const {
+    return !agent->pathPending() && agent->velocity() == Vec3(0.0f) && agent->hasPath();
+  }
 
   TestWorld w;
   NavMeshAgent* agent = nullptr;
@@ -283,12 +294,34 @@ TEST_F(NavAgentScene, AgentOffTheMeshIsRefusedWithOneWarning) {
   EXPECT_TRUE(agent->isOnNavMesh());
 }
 
+TEST_F(NavAgentScene, AgentKeptAcrossALoadStartsAfreshOnTheNewMesh) {
+  load();
+  ASSERT_TRUE(agent->setDestination(kGoal));
+  w.frames(30);
+  agent->gameObject().keepAcrossLoads();
+  // The next scene has an open floor where the maze was; the object is put in a corner.
+  const Vec3 arrival{8.0f, 0.0f, 8.0f};
+  body().setPosition(arrival);
+  ASSERT_TRUE(w.loadSceneText(
+      json{{"objects", {boxObject("floor", {-10.0f, -0.5f, -10.0f}, {10.0f, 0.0f, 10.0f})}}}
+          .dump()));
+  w.frames(5);
+  EXPECT_TRUE(agent->isOnNavMesh());
+  EXPECT_FALSE(agent->hasPath());
+  EXPECT_LT(distanceXZ(body().position(), arrival), 0.05f);
+  EXPECT_EQ(logged("no navigation mesh near"), 0);
+}
+
 TEST(NavigationSystem, GeometryProvidersFeedTheBuildAndRebuildKeepsDestinations) {
   TestWorld w;
   NavigationSystem& nav = w->system<NavigationSystem>();
-  const int floor = nav.addGeometryProvider([](NavMeshSource& s) { s.walkable.addBoxBetween({-6, -0.5f, -6}, {6, 0, 6}); });
+  const int floor = nav.addGeometryProvider([](NavMeshSource& s) {
+    s.walkable.addBoxBetween({-6, -0.5f, -6}, {6, 0, 6});
+  });
   // A solid block in the middle, never stood on: it still carves a hole.
-  nav.addGeometryProvider([](NavMeshSource& s) { s.obstacles.addBoxBetween({-1, 0, -1}, {1, 1, 1}); });
+  nav.addGeometryProvider([](NavMeshSource& s) {
+    s.obstacles.addBoxBetween({-1, 0, -1}, {1, 1, 1});
+  });
   GameObject& npc = w.make("npc");
   npc.transform().setPosition({-4, 0, 0});
   NavMeshAgent* agent = &npc.addComponent<NavMeshAgent>();
@@ -309,7 +342,8 @@ TEST(NavigationSystem, GeometryProvidersFeedTheBuildAndRebuildKeepsDestinations)
   EXPECT_TRUE(agent->isOnNavMesh());
   EXPECT_LT(distanceXZ(npc.transform().position(), before), 0.05f);
   EXPECT_LT(glm::distance(agent->destination(), Vec3(4, 0, 0)), 0.2f);
-  for (int i = 0; i < 600 && distanceXZ(npc.transform().position(), {4, 0, 0}) > 0.1f; ++i) w.frame();
+  for (int i = 0; i < 600 && distanceXZ(npc.transform().position(), {4, 0, 0}) > 0.1f; ++i)
+    w.frame();
   EXPECT_LT(distanceXZ(npc.transform().position(), {4, 0, 0}), 0.1f);
 
   nav.removeGeometryProvider(floor);
@@ -320,8 +354,8 @@ TEST(NavigationSystem, GeometryProvidersFeedTheBuildAndRebuildKeepsDestinations)
 
 TEST(NavigationSystem, ReadsTheSceneSettingsAndWarnsAboutWhatItCannotUse) {
   LogCapture capture;
-  const SceneNavSettings s = SceneNavSettings::fromJson(
-      json::parse(R"({"agentRadius": 0.3, "maxClimb": 0.25, "cellSize": 0.1, "tileSize": 32, "partition": "layers",
+  const SceneNavSettings s = SceneNavSettings::fromJson(json::parse(
+      R"({"agentRadius": 0.3, "maxClimb": 0.25, "cellSize": 0.1, "tileSize": 32, "partition": "layers",
                       "maxAgents": 16, "baked": "navmesh/x.bin", "agentHight": 2, "maxSlope": "steep"})"));
   EXPECT_EQ(s.build.agentRadius, 0.3f);
   EXPECT_EQ(s.build.agentMaxClimb, 0.25f);
@@ -340,7 +374,8 @@ class NavBakedScene : public NavAgentScene {
  protected:
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
-          ("ah_navbake_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("ah_navbake_" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     Content::setRoot(dir.string());  // TestWorld puts the old root back
@@ -389,7 +424,11 @@ TEST_F(NavBakedScene, DamagedBakedFileIsWarnedAboutAndTheSceneBuilt) {
     std::function<std::string(std::string)> apply;
   };
   const Damage damages[] = {
-      {"a flipped byte", [](std::string b) { b[b.size() / 2] ^= 0x5a; return b; }},
+      {"a flipped byte",
+       [](std::string b) {
+         b[b.size() / 2] ^= 0x5a;
+         return b;
+       }},
       {"cut short", [size](std::string b) { return b.substr(0, size / 3); }},
       {"not a mesh", [](std::string) { return std::string("hello, this is not a mesh"); }},
   };
