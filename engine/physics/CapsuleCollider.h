@@ -17,7 +17,8 @@ class CapsuleCollider : public Collider {
   void setDirection(int axis);
 
   // Shared with the character mover.
-  static std::unique_ptr<btCollisionShape> makeCapsule(float radius, float height, int axis, const Vec3& scale);
+  static std::unique_ptr<btCollisionShape> makeCapsule(float radius, float height, int axis,
+                                                       const Vec3& scale);
 
  protected:
   std::unique_ptr<btCollisionShape> buildShape(const Vec3& scale) override;

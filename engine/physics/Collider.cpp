@@ -50,9 +50,17 @@ void Collider::shapeChanged() {
   if (system_) system_->rebuildShape(*this);
 }
 
-RigidBody* Collider::attachedRigidbody() const { return system_ ? system_->bodyOf(*this) : nullptr; }
+btCollisionObject* Collider::bulletObject() const {
+  return object_ && child_ < 0 ? object_->object.get() : nullptr;
+}
 
-void Collider::onEnable() { world().system<PhysicsSystem>().addCollider(*this); }
+RigidBody* Collider::attachedRigidbody() const {
+  return system_ ? system_->bodyOf(*this) : nullptr;
+}
+
+void Collider::onEnable() {
+  world().system<PhysicsSystem>().addCollider(*this);
+}
 
 void Collider::onDisable() {
   if (system_) system_->removeCollider(*this, true);

@@ -9,6 +9,7 @@
 #include "engine/physics/Collision.h"
 
 class btCollisionShape;
+class btCollisionObject;
 
 namespace ah {
 
@@ -47,6 +48,9 @@ class Collider : public Behaviour {
   virtual bool isMover() const { return false; }
   // Shape parameters changed: rebuild while registered.
   void shapeChanged();
+  PhysicsSystem* physicsSystem() const { return system_; }
+  btCollisionObject* bulletObject() const;
+  btCollisionShape* bulletShape() const { return shape_.get(); }
 
   bool isTrigger_ = false;
   Vec3 center_{0, 0, 0};

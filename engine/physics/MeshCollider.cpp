@@ -96,13 +96,16 @@ std::unique_ptr<btCollisionShape> MeshCollider::buildShape(const Vec3& scale) {
   }
   if (convex_) {
     auto hull = std::make_unique<btConvexHullShape>();
-    for (const Vec3& v : tris) hull->addPoint(btVector3(v.x * scale.x, v.y * scale.y, v.z * scale.z), false);
+    for (const Vec3& v : tris)
+      hull->addPoint(btVector3(v.x * scale.x, v.y * scale.y, v.z * scale.z), false);
     hull->recalcLocalAabb();
     return hull;
   }
   auto mesh = std::make_unique<btTriangleMesh>();
   for (size_t i = 0; i < tris.size(); i += 3) {
-    auto p = [&](size_t k) { return btVector3(tris[k].x * scale.x, tris[k].y * scale.y, tris[k].z * scale.z); };
+    auto p = [&](size_t k) {
+      return btVector3(tris[k].x * scale.x, tris[k].y * scale.y, tris[k].z * scale.z);
+    };
     mesh->addTriangle(p(i), p(i + 1), p(i + 2), true);
   }
   return std::make_unique<OwnedMeshShape>(std::move(mesh));

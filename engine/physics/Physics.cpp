@@ -39,25 +39,27 @@ void Physics::ignoreCollision(Collider& a, Collider& b, bool ignore) {
   if (PhysicsSystem* s = current()) s->ignoreCollision(a, b, ignore);
 }
 
-bool Physics::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, int layerMask,
-                      QueryTriggers triggers) {
+bool Physics::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
+                      int layerMask, QueryTriggers triggers) {
   PhysicsSystem* s = current();
   return s && s->raycast(origin, direction, hit, maxDistance, layerMask, triggers);
 }
 
-bool Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask, QueryTriggers triggers) {
+bool Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask,
+                      QueryTriggers triggers) {
   RaycastHit hit;
   return raycast(origin, direction, hit, maxDistance, layerMask, triggers);
 }
 
-std::vector<RaycastHit> Physics::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, int layerMask,
-                                            QueryTriggers triggers) {
+std::vector<RaycastHit> Physics::raycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                            int layerMask, QueryTriggers triggers) {
   PhysicsSystem* s = current();
-  return s ? s->raycastAll(origin, direction, maxDistance, layerMask, triggers) : std::vector<RaycastHit>{};
+  return s ? s->raycastAll(origin, direction, maxDistance, layerMask, triggers)
+           : std::vector<RaycastHit>{};
 }
 
-bool Physics::sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance,
-                         int layerMask, QueryTriggers triggers) {
+bool Physics::sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit,
+                         float maxDistance, int layerMask, QueryTriggers triggers) {
   PhysicsSystem* s = current();
   return s && s->sphereCast(origin, radius, direction, hit, maxDistance, layerMask, triggers);
 }
@@ -65,10 +67,12 @@ bool Physics::sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& 
 bool Physics::capsuleCast(Vec3 point1, Vec3 point2, float radius, Vec3 direction, RaycastHit& hit,
                           float maxDistance, int layerMask, QueryTriggers triggers) {
   PhysicsSystem* s = current();
-  return s && s->capsuleCast(point1, point2, radius, direction, hit, maxDistance, layerMask, triggers);
+  return s &&
+         s->capsuleCast(point1, point2, radius, direction, hit, maxDistance, layerMask, triggers);
 }
 
-std::vector<Collider*> Physics::overlapSphere(Vec3 center, float radius, int layerMask, QueryTriggers triggers) {
+std::vector<Collider*> Physics::overlapSphere(Vec3 center, float radius, int layerMask,
+                                              QueryTriggers triggers) {
   PhysicsSystem* s = current();
   return s ? s->overlapSphere(center, radius, layerMask, triggers) : std::vector<Collider*>{};
 }

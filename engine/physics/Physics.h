@@ -21,14 +21,17 @@ class Physics {
   static void ignoreCollision(Collider& a, Collider& b, bool ignore = true);
 
   static bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = 1e30f,
-                      int layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::Ignore);
-  static bool raycast(Vec3 origin, Vec3 direction, float maxDistance = 1e30f, int layerMask = kDefaultRaycastLayers,
+                      int layerMask = kDefaultRaycastLayers,
+                      QueryTriggers triggers = QueryTriggers::Ignore);
+  static bool raycast(Vec3 origin, Vec3 direction, float maxDistance = 1e30f,
+                      int layerMask = kDefaultRaycastLayers,
                       QueryTriggers triggers = QueryTriggers::Ignore);
   static std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float maxDistance = 1e30f,
                                             int layerMask = kDefaultRaycastLayers,
                                             QueryTriggers triggers = QueryTriggers::Ignore);
-  static bool sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance = 1e30f,
-                         int layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::Ignore);
+  static bool sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit,
+                         float maxDistance = 1e30f, int layerMask = kDefaultRaycastLayers,
+                         QueryTriggers triggers = QueryTriggers::Ignore);
   static bool capsuleCast(Vec3 point1, Vec3 point2, float radius, Vec3 direction, RaycastHit& hit,
                           float maxDistance = 1e30f, int layerMask = kDefaultRaycastLayers,
                           QueryTriggers triggers = QueryTriggers::Ignore);

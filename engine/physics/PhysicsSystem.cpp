@@ -19,7 +19,9 @@ constexpr float kContactOffset = 0.01f;
 // "Infinite" rays stop here: Bullet's casts lose precision on astronomically long segments.
 constexpr float kMaxQueryDistance = 1e4f;
 
-PhysObject* physOf(const btCollisionObject* o) { return static_cast<PhysObject*>(o->getUserPointer()); }
+PhysObject* physOf(const btCollisionObject* o) {
+  return static_cast<PhysObject*>(o->getUserPointer());
+}
 
 Collider* resolve(const PhysObject& o, int index) {
   if (o.kind == PhysObject::Single) return o.collider;
@@ -33,7 +35,8 @@ struct QueryMask {
   int mask;
   bool triggers;
   bool accepts(const Collider* c) const {
-    return c && ((static_cast<uint32_t>(mask) >> c->gameObject().layer()) & 1u) && (triggers || !c->isTrigger());
+    return c && ((static_cast<uint32_t>(mask) >> c->gameObject().layer()) & 1u) &&
+           (triggers || !c->isTrigger());
   }
   bool acceptsObject(const btBroadphaseProxy* proxy) const {
     const auto* po = physOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
@@ -46,7 +49,9 @@ struct QueryMask {
   }
 };
 
-int childIndexOf(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
+int childIndexOf(const btCollisionWorld::LocalShapeInfo* info) {
+  return info ? info->m_triangleIndex : -1;
+}
 
 struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
   ClosestRay(const btVector3& from, const btVector3& to, QueryMask m)
@@ -66,7 +71,8 @@ struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
   ClosestSweep(const btVector3& from, const btVector3& to, QueryMask m)
       : btCollisionWorld::ClosestConvexResultCallback(from, to), q(m) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override { return q.acceptsObject(proxy); }
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                           bool normalInWorldSpace) override {
     Collider* c = resolve(*physOf(r.m_hitCollisionObject), childIndexOf(r.m_localShapeInfo));
     if (!q.accepts(c)) return m_closestHitFraction;
     hit = c;
@@ -100,8 +106,8 @@ PhysicsSystem::PhysicsSystem(World& world) : world_(world) {
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-  dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                        config_.get());
+  dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                        solver_.get(), config_.get());
   dynamics_->setGravity(toBt(gravity_));
   // Static shapes only change when code moves them, and then they are updated by hand.
   dynamics_->setForceUpdateAllAabbs(false);
@@ -147,7 +153,8 @@ uint64_t PhysicsSystem::pairKey(const Collider& a, const Collider& b) {
 bool PhysicsSystem::pairAllowed(const PhysObject& a, const PhysObject& b) const {
   if (&a == &b) return false;
   if (a.body && a.body == b.body) return false;
-  if ((a.kind == PhysObject::Body && a.children.empty()) || (b.kind == PhysObject::Body && b.children.empty()))
+  if ((a.kind == PhysObject::Body && a.children.empty()) ||
+      (b.kind == PhysObject::Body && b.children.empty()))
     return false;
   if (!layersCollide(a.layer, b.layer)) return false;
   const bool aMoves = a.body || a.mover, bMoves = b.body || b.mover;
@@ -239,7 +246,8 @@ void PhysicsSystem::addToWorld(PhysObject& o) {
     // Adding hands the world's gravity to every dynamic body.
     if (!o.body->useGravity_) rb->setGravity(btVector3(0, 0, 0));
   } else {
-    dynamics_->addCollisionObject(o.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    dynamics_->addCollisionObject(o.object.get(), btBroadphaseProxy::DefaultFilter,
+                                  btBroadphaseProxy::AllFilter);
   }
   o.inWorld = true;
 }
@@ -265,7 +273,8 @@ btTransform PhysicsSystem::colliderPose(Collider& c) const {
   const Transform& t = c.transform();
   const Quat r = t.rotation();
   const Vec3 p = t.position() + r * (c.center_ * c.builtScale_);
-  return btTransform(toBt(r), toBt(p));
+  // A character capsule stays upright whatever way its object faces.
+  return btTransform(c.isMover() ? btQuaternion::getIdentity() : toBt(r), toBt(p));
 }
 
 void PhysicsSystem::placeSingle(PhysObject& o) {
@@ -282,7 +291,9 @@ RigidBody* PhysicsSystem::findOwnerBody(Collider& c, const RigidBody* skip) cons
   return nullptr;
 }
 
-RigidBody* PhysicsSystem::bodyOf(const Collider& c) const { return c.object_ ? c.object_->body : nullptr; }
+RigidBody* PhysicsSystem::bodyOf(const Collider& c) const {
+  return c.object_ ? c.object_->body : nullptr;
+}
 
 Collider* PhysicsSystem::colliderAt(const btCollisionObject* o, int childIndex) const {
   const PhysObject* po = physOf(o);
@@ -356,7 +367,8 @@ void PhysicsSystem::detach(Collider& c) {
   }
   o->children.erase(o->children.begin() + static_cast<std::ptrdiff_t>(index));
   for (size_t i = 0; i < o->children.size(); ++i) o->children[i]->child_ = static_cast<int>(i);
-  if (o->children.empty()) compound->addChildShape(btTransform::getIdentity(), o->placeholder.get());
+  if (o->children.empty())
+    compound->addChildShape(btTransform::getIdentity(), o->placeholder.get());
   o->object->setCollisionShape(compound.get());
   o->compound = std::move(compound);
   updateBodyMass(*o->body);
@@ -417,10 +429,12 @@ void PhysicsSystem::addBody(RigidBody& b) {
   o.seenVersion = b.transform().version();
   o.compound = std::make_unique<btCompoundShape>();
   o.placeholder = std::make_unique<btEmptyShape>();
-  btRigidBody::btRigidBodyConstructionInfo info(std::max(b.mass_, 1e-4f), nullptr, o.compound.get());
+  btRigidBody::btRigidBodyConstructionInfo info(std::max(b.mass_, 1e-4f), nullptr,
+                                                o.compound.get());
   auto rb = std::make_unique<btRigidBody>(info);
   rb->setUserPointer(&o);
-  rb->setWorldTransform(btTransform(toBt(b.transform().rotation()), toBt(b.transform().position())));
+  rb->setWorldTransform(
+      btTransform(toBt(b.transform().rotation()), toBt(b.transform().position())));
   rb->setInterpolationWorldTransform(rb->getWorldTransform());
   o.object = std::move(rb);
   b.object_ = &o;
@@ -506,7 +520,8 @@ void PhysicsSystem::bodySettingsChanged(RigidBody& b) {
   if (!b.object_) return;
   auto* rb = b.bullet();
   // A body changing mode starts from where its transform is.
-  rb->setWorldTransform(btTransform(toBt(b.transform().rotation()), toBt(b.transform().position())));
+  rb->setWorldTransform(
+      btTransform(toBt(b.transform().rotation()), toBt(b.transform().position())));
   rb->setInterpolationWorldTransform(rb->getWorldTransform());
   b.object_->seenVersion = b.transform().version();
   updateBodyMass(b);
@@ -517,7 +532,8 @@ void PhysicsSystem::updateBodyMass(RigidBody& b) {
   auto* rb = static_cast<btRigidBody*>(o.object.get());
   removeFromWorld(o);
   const bool wasKinematic = rb->getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT;
-  int flags = rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  int flags = rb->getCollisionFlags() &
+              ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
   if (b.isKinematic_) {
     rb->setMassProps(0, btVector3(0, 0, 0));
     rb->setLinearVelocity(btVector3(0, 0, 0));
@@ -546,7 +562,8 @@ void PhysicsSystem::updateBodyMass(RigidBody& b) {
   rb->setCollisionFlags(flags);
   rb->updateInertiaTensor();
   // Drag as exponential decay per second, close to 1/(1 + drag dt) at game step lengths.
-  rb->setDamping(1 - std::exp(-std::max(b.drag_, 0.0f)), 1 - std::exp(-std::max(b.angularDrag_, 0.0f)));
+  rb->setDamping(1 - std::exp(-std::max(b.drag_, 0.0f)),
+                 1 - std::exp(-std::max(b.angularDrag_, 0.0f)));
   rb->setAngularFactor(b.freezeRotation_ ? 0.0f : 1.0f);
   if (b.freezeRotation_) rb->setAngularVelocity(btVector3(0, 0, 0));
   addToWorld(o);
@@ -600,7 +617,8 @@ void PhysicsSystem::syncBeforeStep() {
     if (v == o.seenVersion) continue;
     o.seenVersion = v;
     // Moved by code (or by a moving parent).
-    rb->setWorldTransform(btTransform(toBt(b.transform().rotation()), toBt(b.transform().position())));
+    rb->setWorldTransform(
+        btTransform(toBt(b.transform().rotation()), toBt(b.transform().position())));
     if (!b.isKinematic_) {
       rb->setInterpolationWorldTransform(rb->getWorldTransform());
       rb->activate(true);
@@ -620,7 +638,8 @@ void PhysicsSystem::syncBeforeStep() {
       if (&c.gameObject() != &b.gameObject()) {
         const btTransform local = rb->getWorldTransform().inverse() * colliderPose(c);
         const btTransform& old = o.compound->getChildTransform(static_cast<int>(k));
-        if (!(local.getOrigin() - old.getOrigin()).fuzzyZero() || !(local.getBasis() == old.getBasis())) {
+        if (!(local.getOrigin() - old.getOrigin()).fuzzyZero() ||
+            !(local.getBasis() == old.getBasis())) {
           o.compound->updateChildTransform(static_cast<int>(k), local, true);
         }
       }
@@ -706,7 +725,8 @@ void PhysicsSystem::gatherContacts() {
       continue;
     }
     if (st.seenStep == step_) {
-      events_.push_back({st.entered ? EventKind::Stay : EventKind::Enter, st.trigger, it->first, st.a, st.b});
+      events_.push_back(
+          {st.entered ? EventKind::Stay : EventKind::Enter, st.trigger, it->first, st.a, st.b});
       ++it;
     } else {
       if (st.entered) events_.push_back({EventKind::Exit, st.trigger, it->first, st.a, st.b});
@@ -796,8 +816,8 @@ void PhysicsSystem::sendCollision(EventKind kind, Collider& self, const Collisio
   });
 }
 
-void PhysicsSystem::fillCollision(Collision& out, const PairState* st, Collider& self, Collider& other,
-                                  bool selfIsA) {
+void PhysicsSystem::fillCollision(Collision& out, const PairState* st, Collider& self,
+                                  Collider& other, bool selfIsA) {
   out.collider = &other;
   out.rigidbody = bodyOf(other);
   out.transform = &other.transform();
@@ -851,8 +871,8 @@ void PhysicsSystem::exitPairsOf(Collider& c, bool callbacks) {
 
 // ---- queries ----
 
-void PhysicsSystem::fillHit(RaycastHit& hit, Collider* c, const btVector3& point, const btVector3& normal,
-                            float distance) const {
+void PhysicsSystem::fillHit(RaycastHit& hit, Collider* c, const btVector3& point,
+                            const btVector3& normal, float distance) const {
   hit.point = fromBt(point);
   hit.normal = fromBt(normal);
   hit.distance = distance;
@@ -861,8 +881,8 @@ void PhysicsSystem::fillHit(RaycastHit& hit, Collider* c, const btVector3& point
   hit.transform = &c->transform();
 }
 
-bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, int layerMask,
-                            QueryTriggers triggers) {
+bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
+                            int layerMask, QueryTriggers triggers) {
   const float len = glm::length(direction);
   if (len < 1e-8f || !(maxDistance > 0)) return false;
   const float dist = std::min(maxDistance, kMaxQueryDistance);
@@ -871,24 +891,27 @@ bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float 
   ClosestRay cb(from, to, QueryMask{layerMask, triggers == QueryTriggers::Collide});
   dynamics_->rayTest(from, to, cb);
   if (!cb.hasHit() || !cb.hit) return false;
-  fillHit(hit, cb.hit, cb.m_hitPointWorld, cb.m_hitNormalWorld.normalized(), cb.m_closestHitFraction * dist);
+  fillHit(hit, cb.hit, cb.m_hitPointWorld, cb.m_hitNormalWorld.normalized(),
+          cb.m_closestHitFraction * dist);
   return true;
 }
 
-std::vector<RaycastHit> PhysicsSystem::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, int layerMask,
-                                                  QueryTriggers triggers) {
+std::vector<RaycastHit> PhysicsSystem::raycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                                  int layerMask, QueryTriggers triggers) {
   std::vector<RaycastHit> out;
   const float len = glm::length(direction);
   if (len < 1e-8f || !(maxDistance > 0)) return out;
   const float dist = std::min(maxDistance, kMaxQueryDistance);
   struct AllHits : btCollisionWorld::RayResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override { return q.acceptsObject(proxy); }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
+                             bool normalInWorldSpace) override {
       Collider* c = resolve(*physOf(r.m_collisionObject), childIndexOf(r.m_localShapeInfo));
       if (!q.accepts(c)) return m_closestHitFraction;
       m_collisionObject = r.m_collisionObject;
       const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                             : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+                                             : r.m_collisionObject->getWorldTransform().getBasis() *
+                                                   r.m_hitNormalLocal;
       RaycastHit h;
       self->fillHit(h, c, from.lerp(to, r.m_hitFraction), n.normalized(), r.m_hitFraction * length);
       hits->push_back(h);
@@ -907,21 +930,25 @@ std::vector<RaycastHit> PhysicsSystem::raycastAll(Vec3 origin, Vec3 direction, f
   cb.to = toBt(origin + direction * (dist / len));
   cb.length = dist;
   dynamics_->rayTest(cb.from, cb.to, cb);
-  std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  std::sort(out.begin(), out.end(),
+            [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
   return out;
 }
 
-bool PhysicsSystem::sweep(const btConvexShape& shape, const btTransform& from, const btTransform& to,
-                          float maxDistance, RaycastHit& hit, int layerMask, QueryTriggers triggers) {
-  ClosestSweep cb(from.getOrigin(), to.getOrigin(), QueryMask{layerMask, triggers == QueryTriggers::Collide});
+bool PhysicsSystem::sweep(const btConvexShape& shape, const btTransform& from,
+                          const btTransform& to, float maxDistance, RaycastHit& hit, int layerMask,
+                          QueryTriggers triggers) {
+  ClosestSweep cb(from.getOrigin(), to.getOrigin(),
+                  QueryMask{layerMask, triggers == QueryTriggers::Collide});
   dynamics_->convexSweepTest(&shape, from, to, cb);
   if (!cb.hasHit() || !cb.hit) return false;
-  fillHit(hit, cb.hit, cb.m_hitPointWorld, cb.m_hitNormalWorld.normalized(), cb.m_closestHitFraction * maxDistance);
+  fillHit(hit, cb.hit, cb.m_hitPointWorld, cb.m_hitNormalWorld.normalized(),
+          cb.m_closestHitFraction * maxDistance);
   return true;
 }
 
-bool PhysicsSystem::sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance,
-                               int layerMask, QueryTriggers triggers) {
+bool PhysicsSystem::sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit,
+                               float maxDistance, int layerMask, QueryTriggers triggers) {
   const float len = glm::length(direction);
   if (len < 1e-8f || !(maxDistance > 0) || !(radius > 0)) return false;
   const float dist = std::min(maxDistance, kMaxQueryDistance);
@@ -931,8 +958,9 @@ bool PhysicsSystem::sphereCast(Vec3 origin, float radius, Vec3 direction, Raycas
   return sweep(sphere, from, to, dist, hit, layerMask, triggers);
 }
 
-bool PhysicsSystem::capsuleCast(Vec3 point1, Vec3 point2, float radius, Vec3 direction, RaycastHit& hit,
-                                float maxDistance, int layerMask, QueryTriggers triggers) {
+bool PhysicsSystem::capsuleCast(Vec3 point1, Vec3 point2, float radius, Vec3 direction,
+                                RaycastHit& hit, float maxDistance, int layerMask,
+                                QueryTriggers triggers) {
   const float len = glm::length(direction);
   if (len < 1e-8f || !(maxDistance > 0) || !(radius > 0)) return false;
   const float dist = std::min(maxDistance, kMaxQueryDistance);
@@ -957,11 +985,13 @@ std::vector<Collider*> PhysicsSystem::overlapSphere(Vec3 center, float radius, i
   probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
   struct Overlaps : btCollisionWorld::ContactResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override { return q.acceptsObject(proxy); }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                             const btCollisionObjectWrapper* w1, int, int index1) override {
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
+                             int index0, const btCollisionObjectWrapper* w1, int,
+                             int index1) override {
       if (cp.getDistance() > 0) return 0;
       const bool firstIsProbe = w0->getCollisionObject() == probe;
-      const btCollisionObject* other = firstIsProbe ? w1->getCollisionObject() : w0->getCollisionObject();
+      const btCollisionObject* other =
+          firstIsProbe ? w1->getCollisionObject() : w0->getCollisionObject();
       const PhysObject* po = physOf(other);
       if (!po) return 0;
       Collider* c = resolve(*po, firstIsProbe ? index1 : index0);

@@ -53,18 +53,22 @@ class PhysicsSystem : public System {
   // --- filtering ---
   void ignoreLayerCollision(int a, int b, bool ignore = true);
   bool getIgnoreLayerCollision(int a, int b) const;
+  // The layers a collider on `layer` collides with, as a query mask.
+  int collisionMask(int layer) const { return static_cast<int>(~ignoredLayers_[layer & 31]); }
   void ignoreCollision(Collider& a, Collider& b, bool ignore = true);
   bool getIgnoreCollision(const Collider& a, const Collider& b) const;
 
   // --- queries ---
   bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = 1e30f,
-               int layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::Ignore);
+               int layerMask = kDefaultRaycastLayers,
+               QueryTriggers triggers = QueryTriggers::Ignore);
   // Sorted by distance, nearest first.
   std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float maxDistance = 1e30f,
                                      int layerMask = kDefaultRaycastLayers,
                                      QueryTriggers triggers = QueryTriggers::Ignore);
-  bool sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit, float maxDistance = 1e30f,
-                  int layerMask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::Ignore);
+  bool sphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& hit,
+                  float maxDistance = 1e30f, int layerMask = kDefaultRaycastLayers,
+                  QueryTriggers triggers = QueryTriggers::Ignore);
   // A capsule between the centres of its two caps.
   bool capsuleCast(Vec3 point1, Vec3 point2, float radius, Vec3 direction, RaycastHit& hit,
                    float maxDistance = 1e30f, int layerMask = kDefaultRaycastLayers,
@@ -136,11 +140,13 @@ class PhysicsSystem : public System {
   void dispatch(const Event& e);
   void sendTrigger(EventKind kind, Collider& self, Collider& other);
   void sendCollision(EventKind kind, Collider& self, const Collision& info);
-  void fillCollision(Collision& out, const PairState* st, Collider& self, Collider& other, bool selfIsA);
+  void fillCollision(Collision& out, const PairState* st, Collider& self, Collider& other,
+                     bool selfIsA);
   void exitPairsOf(Collider& c, bool callbacks);
-  void fillHit(RaycastHit& hit, Collider* c, const btVector3& point, const btVector3& normal, float distance) const;
-  bool sweep(const btConvexShape& shape, const btTransform& from, const btTransform& to, float maxDistance,
-             RaycastHit& hit, int layerMask, QueryTriggers triggers);
+  void fillHit(RaycastHit& hit, Collider* c, const btVector3& point, const btVector3& normal,
+               float distance) const;
+  bool sweep(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+             float maxDistance, RaycastHit& hit, int layerMask, QueryTriggers triggers);
 
   World& world_;
   std::unique_ptr<btDefaultCollisionConfiguration> config_;

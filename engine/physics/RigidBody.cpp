@@ -9,7 +9,9 @@
 
 namespace ah {
 
-std::array<const char*, 4> enumNames(ForceMode) { return {"Force", "Acceleration", "Impulse", "VelocityChange"}; }
+std::array<const char*, 4> enumNames(ForceMode) {
+  return {"Force", "Acceleration", "Impulse", "VelocityChange"};
+}
 
 RigidBody::~RigidBody() {
   if (system_) system_->removeBody(*this, false);
@@ -31,7 +33,9 @@ btRigidBody* RigidBody::bullet() const {
   return object_ ? static_cast<btRigidBody*>(object_->object.get()) : nullptr;
 }
 
-void RigidBody::onEnable() { world().system<PhysicsSystem>().addBody(*this); }
+void RigidBody::onEnable() {
+  world().system<PhysicsSystem>().addBody(*this);
+}
 
 void RigidBody::onDisable() {
   if (system_) system_->removeBody(*this, true);
@@ -129,7 +133,9 @@ void RigidBody::addTorque(Vec3 torque, ForceMode mode) {
   const btVector3 t = toBt(torque);
   switch (mode) {
     case ForceMode::Force: rb->applyTorque(t); break;
-    case ForceMode::Acceleration: rb->applyTorque(rb->getInvInertiaTensorWorld().inverse() * t); break;
+    case ForceMode::Acceleration:
+      rb->applyTorque(rb->getInvInertiaTensorWorld().inverse() * t);
+      break;
     case ForceMode::Impulse: rb->applyTorqueImpulse(t); break;
     case ForceMode::VelocityChange: rb->setAngularVelocity(rb->getAngularVelocity() + t); break;
   }

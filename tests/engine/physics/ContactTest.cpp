@@ -39,17 +39,18 @@ TEST(Contacts, TriggerEnterStayEachStepThenExit) {
   w.frames(5);
   npc.transform().setPosition({5, 0, 0});
   w.frames(3);
-  const std::vector<std::string> zoneSees = {"enter:npc", "stay:npc", "stay:npc", "stay:npc", "stay:npc",
-                                             "exit:npc"};
+  const std::vector<std::string> zoneSees = {"enter:npc", "stay:npc", "stay:npc",
+                                             "stay:npc",  "stay:npc", "exit:npc"};
   EXPECT_EQ(zone.getComponent<ContactLog>()->events, zoneSees);
-  const std::vector<std::string> npcSees = {"enter:zone", "stay:zone", "stay:zone", "stay:zone", "stay:zone",
-                                            "exit:zone"};
+  const std::vector<std::string> npcSees = {"enter:zone", "stay:zone", "stay:zone",
+                                            "stay:zone",  "stay:zone", "exit:zone"};
   EXPECT_EQ(npc.getComponent<ContactLog>()->events, npcSees);
 }
 
 TEST(Contacts, LeavingByDisableDeactivateOrDestroyStillExits) {
   enum class Leave { DisableCollider, DisableZoneCollider, Deactivate, Destroy };
-  for (Leave how : {Leave::DisableCollider, Leave::DisableZoneCollider, Leave::Deactivate, Leave::Destroy}) {
+  for (Leave how :
+       {Leave::DisableCollider, Leave::DisableZoneCollider, Leave::Deactivate, Leave::Destroy}) {
     SCOPED_TRACE(static_cast<int>(how));
     TestWorld w;
     StepPerFrame once(w);
@@ -68,7 +69,8 @@ TEST(Contacts, LeavingByDisableDeactivateOrDestroyStillExits) {
     w.frames(3);
     EXPECT_EQ(zoneLog->count("exit:npc"), 1);
     // A destroy takes effect at the end of the frame, after that frame's step.
-    EXPECT_EQ(zoneLog->count("stay:npc"), how == Leave::Destroy ? 2 : 1) << "nothing after the exit";
+    EXPECT_EQ(zoneLog->count("stay:npc"), how == Leave::Destroy ? 2 : 1)
+        << "nothing after the exit";
     if (how != Leave::Destroy) {
       EXPECT_EQ(npcLog->count("exit:zone"), 1);
       // Back again: a fresh enter.
@@ -119,7 +121,8 @@ TEST(Contacts, ChildTriggerOfAKinematicBodyEntersADoorZone) {
   GameObject& sense = w.make("kidinfo", &npc);
   sense.addComponent<SphereCollider>().setTrigger(true);
   auto& senseLog = sense.addComponent<ContactLog>();
-  EXPECT_EQ(sense.getComponent<SphereCollider>()->attachedRigidbody(), npc.getComponent<RigidBody>());
+  EXPECT_EQ(sense.getComponent<SphereCollider>()->attachedRigidbody(),
+            npc.getComponent<RigidBody>());
   w.frame();
   npc.transform().setPosition({1.2f, 0, 0});  // only the child sphere reaches the zone
   w.frames(2);
@@ -188,7 +191,8 @@ TEST(Filtering, LayerMatrixAndIgnoredPairsStopContactsAndTriggers) {
     auto& floorLog = floor.addComponent<ContactLog>();
     GameObject& box = makeBox(w, "box", {0, 1, 0}, {1, 1, 1}, c.boxLayer);
     box.addComponent<RigidBody>();
-    if (c.ignorePair) Physics::ignoreCollision(*box.getComponent<Collider>(), *floor.getComponent<Collider>());
+    if (c.ignorePair)
+      Physics::ignoreCollision(*box.getComponent<Collider>(), *floor.getComponent<Collider>());
     w.runFor(1.5);
     EXPECT_EQ(box.transform().position().y > 0.4f, c.restsOnFloor);
     EXPECT_EQ(floorLog.has("center:box"), c.restsOnFloor);

@@ -28,8 +28,12 @@ class ContactLog : public Behaviour {
     events.push_back("center:" + c.gameObject->name());
     lastCollision = c;
   }
-  void onCollisionStay(const Collision& c) override { events.push_back("cstay:" + c.gameObject->name()); }
-  void onCollisionExit(const Collision& c) override { events.push_back("cexit:" + c.gameObject->name()); }
+  void onCollisionStay(const Collision& c) override {
+    events.push_back("cstay:" + c.gameObject->name());
+  }
+  void onCollisionExit(const Collision& c) override {
+    events.push_back("cexit:" + c.gameObject->name());
+  }
   int count(const std::string& e) const {
     int n = 0;
     for (const auto& x : events) n += x == e;
@@ -46,7 +50,8 @@ class DestroyOnEnter : public Behaviour {
   void onTriggerEnter(Collider& o) override { world().destroyImmediate(o.gameObject()); }
 };
 
-inline GameObject& makeBox(TestWorld& w, const std::string& name, Vec3 pos, Vec3 size, int layer = 0) {
+inline GameObject& makeBox(TestWorld& w, const std::string& name, Vec3 pos, Vec3 size,
+                           int layer = 0) {
   GameObject& o = w.make(name);
   o.setLayer(layer);
   o.transform().setPosition(pos);
@@ -54,8 +59,12 @@ inline GameObject& makeBox(TestWorld& w, const std::string& name, Vec3 pos, Vec3
   return o;
 }
 
-inline GameObject& makeFloor(TestWorld& w) { return makeBox(w, "floor", {0, -0.5f, 0}, {40, 1, 40}); }
+inline GameObject& makeFloor(TestWorld& w) {
+  return makeBox(w, "floor", {0, -0.5f, 0}, {40, 1, 40});
+}
 
-inline PhysicsSystem& physics(TestWorld& w) { return w->system<PhysicsSystem>(); }
+inline PhysicsSystem& physics(TestWorld& w) {
+  return w->system<PhysicsSystem>();
+}
 
 }  // namespace ah::test

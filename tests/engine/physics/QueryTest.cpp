@@ -17,7 +17,9 @@ struct Corridor {
   }
 };
 
-constexpr int bit(int layer) { return 1 << layer; }
+constexpr int bit(int layer) {
+  return 1 << layer;
+}
 
 TEST(Queries, RaycastHonoursMasksAndTriggers) {
   TestWorld w;
@@ -61,9 +63,11 @@ TEST(Queries, RaycastAllIsSortedAndFiltered) {
     for (const auto& h : hits) out.push_back(h.collider->gameObject().name());
     return out;
   };
-  EXPECT_EQ(names(Physics::raycastAll({0, 1, 0}, {0, 0, 1}, 100, kAllLayers, QueryTriggers::Collide)),
-            (std::vector<std::string>{"zone", "ignoreRay", "held", "npc", "wall"}));
-  EXPECT_EQ(names(Physics::raycastAll({0, 1, 0}, {0, 0, 1})), (std::vector<std::string>{"held", "npc", "wall"}));
+  EXPECT_EQ(
+      names(Physics::raycastAll({0, 1, 0}, {0, 0, 1}, 100, kAllLayers, QueryTriggers::Collide)),
+      (std::vector<std::string>{"zone", "ignoreRay", "held", "npc", "wall"}));
+  EXPECT_EQ(names(Physics::raycastAll({0, 1, 0}, {0, 0, 1})),
+            (std::vector<std::string>{"held", "npc", "wall"}));
   EXPECT_EQ(names(Physics::raycastAll({0, 1, 0}, {0, 0, 1}, 9, bit(13) | bit(0))),
             (std::vector<std::string>{"npc"}));
   const auto hits = Physics::raycastAll({0, 1, 0}, {0, 0, 1});
@@ -80,7 +84,8 @@ TEST(Queries, SphereAndCapsuleCastsUseMasks) {
   ASSERT_TRUE(Physics::sphereCast({1.3f, 1, 0}, 0.5f, {0, 0, 1}, hit, 100, bit(0)));
   EXPECT_EQ(hit.collider->gameObject().name(), "wall");
   EXPECT_NEAR(hit.point.x, 1.0f, 0.02f);
-  ASSERT_TRUE(Physics::sphereCast({0, 1, 0}, 0.3f, {0, 0, 1}, hit, 100, bit(13), QueryTriggers::Collide));
+  ASSERT_TRUE(
+      Physics::sphereCast({0, 1, 0}, 0.3f, {0, 0, 1}, hit, 100, bit(13), QueryTriggers::Collide));
   EXPECT_EQ(hit.collider->gameObject().name(), "npc");
   EXPECT_NEAR(hit.distance, 7.75f - 0.3f, 0.02f);
   EXPECT_FALSE(Physics::sphereCast({0, 1, 0}, 0.3f, {0, 0, 1}, hit, 5, bit(13)));
@@ -100,10 +105,12 @@ TEST(Queries, OverlapSphereFindsCollidersByMask) {
     std::sort(out.begin(), out.end());
     return out;
   };
-  EXPECT_EQ(names(Physics::overlapSphere({0, 1, 3}, 1.2f)), (std::vector<std::string>{"ignoreRay"}));
+  EXPECT_EQ(names(Physics::overlapSphere({0, 1, 3}, 1.2f)),
+            (std::vector<std::string>{"ignoreRay"}));
   EXPECT_EQ(names(Physics::overlapSphere({0, 1, 3}, 1.2f, kAllLayers, QueryTriggers::Collide)),
             (std::vector<std::string>{"ignoreRay", "zone"}));
-  EXPECT_EQ(names(Physics::overlapSphere({0, 1, 7}, 1.2f, bit(13))), (std::vector<std::string>{"npc"}));
+  EXPECT_EQ(names(Physics::overlapSphere({0, 1, 7}, 1.2f, bit(13))),
+            (std::vector<std::string>{"npc"}));
   EXPECT_TRUE(Physics::overlapSphere({0, 1, 7}, 0.5f).empty());
 }
 
