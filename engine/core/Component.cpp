@@ -26,7 +26,7 @@ void Component::dropFrom(uint32_t flag) {
   world().dropFromPhase(*this, phase);
 }
 
-void Component::onRenderImage(RenderTexture&, RenderTexture&) {}
+void Component::onRenderImage(RenderTexture&, RenderTexture&) { flags_ |= kNoRenderImage; }
 
 SequenceHandle Component::startSequence(Sequence sequence) {
   if (!owner_ || !owner_->activeInHierarchy() || !alive()) {

@@ -77,6 +77,8 @@ class Component : public Object {
   virtual void onGUI() { dropFrom(kNoGui); }
   // After the camera on this object has rendered; write the picture from src into dst.
   virtual void onRenderImage(RenderTexture& src, RenderTexture& dst);
+  // False once the base onRenderImage has run: the class is no full-screen pass.
+  bool mayRenderImage() const { return !(flags_ & kNoRenderImage); }
   // When disabled or its object deactivated (only after onEnable).
   virtual void onDisable() {}
   // When destroyed, if awake ran.
@@ -103,6 +105,7 @@ class Component : public Object {
     kNoGui = 1u << 8,
     kInPhases = 1u << 9,
     kDisabled = 1u << 10,  // Behaviour's switch, kept here so components stay small
+    kNoRenderImage = 1u << 11,
   };
 
   // The base hooks run once, learn the class does not override them and leave the phase.
