@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/SystemServices.h"
 #include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
 
 namespace {
 
@@ -30,6 +32,10 @@ int run(const ah::CommandLine& cl) {
   if (!cl.language.empty()) ah::SystemServices::setLanguageOverride(cl.language);
   ah::setPrefs(ah::PreferenceStore::openInDataDir(
       cl.dataDir.empty() ? std::nullopt : std::optional<std::filesystem::path>(cl.dataDir)));
+  // Headless runs record sound instead of opening a device.
+  ah::AudioBackendOptions audio;
+  audio.recordOnly = cl.headless;
+  ah::AudioSystem::setDefaultOptions(audio);
   ah::World world;
   if (cl.seed) world.random().setSeed(*cl.seed);
   if (!world.loadBuildSettings()) return 2;
@@ -44,11 +50,13 @@ int run(const ah::CommandLine& cl) {
   if (!cl.headless) {
     ah::Log::info("no renderer in this build yet: running headless");
   }
+  auto& input = world.system<ah::InputSystem>();
+  if (!input.useFiles(cl.inputScript, cl.record, cl.replay)) return 2;
   if (!world.loadSceneNow(scene)) return 2;
   const long frames = cl.frames < 0 ? 600 : cl.frames;
   for (long i = 0; i < frames && !ah::SystemServices::quitRequested(); ++i) world.step(cl.frameTime);
   ah::Log::infof("ran {} frames of \"{}\"", frames, world.activeScene().name);
-  return 0;
+  return input.finishRecording() ? 0 : 2;
 }
 
 }  // namespace

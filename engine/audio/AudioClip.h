@@ -33,6 +33,15 @@ class AudioClip {
   static std::shared_ptr<AudioClip> decode(std::string name, std::span<const uint8_t> bytes,
                                            std::string_view label);
 
+  // A clip by its content name ("sounds/door_creak.wav"), as scene fields name it. Clips stay
+  // shared: while one is alive, asking again for the same file gives the same clip. Null with
+  // `error` set (nothing logged: the caller says where the name came from) when the name is
+  // outside the content folder, the file is missing or it does not decode.
+  // Clips made in memory answer to their assetName() too, so copies of objects keep them.
+  static std::shared_ptr<AudioClip> loadAsset(const std::string& name, std::string& error);
+  // The content name for clips from loadAsset; "memory:<id>:<name>" for the others.
+  const std::string& assetName() const { return assetName_; }
+
   AudioClip(const AudioClip&) = delete;
   AudioClip& operator=(const AudioClip&) = delete;
 
@@ -54,6 +63,7 @@ class AudioClip {
   AudioClip(std::string name, int channels, int sampleRate);
 
   std::string name_;
+  std::string assetName_;
   uint64_t id_;
   int channels_;
   int sampleRate_;

@@ -471,7 +471,7 @@ bool World::performSceneLoad(const std::string& name, int buildIndex) {
   Log::infof("loaded scene \"{}\"", name);
   lastLoadError_.clear();
   commitStaged(roots);
-  for (auto& [type, s] : systems_) s->sceneLoaded();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->sceneLoaded();
   return true;
 }
 
@@ -488,7 +488,7 @@ bool World::loadSceneFromJson(const nlohmann::json& scene, std::string_view name
   scene_ = SceneInfo{std::string(name), -1, std::move(settings)};
   Log::infof("loaded scene \"{}\"", name);
   commitStaged(roots);
-  for (auto& [type, s] : systems_) s->sceneLoaded();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->sceneLoaded();
   return true;
 }
 
@@ -522,7 +522,7 @@ void World::step(float unscaledDt) {
     fixedUpdates_.run([&](Component* c) {
       c->fixedUpdate();
     });
-    for (auto& [type, s] : systems_) s->fixedStep(h);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->fixedStep(h);
     t.inFixedStep = false;
     ++steps;
   }

@@ -198,6 +198,7 @@ bool NavCrowd::steer(int index) {
 }
 
 bool NavCrowd::setDestination(NavAgentId id, const glm::vec3& target) {
+  ++changeStamp_;
   Slot* s = slot(id);
   if (!s) return false;
   glm::vec3 onMesh;
@@ -222,6 +223,7 @@ bool NavCrowd::setDestination(NavAgentId id, const glm::vec3& target) {
 }
 
 void NavCrowd::clearDestination(NavAgentId id) {
+  ++changeStamp_;
   Slot* s = slot(id);
   if (!s) return;
   crowd_->resetMoveTarget(id.slot);
@@ -246,6 +248,7 @@ void NavCrowd::halt(int index) {
 }
 
 void NavCrowd::stop(NavAgentId id) {
+  ++changeStamp_;
   Slot* s = slot(id);
   if (!s || s->stopped) return;
   if (s->hasDestination && !s->arrived) s->remaining = remainingDistance(id);
@@ -254,6 +257,7 @@ void NavCrowd::stop(NavAgentId id) {
 }
 
 void NavCrowd::resume(NavAgentId id) {
+  ++changeStamp_;
   Slot* s = slot(id);
   if (!s || !s->stopped) return;
   s->stopped = false;
@@ -266,6 +270,7 @@ bool NavCrowd::isStopped(NavAgentId id) const {
 }
 
 bool NavCrowd::warp(NavAgentId id, const glm::vec3& to) {
+  ++changeStamp_;
   Slot* s = slot(id);
   if (!s) return false;
   glm::vec3 onMesh;
@@ -324,7 +329,13 @@ float NavCrowd::remainingDistance(NavAgentId id) const {
   if (!s || !s->hasDestination) return 0.0f;
   if (s->arrived || s->stopped) return s->remaining;
   const dtCrowdAgent& ag = *crowd_->getAgent(id.slot);
-  if (ag.targetState == DT_CROWDAGENT_TARGET_VALID) return pathLeft(id.slot);
+  if (ag.targetState == DT_CROWDAGENT_TARGET_VALID) {
+    if (s->leftStamp != changeStamp_) {
+      s->left = pathLeft(id.slot);
+      s->leftStamp = changeStamp_;
+    }
+    return s->left;
+  }
   if (ag.targetState == DT_CROWDAGENT_TARGET_FAILED && !s->deferred) return std::numeric_limits<float>::infinity();
   return glm::distance(glm::make_vec3(ag.npos), s->destination);
 }
@@ -355,6 +366,7 @@ const NavAgentParams& NavCrowd::params(NavAgentId id) const {
 }
 
 void NavCrowd::setParams(NavAgentId id, const NavAgentParams& params) {
+  ++changeStamp_;
   Slot* s = slot(id);
   if (!s) return;
   s->params = params;
@@ -371,6 +383,7 @@ void NavCrowd::setMaxSpeed(NavAgentId id, float speed) {
 
 void NavCrowd::update(float dt) {
   if (!(dt > 0.0f)) return;
+  ++changeStamp_;
   // Avoidance treats mesh edges as walls an agent may not close on within its radius, so a
   // destination at an edge (any point snapped onto the mesh) would never be reached. The last
   // stretch is walked straight; the crowd's collision pass still keeps agents apart.
@@ -387,7 +400,23 @@ void NavCrowd::update(float dt) {
       ag.params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     }
   }
+  // The crowd slows every agent within two radii of its path's end; agents without braking
+  // get a raised top speed there that cancels the slow-down, put back after the update.
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    const Slot& s = slots_[i];
+    if (!s.used || s.params.autoBraking || !s.hasDestination || s.stopped || s.arrived) continue;
+    dtCrowdAgent& ag = *crowd_->getEditableAgent(static_cast<int>(i));
+    if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) continue;
+    const float slowDown = ag.params.radius * 2.0f;
+    const float left = dtVdist2D(ag.npos, ag.corridor.getTarget());
+    if (left < slowDown) ag.params.maxSpeed = s.params.maxSpeed * slowDown / std::max(left, 1e-3f);
+  }
   crowd_->update(dt, nullptr);
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    if (slots_[i].used && !slots_[i].params.autoBraking) {
+      crowd_->getEditableAgent(static_cast<int>(i))->params.maxSpeed = slots_[i].params.maxSpeed;
+    }
+  }
 
   for (size_t i = 0; i < slots_.size(); ++i) {
     Slot& s = slots_[i];
@@ -400,7 +429,10 @@ void NavCrowd::update(float dt) {
       continue;
     }
     if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) continue;
-    const float threshold = std::max(s.params.stoppingDistance, kArriveDistance);
+    // Without braking the agent reaches its end at full speed: it arrives within one frame's
+    // walk rather than overshooting and turning back.
+    const float threshold = std::max({s.params.stoppingDistance, kArriveDistance,
+                                      s.params.autoBraking ? 0.0f : s.params.maxSpeed * dt});
     bool exact = false;
     float left = cornerDistance(ag, exact);
     if (left > threshold) continue;

@@ -22,6 +22,9 @@ struct NavAgentParams {
   float separationWeight = 2.0f;
   // The agent arrives (and stops) once the path left is this short.
   float stoppingDistance = 0.0f;
+  // Slows down over the last two radii to the destination. Without it the agent keeps full
+  // speed to the end and halts there at once.
+  bool autoBraking = true;
   bool avoidOthers = true;
   // 0 (cheapest) to 3 (most velocity samples) for steering round other agents.
   int avoidanceQuality = 1;
@@ -101,6 +104,10 @@ class NavCrowd {
     float remaining = 0.0f;
     // Since the path was last planned in full rather than stretched to a moved destination.
     float sincePlanned = 0.0f;
+    // The path left, measured at changeStamp_ == leftStamp (walking the corridor is dear and
+    // callers ask every frame).
+    mutable std::uint64_t leftStamp = 0;
+    mutable float left = 0.0f;
   };
   struct CrowdFree {
     void operator()(dtCrowd* crowd) const;
@@ -125,6 +132,8 @@ class NavCrowd {
   std::unique_ptr<dtNavMeshQuery, QueryFree> query_;
   std::vector<Slot> slots_;
   int count_ = 0;
+  // Bumped by every step and every change of a destination or position.
+  std::uint64_t changeStamp_ = 1;
 };
 
 }  // namespace ah

@@ -1,0 +1,42 @@
+// Flat colour and texture with no lighting (screens, signs, glowing things); still fogged.
+
+#shader vertex
+in vec3 aPosition;
+in vec2 aUv;
+in vec4 aColor;
+
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform vec4 _MainTex_ST;
+
+out vec3 vWorldPos;
+out vec2 vUv;
+out vec4 vColor;
+
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorldPos = world.xyz;
+  vUv = aUv * _MainTex_ST.xy + _MainTex_ST.zw;
+  vColor = aColor;
+  gl_Position = uViewProjection * world;
+}
+
+#shader fragment
+#include "Fog.glslh"
+
+in vec3 vWorldPos;
+in vec2 vUv;
+in vec4 vColor;
+
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec4 _EmissionColor;
+uniform vec3 uCameraPos;
+
+out vec4 fragColor;
+
+void main() {
+  vec4 albedo = _Color * texture(_MainTex, vUv) * vColor;
+  vec3 colour = albedo.rgb + _EmissionColor.rgb;
+  fragColor = vec4(applyFog(colour, distance(vWorldPos, uCameraPos)), albedo.a);
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/input/InputEvent.h"
+#include "engine/input/InputRecorder.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/input/Touch.h"
+
+namespace ah {
+
+// The state of keys, mouse, touches and the gamepad for the current frame. Events arrive from
+// the window loop (push) and from a script; both are applied at the start of the frame, before
+// any start or update, so every component of a frame sees the same input. Between frames
+// (physics steps included) the last frame's state stays readable.
+class InputSystem final : public System {
+ public:
+  explicit InputSystem(World& world);
+
+  // --- sources ---
+  // A live event (SDL): applied at the start of the next frame, after that frame's script events.
+  void push(const InputEvent& e);
+  // Queues the release of everything held (the window lost focus).
+  void releaseAll();
+  // Events by frame number; replaces any earlier script. Null removes it.
+  void setScript(std::shared_ptr<const ScriptedInput> script);
+  const ScriptedInput* script() const { return script_.get(); }
+  // Off while replaying: pushed events are then dropped and only the script plays.
+  void setLiveInput(bool on) { live_ = on; }
+  bool liveInput() const { return live_; }
+  InputRecorder& startRecording();
+  void stopRecording() { recorder_.reset(); }
+  const InputRecorder* recorder() const { return recorder_.get(); }
+
+  // The app's --input-script, --record and --replay files (empty = not given). A script and a
+  // replay cannot both be given. False, with the error logged, when a file is refused.
+  bool useFiles(const std::filesystem::path& inputScript, const std::filesystem::path& record,
+                const std::filesystem::path& replay);
+  // Writes the recording asked for by useFiles; true when none was asked.
+  bool finishRecording();
+
+  // Window size in pixels: normalised screen rectangles are measured against it.
+  void setScreenSize(Vec2 pixels);
+  Vec2 screenSize() const { return screen_; }
+
+  void beginFrame() override;
+
+  // --- keys ---
+  bool getKey(Key k) const { return held_[index(k)]; }
+  bool getKeyDown(Key k) const { return down_[index(k)]; }
+  bool getKeyUp(Key k) const { return up_[index(k)]; }
+  bool anyKeyDown() const { return down_.any(); }
+
+  // --- mouse ---
+  Vec2 mousePosition() const { return mouse_; }
+  Vec2 mouseDelta() const { return mouseDelta_; }
+  Vec2 mouseWheel() const { return wheel_; }
+  bool getMouseButton(int b) const { return validButton(b) && mouseHeld_[b]; }
+  bool getMouseButtonDown(int b) const { return validButton(b) && mouseDown_[b]; }
+  bool getMouseButtonUp(int b) const { return validButton(b) && mouseUp_[b]; }
+
+  // --- touches ---
+  int touchCount() const { return static_cast<int>(touches_.size()); }
+  // Out of range gives a cancelled touch with id -1.
+  Touch touch(int i) const;
+  const Touch* findTouch(int64_t id) const;
+  const std::vector<Touch>& touches() const { return touches_; }
+
+  // --- gamepad (the first one connected) ---
+  bool gamepadConnected() const { return padConnected_; }
+  float gamepadAxis(GamepadAxis a) const { return axes_[static_cast<size_t>(a)]; }
+  Vec2 leftStick() const {
+    return {gamepadAxis(GamepadAxis::LeftX), gamepadAxis(GamepadAxis::LeftY)};
+  }
+  Vec2 rightStick() const {
+    return {gamepadAxis(GamepadAxis::RightX), gamepadAxis(GamepadAxis::RightY)};
+  }
+  bool getGamepadButton(GamepadButton b) const { return padHeld_[static_cast<size_t>(b)]; }
+  bool getGamepadButtonDown(GamepadButton b) const { return padDown_[static_cast<size_t>(b)]; }
+  bool getGamepadButtonUp(GamepadButton b) const { return padUp_[static_cast<size_t>(b)]; }
+
+  // This frame's presses, drags and releases of mouse buttons and fingers, in order.
+  const std::vector<PointerEvent>& pointerEvents() const { return pointers_; }
+
+  // The frame whose input is shown (0 before the first).
+  uint64_t frame() const { return frame_; }
+
+ private:
+  static size_t index(Key k) {
+    return static_cast<size_t>(k) < kKeyCount ? static_cast<size_t>(k) : 0;
+  }
+  static bool validButton(int b) { return b >= 0 && b < 3; }
+  void apply(const InputEvent& e);
+  void applyTouch(const InputEvent& e);
+  void pointer(PointerEvent::Phase phase, int64_t id, Vec2 position, Vec2 delta, bool mouse,
+               int button);
+
+  World& world_;
+  std::shared_ptr<const ScriptedInput> script_;
+  std::unique_ptr<InputRecorder> recorder_;
+  std::filesystem::path recordFile_;
+  std::vector<InputEvent> queued_;
+  bool live_ = true;
+  Vec2 screen_{1280.0f, 720.0f};
+  uint64_t frame_ = 0;
+
+  std::bitset<kKeyCount> held_, down_, up_;
+  Vec2 mouse_{0.0f}, mouseDelta_{0.0f}, wheel_{0.0f};
+  std::array<bool, 3> mouseHeld_{}, mouseDown_{}, mouseUp_{};
+  std::vector<Touch> touches_;
+  bool padConnected_ = false;
+  std::array<float, kGamepadAxisCount> axes_{};
+  std::bitset<kGamepadButtonCount> padHeld_, padDown_, padUp_;
+  std::vector<PointerEvent> pointers_;
+};
+
+}  // namespace ah

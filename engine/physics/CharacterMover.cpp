@@ -1,0 +1,324 @@
+#include "engine/physics/CharacterMover.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/BulletMath.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/RigidBody.h"
+
+namespace ah {
+
+namespace {
+
+constexpr int kSlideIterations = 4;
+
+// Solid shapes the mover would collide with, hit while moving towards them.
+struct MoverSweep : btCollisionWorld::ClosestConvexResultCallback {
+  MoverSweep(const PhysicsSystem& s, const Collider& me, const btCollisionObject* meObj,
+             const btVector3& from, const btVector3& to)
+      : btCollisionWorld::ClosestConvexResultCallback(from, to),
+        system(s),
+        self(me),
+        selfObject(meObj) {
+    direction = (to - from).fuzzyZero() ? btVector3(0, 0, 0) : (to - from).normalized();
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (obj == selfObject) return false;
+    const auto* po = static_cast<const PhysObject*>(obj->getUserPointer());
+    if (!po) return false;
+    if (po->kind == PhysObject::Single) return system.collidesWith(self, *po->collider);
+    for (const Collider* c : po->children) {
+      if (system.collidesWith(self, *c)) return true;
+    }
+    return false;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                           bool normalInWorldSpace) override {
+    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    Collider* c = system.colliderAt(r.m_hitCollisionObject, child);
+    if (!c || !system.collidesWith(self, *c)) return m_closestHitFraction;
+    const btVector3 n =
+        normalInWorldSpace
+            ? r.m_hitNormalLocal
+            : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    // Surfaces we move along or away from do not stop us.
+    if (n.dot(direction) > -1e-3f) return m_closestHitFraction;
+    hit = c;
+    return btCollisionWorld::ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+  }
+  const PhysicsSystem& system;
+  const Collider& self;
+  const btCollisionObject* selfObject;
+  btVector3 direction;
+  Collider* hit = nullptr;
+};
+
+struct Penetration : btCollisionWorld::ContactResultCallback {
+  Penetration(const PhysicsSystem& s, const Collider& me, const btCollisionObject* meObj)
+      : system(s), self(me), selfObject(meObj) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (obj == selfObject) return false;
+    const auto* po = static_cast<const PhysObject*>(obj->getUserPointer());
+    if (!po || po->kind != PhysObject::Single) return po != nullptr;  // bodies: checked per point
+    return system.collidesWith(self, *po->collider);
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                           const btCollisionObjectWrapper* w1, int, int index1) override {
+    const float depth = -cp.getDistance();
+    if (depth <= deepest) return 0;
+    const bool selfFirst = w0->getCollisionObject() == selfObject;
+    Collider* c = system.colliderAt(selfFirst ? w1->getCollisionObject() : w0->getCollisionObject(),
+                                    selfFirst ? index1 : index0);
+    if (!c || !system.collidesWith(self, *c)) return 0;
+    // Bullet's normal points from the second object towards the first.
+    pushOut = fromBt(cp.m_normalWorldOnB) * (selfFirst ? 1.0f : -1.0f);
+    deepest = depth;
+    return 0;
+  }
+  const PhysicsSystem& system;
+  const Collider& self;
+  const btCollisionObject* selfObject;
+  float deepest = 1e-4f;
+  Vec3 pushOut{0};
+};
+
+}  // namespace
+
+void CharacterMover::reflect(TypeBuilder<CharacterMover>& t) {
+  t.property<float>("radius", &CharacterMover::radius, &CharacterMover::setRadius);
+  t.property<float>("height", &CharacterMover::height, &CharacterMover::writeHeight);
+  t.field("stepOffset", &CharacterMover::stepOffset);
+  t.field("slopeLimit", &CharacterMover::slopeLimit);
+  t.field("skinWidth", &CharacterMover::skinWidth);
+  t.field("pushPower", &CharacterMover::pushPower);
+}
+
+void CharacterMover::setRadius(float r) {
+  radius_ = std::max(std::abs(r), 1e-3f);
+  shapeChanged();
+}
+
+void CharacterMover::writeHeight(float h) {
+  height_ = std::abs(h);
+  shapeChanged();
+}
+
+std::unique_ptr<btCollisionShape> CharacterMover::buildShape(const Vec3& scale) {
+  return CapsuleCollider::makeCapsule(radius_, height_, 1, scale);
+}
+
+float CharacterMover::scaledRadius() const {
+  const auto* capsule = static_cast<const btCapsuleShape*>(bulletShape());
+  return capsule ? capsule->getRadius() : radius_;
+}
+
+float CharacterMover::scaledHalfHeight() const {
+  const auto* capsule = static_cast<const btCapsuleShape*>(bulletShape());
+  return capsule ? capsule->getHalfHeight() : std::max(height_ * 0.5f - radius_, 0.0f);
+}
+
+Vec3 CharacterMover::worldCenter() const {
+  const Transform& t = transform();
+  return t.position() + t.rotation() * (center_ * t.lossyScale());
+}
+
+bool CharacterMover::walkable(const Vec3& n) const {
+  return n.y >= std::cos(glm::radians(slopeLimit)) - 1e-4f;
+}
+
+bool CharacterMover::sweep(const Vec3& from, const Vec3& to, SweepHit& hit) {
+  PhysicsSystem* s = physicsSystem();
+  const auto* shape = static_cast<const btConvexShape*>(bulletShape());
+  const btTransform a(btQuaternion::getIdentity(), toBt(from));
+  const btTransform b(btQuaternion::getIdentity(), toBt(to));
+  MoverSweep cb(*s, *this, bulletObject(), a.getOrigin(), b.getOrigin());
+  s->bulletWorld().convexSweepTest(shape, a, b, cb);
+  if (!cb.hasHit() || !cb.hit) return false;
+  hit.fraction = cb.m_closestHitFraction;
+  hit.point = fromBt(cb.m_hitPointWorld);
+  hit.normal = glm::normalize(fromBt(cb.m_hitNormalWorld));
+  hit.collider = cb.hit;
+  return true;
+}
+
+void CharacterMover::push(const SweepHit& hit, const Vec3& direction) {
+  RigidBody* body = hit.collider->attachedRigidbody();
+  if (!body || body->isKinematic() || pushPower <= 0) return;
+  Vec3 dir(direction.x, 0, direction.z);
+  if (glm::length(dir) < 1e-4f) return;
+  dir = glm::normalize(dir);
+  const float missing = pushPower - glm::dot(body->velocity(), dir);
+  if (missing <= 0) return;
+  body->addForceAtPosition(dir * missing * body->mass(), hit.point, ForceMode::Impulse);
+}
+
+Vec3 CharacterMover::slide(Vec3 p, Vec3 displacement, Mode mode, int& flags, SweepHit* last) {
+  Vec3 remaining = displacement;
+  const float bottom = scaledHalfHeight();
+  for (int i = 0; i < kSlideIterations; ++i) {
+    const float len = glm::length(remaining);
+    if (len < 1e-5f) break;
+    const Vec3 dir = remaining / len;
+    SweepHit hit;
+    if (!sweep(p, p + remaining, hit)) {
+      p += remaining;
+      break;
+    }
+    const float travel = std::max(0.0f, hit.fraction * len - skinWidth);
+    p += dir * travel;
+    remaining -= dir * travel;
+    Vec3 n = hit.normal;
+    if (last) *last = hit;
+    // Where on the capsule it touched: the lower cap, the upper cap, or the cylinder.
+    const float along = hit.point.y - p.y;
+    if (along < -bottom + 1e-3f) {
+      flags |= kCollidedBelow;
+    } else if (along > bottom - 1e-3f) {
+      flags |= kCollidedAbove;
+    } else {
+      flags |= kCollidedSides;
+    }
+    if (mode == Mode::Horizontal) push(hit, dir);
+    if (mode == Mode::Down && walkable(n)) break;  // standing: no creeping down gentle slopes
+    if (mode == Mode::StepDown) break;
+    if (mode == Mode::Up && n.y < -0.3f) break;  // head against a ceiling
+    if (mode == Mode::Horizontal && !walkable(n) && n.y > -0.3f) {
+      // Walls and steep slopes block like vertical walls: walking never climbs them.
+      n.y = 0;
+      if (glm::length(n) < 1e-4f) break;
+      n = glm::normalize(n);
+    }
+    remaining -= n * glm::dot(remaining, n);
+  }
+  return p;
+}
+
+Vec3 CharacterMover::moveHorizontal(Vec3 p, Vec3 displacement, bool canStep, int& flags) {
+  int flat = 0;
+  const Vec3 a = slide(p, displacement, Mode::Horizontal, flat);
+  const Vec3 dir = glm::normalize(displacement);
+  const bool blocked = glm::dot(a - p, dir) < glm::length(displacement) - skinWidth - 1e-4f;
+  if (!blocked || !canStep || stepOffset <= 0) {
+    flags |= flat;
+    return a;
+  }
+  // Try again from stepOffset higher, then settle back down onto what is there.
+  int ignored = 0;
+  const Vec3 up = slide(p, Vec3(0, stepOffset, 0), Mode::Up, ignored);
+  const float rise = up.y - p.y;
+  if (rise < 1e-3f) {
+    flags |= flat;
+    return a;
+  }
+  int stepped = 0;
+  const Vec3 across = slide(up, displacement, Mode::Horizontal, stepped);
+  int landed = 0;
+  SweepHit ground;
+  const Vec3 down = slide(across, Vec3(0, -(rise + skinWidth), 0), Mode::StepDown, landed, &ground);
+  bool onStep = (landed & kCollidedBelow) && walkable(ground.normal);
+  if ((landed & kCollidedBelow) && !onStep) {
+    // Resting on the rounded edge of a step: fine if the step's top just beyond is walkable.
+    // A steep slope has no such top, so it cannot be climbed in step-sized bites.
+    RaycastHit top;
+    const Vec3 probe = ground.point + dir * 0.05f + Vec3(0, 0.05f, 0);
+    const float foot = p.y - scaledHalfHeight() - scaledRadius();
+    onStep = physicsSystem()->raycast(probe, Vec3(0, -1, 0), top, 0.1f,
+                                      physicsSystem()->collisionMask(gameObject().layer())) &&
+             walkable(top.normal) && top.collider != this &&
+             top.point.y - foot <= stepOffset + skinWidth;
+  }
+  if (onStep && glm::dot(down - p, dir) > glm::dot(a - p, dir) + 1e-4f) {
+    flags |= (stepped & kCollidedSides) | kCollidedBelow;
+    return down;
+  }
+  flags |= flat;
+  return a;
+}
+
+Vec3 CharacterMover::recover(Vec3 p) {
+  PhysicsSystem* s = physicsSystem();
+  btCollisionObject* obj = bulletObject();
+  for (int i = 0; i < 4; ++i) {
+    obj->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(p)));
+    Penetration cb(*s, *this, obj);
+    s->bulletWorld().contactTest(obj, cb);
+    if (cb.deepest <= 1e-4f) break;
+    p += cb.pushOut * (cb.deepest + 1e-3f);
+  }
+  return p;
+}
+
+int CharacterMover::move(Vec3 displacement) {
+  const float dt = Time::deltaTime();
+  if (!physicsSystem() || !bulletObject()) {
+    transform().setPosition(transform().position() + displacement);
+    velocity_ = dt > 0 ? displacement / dt : Vec3(0);
+    return flags_ = kCollidedNone;
+  }
+  const Vec3 start = worldCenter();
+  const Vec3 offset = start - transform().position();
+  Vec3 p = recover(start);
+  int flags = 0;
+  const float vertical = displacement.y;
+  const Vec3 horizontal(displacement.x, 0, displacement.z);
+  if (vertical > 0) p = slide(p, Vec3(0, vertical, 0), Mode::Up, flags);
+  if (glm::length(horizontal) > 1e-6f)
+    p = moveHorizontal(p, horizontal, grounded_ || vertical <= 0, flags);
+  if (vertical < 0) p = slide(p, Vec3(0, vertical, 0), Mode::Down, flags);
+  transform().setPosition(p - offset);
+  physicsSystem()->moverMoved(*this);
+  velocity_ = dt > 0 ? (p - start) / dt : Vec3(0);
+  grounded_ = flags & kCollidedBelow;
+  return flags_ = flags;
+}
+
+int CharacterMover::simpleMove(Vec3 speed) {
+  const float dt = Time::deltaTime();
+  const float g = physicsSystem() ? physicsSystem()->gravity().y : -9.81f;
+  // Grounded, a small pull keeps the capsule on the floor; in the air gravity accumulates.
+  verticalSpeed_ = grounded_ ? g * 0.1f : verticalSpeed_ + g * dt;
+  const int flags = move(Vec3(speed.x, verticalSpeed_, speed.z) * dt);
+  if (flags & kCollidedAbove) verticalSpeed_ = std::min(verticalSpeed_, 0.0f);
+  return flags;
+}
+
+bool CharacterMover::groundHit(RaycastHit& hit, float maxDistance) {
+  if (!physicsSystem() || !bulletObject()) return false;
+  const Vec3 from = worldCenter();
+  const float dist = maxDistance + skinWidth;
+  SweepHit s;
+  if (!sweep(from, from - Vec3(0, dist, 0), s)) return false;
+  hit.point = s.point;
+  hit.normal = s.normal;
+  hit.distance = s.fraction * dist;
+  hit.collider = s.collider;
+  hit.rigidbody = s.collider->attachedRigidbody();
+  hit.transform = &s.collider->transform();
+  return true;
+}
+
+bool CharacterMover::setHeight(float h) {
+  h = std::max(std::abs(h), 2 * radius_);
+  const float grow = (h - height_) * std::abs(transform().lossyScale().y);
+  if (grow > 0 && physicsSystem() && bulletObject()) {
+    SweepHit hit;
+    const Vec3 c = worldCenter();
+    if (sweep(c, c + Vec3(0, grow + skinWidth, 0), hit)) return false;
+  }
+  center_.y += (h - height_) * 0.5f;
+  height_ = h;
+  shapeChanged();
+  return true;
+}
+
+AH_REGISTER_COMPONENT(CharacterMover);
+
+}  // namespace ah

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/render/Image.h"
+
+struct SDL_Window;
+
+namespace ah {
+
+class GlRenderTarget;
+
+// Which flavour of GL a context speaks; shaders are compiled for it.
+enum class GlApi { Desktop, Es };
+
+struct HeadlessOptions {
+  int width = 1280;
+  int height = 720;
+  int msaaSamples = 0;
+  // Desktop asks for 3.3 core or newer; Es for ES 3.0 or newer (the phone's flavour).
+  GlApi api = GlApi::Desktop;
+};
+
+struct WindowOptions {
+  std::string title = "Afterhours";
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  bool resizable = true;
+  bool vsync = true;
+  int msaaSamples = 0;
+};
+
+// One OpenGL context and the place it draws to: an offscreen framebuffer when headless
+// (EGL with no display at all), or the window's own framebuffer. The engine runs on one
+// thread, so the most recently made-current context is "the" context for every GL object.
+// Release GL objects (meshes, textures, renderers) before the context that made them.
+class GlContext {
+ public:
+  // Both return nothing and log (and fill `error` when given) when no context can be made.
+  static std::unique_ptr<GlContext> createHeadless(const HeadlessOptions& options = {},
+                                                   std::string* error = nullptr);
+  static std::unique_ptr<GlContext> createWindow(const WindowOptions& options = {},
+                                                 std::string* error = nullptr);
+  ~GlContext();
+  GlContext(const GlContext&) = delete;
+  GlContext& operator=(const GlContext&) = delete;
+
+  bool makeCurrent();
+  static GlContext* current();
+
+  GlApi api() const { return api_; }
+  bool headless() const { return window_ == nullptr; }
+  SDL_Window* window() const { return window_; }
+  // "4.5 (Core Profile) Mesa 22.3.6" and "llvmpipe (...)" as the driver reports them.
+  const std::string& version() const { return version_; }
+  const std::string& renderer() const { return renderer_; }
+
+  // Size of the main framebuffer in pixels (the window's drawable size, not its points).
+  int width() const;
+  int height() const;
+  int msaaSamples() const;
+  // Headless: rebuilds the offscreen framebuffer. Window: asks the window to change size.
+  bool resize(int width, int height);
+  // Headless only; a window's sample count is fixed when it is made.
+  bool setMsaaSamples(int samples);
+
+  // Binds the main framebuffer for drawing, viewport covering it.
+  void bindMainTarget();
+  // The headless framebuffer (null for a window); passes can sample it like any target.
+  GlRenderTarget* offscreenTarget() const { return offscreen_.get(); }
+  // The main framebuffer's pixels, rows top first.
+  Image readPixels();
+  // Shows the frame in the window; nothing to do headless.
+  void present();
+  // Waits until the GPU has finished every command so far (timing, read-backs).
+  void finish();
+
+ private:
+  GlContext() = default;
+  bool finishSetup(std::string* error);
+
+  GlApi api_ = GlApi::Desktop;
+  // EGL handles kept as void* so this header stays free of EGL and GL headers.
+  void* eglDisplay_ = nullptr;
+  void* eglContext_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  void* sdlContext_ = nullptr;
+  bool sdlVideoStarted_ = false;
+  int windowSamples_ = 0;
+  std::unique_ptr<GlRenderTarget> offscreen_;
+  std::string version_;
+  std::string renderer_;
+};
+
+}  // namespace ah

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/render/RenderParams.h"
+#include "engine/render/gl/ShaderProperties.h"
+
+namespace ah {
+
+class GlContext;
+class GlMesh;
+class GlRenderTarget;
+class GlTexture;
+class ShaderProgram;
+
+struct DrawMaterial {
+  glm::vec4 colour{1.0f};
+  // White when unset. For a render target, take colourTexture() after drawing into it: that
+  // call resolves multisampling.
+  const GlTexture* texture = nullptr;
+  glm::vec4 textureScaleOffset{1.0f, 1.0f, 0.0f, 0.0f};
+  glm::vec4 emission{0.0f};
+  bool unlit = false;
+  // Blended over what is behind it, drawn after every opaque item, furthest first.
+  bool transparent = false;
+  bool doubleSided = false;
+  // Replaces the built-in lit or unlit shader; it is given the same uniforms.
+  const ShaderProgram* shader = nullptr;
+};
+
+struct DrawItem {
+  const GlMesh* mesh = nullptr;
+  int submesh = -1;  // all of them when negative
+  glm::mat4 world{1.0f};
+  DrawMaterial material;
+};
+
+struct Billboard {
+  glm::vec3 position{0.0f};
+  glm::vec4 colour{1.0f};
+  float size = 1.0f;
+  float rotation = 0.0f;  // degrees about the view axis
+};
+
+enum class BlendMode { Alpha, Additive };
+
+struct BillboardBatch {
+  std::vector<Billboard> billboards;
+  const GlTexture* texture = nullptr;  // white when unset
+  BlendMode blend = BlendMode::Alpha;
+};
+
+struct RenderStats {
+  int drawCalls = 0;
+  int culled = 0;
+  int passes = 0;
+};
+
+// The low-level drawing path: lists of items from a camera into a target (the context's main
+// framebuffer when the target is null), particles, and full-screen passes. It knows nothing
+// of scenes; the render components above it fill in the records.
+class GlRenderer {
+ public:
+  // Loads the built-in shaders from `shaderDir` (content/shaders); logs and returns nothing
+  // when one of them is missing or does not compile.
+  static std::unique_ptr<GlRenderer> create(GlContext& context, const std::string& shaderDir);
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  void render(const ViewParams& view, const SceneLighting& lighting, std::span<const DrawItem> items,
+              GlRenderTarget* target = nullptr);
+  void drawBillboards(const ViewParams& view, const BillboardBatch& batch, const FogParams& fog = {},
+                      GlRenderTarget* target = nullptr);
+  // Draws `source` through `shader` (a copy when null) over the whole of `destination`. The
+  // source is bound as "_MainTex" with "_MainTex_TexelSize" = (1/w, 1/h, w, h). A null source
+  // or destination is the main framebuffer; the two may be the same target.
+  void blit(GlRenderTarget* source, GlRenderTarget* destination, const ShaderProgram* shader = nullptr,
+            const ShaderProperties& properties = {});
+
+  // A shader by content name ("Lit", "Custom/VHSeffect"), compiled once; null when missing.
+  const ShaderProgram* shader(std::string_view name);
+  const GlTexture& whiteTexture() const { return *white_; }
+  GlContext& context() const { return context_; }
+
+  const RenderStats& stats() const { return stats_; }
+  void resetStats() { stats_ = {}; }
+
+ private:
+  struct Impl;
+  explicit GlRenderer(GlContext& context);
+  void bindTarget(GlRenderTarget* target, const ViewParams& view);
+
+  GlContext& context_;
+  std::string shaderDir_;
+  std::map<std::string, std::unique_ptr<ShaderProgram>, std::less<>> shaders_;
+  std::unique_ptr<GlTexture> white_;
+  std::unique_ptr<Impl> impl_;
+  RenderStats stats_;
+};
+
+}  // namespace ah

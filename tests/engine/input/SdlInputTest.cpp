@@ -1,0 +1,143 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/input/InputSystem.h"
+#include "engine/input/SdlInput.h"
+#include "tests/support/TestWorld.h"
+
+namespace ah {
+namespace {
+
+using test::TestWorld;
+
+SDL_Event key(Uint32 type, SDL_Scancode code, bool repeat = false) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.keysym.scancode = code;
+  e.key.repeat = repeat ? 1 : 0;
+  return e;
+}
+
+TEST(SdlInput, KeysMapByPlaceAndRepeatsAreDropped) {
+  TestWorld w;
+  auto& input = w->system<InputSystem>();
+  SdlInput sdl(input);
+  const std::pair<SDL_Scancode, Key> keys[] = {
+      {SDL_SCANCODE_A, Key::A},
+      {SDL_SCANCODE_Z, Key::Z},
+      {SDL_SCANCODE_1, Key::Digit1},
+      {SDL_SCANCODE_9, Key::Digit9},
+      {SDL_SCANCODE_0, Key::Digit0},
+      {SDL_SCANCODE_KP_0, Key::Keypad0},
+      {SDL_SCANCODE_KP_9, Key::Keypad9},
+      {SDL_SCANCODE_F1, Key::F1},
+      {SDL_SCANCODE_F12, Key::F12},
+      {SDL_SCANCODE_LSHIFT, Key::LeftShift},
+      {SDL_SCANCODE_RCTRL, Key::RightCtrl},
+      {SDL_SCANCODE_RETURN, Key::Return},
+      {SDL_SCANCODE_ESCAPE, Key::Escape},
+      {SDL_SCANCODE_LEFT, Key::Left},
+      {SDL_SCANCODE_SPACE, Key::Space},
+  };
+  for (const auto& [code, k] : keys) {
+    EXPECT_TRUE(sdl.handle(key(SDL_KEYDOWN, code)));
+    w.frame();
+    EXPECT_TRUE(input.getKeyDown(k)) << keyName(k);
+    // The system's own repeat is a held key, not a new press; the release comes through.
+    sdl.handle(key(SDL_KEYDOWN, code, true));
+    sdl.handle(key(SDL_KEYUP, code));
+    w.frame();
+    EXPECT_FALSE(input.getKeyDown(k)) << keyName(k);
+    EXPECT_TRUE(input.getKeyUp(k)) << keyName(k);
+  }
+  EXPECT_FALSE(sdl.handle(key(SDL_KEYDOWN, SDL_SCANCODE_MUTE)));
+}
+
+TEST(SdlInput, MouseButtonsAreRenumberedAndFingersAreNotAMouse) {
+  TestWorld w;
+  auto& input = w->system<InputSystem>();
+  SdlInput sdl(input);
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_RIGHT;
+  e.button.x = 40;
+  e.button.y = 50;
+  sdl.handle(e);
+  SDL_Event fake{};
+  fake.type = SDL_MOUSEBUTTONDOWN;
+  fake.button.button = SDL_BUTTON_LEFT;
+  fake.button.which = SDL_TOUCH_MOUSEID;
+  sdl.handle(fake);
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.x = 45;
+  move.motion.y = 50;
+  move.motion.xrel = 5;
+  sdl.handle(move);
+  w.frame();
+  EXPECT_TRUE(input.getMouseButtonDown(1));
+  EXPECT_FALSE(input.getMouseButton(0));
+  EXPECT_EQ(input.mousePosition(), Vec2(45, 50));
+  EXPECT_EQ(input.mouseDelta(), Vec2(5, 0));
+  ASSERT_FALSE(input.pointerEvents().empty());
+  EXPECT_EQ(input.pointerEvents()[0].position, Vec2(40, 50));
+}
+
+TEST(SdlInput, FingersArePlacedInWindowPixels) {
+  TestWorld w;
+  auto& input = w->system<InputSystem>();
+  SdlInput sdl(input);
+  SDL_Event size{};
+  size.type = SDL_WINDOWEVENT;
+  size.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  size.window.data1 = 1000;
+  size.window.data2 = 500;
+  sdl.handle(size);
+  SDL_Event f{};
+  f.type = SDL_FINGERDOWN;
+  f.tfinger.fingerId = 12;
+  f.tfinger.x = 0.25f;
+  f.tfinger.y = 0.5f;
+  sdl.handle(f);
+  w.frame();
+  ASSERT_EQ(input.touchCount(), 1);
+  EXPECT_EQ(input.touch(0).id, 12);
+  EXPECT_EQ(input.touch(0).position, Vec2(250, 250));
+  f.type = SDL_FINGERUP;
+  sdl.handle(f);
+  w.frame();
+  EXPECT_EQ(input.touch(0).phase, Touch::Phase::Ended);
+}
+
+TEST(SdlInput, PadSticksPointUpAndFocusLossReleasesKeys) {
+  TestWorld w;
+  auto& input = w->system<InputSystem>();
+  SdlInput sdl(input);
+  SDL_Event a{};
+  a.type = SDL_CONTROLLERAXISMOTION;
+  a.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;
+  a.caxis.value = -32768;  // pushed forward
+  sdl.handle(a);
+  a.caxis.axis = SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+  a.caxis.value = 32767;
+  sdl.handle(a);
+  SDL_Event b{};
+  b.type = SDL_CONTROLLERBUTTONDOWN;
+  b.cbutton.button = SDL_CONTROLLER_BUTTON_LEFTSHOULDER;
+  sdl.handle(b);
+  sdl.handle(key(SDL_KEYDOWN, SDL_SCANCODE_W));
+  w.frame();
+  EXPECT_EQ(input.leftStick(), Vec2(0, 1));
+  EXPECT_EQ(input.gamepadAxis(GamepadAxis::LeftTrigger), 1.0f);
+  EXPECT_TRUE(input.getGamepadButtonDown(GamepadButton::LeftShoulder));
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  sdl.handle(focus);
+  w.frame();
+  EXPECT_FALSE(input.getKey(Key::W));
+  EXPECT_FALSE(input.getGamepadButton(GamepadButton::LeftShoulder));
+}
+
+}  // namespace
+}  // namespace ah
