@@ -1,0 +1,46 @@
+#include "engine/ui/OverlayText.h"
+
+#include "engine/core/World.h"
+#include "engine/ui/TextLayout.h"
+#include "engine/ui/UiSystem.h"
+
+namespace ah {
+
+Vec2 OverlayText::screenPoint(Vec2 screen) const {
+  const Vec3 p = transform().position();
+  return Vec2(p.x, p.y) * screen + pixelOffset;
+}
+
+UiDrawItem OverlayText::drawItem(Vec2 screen, const TextMeasurer& measurer) const {
+  UiDrawItem item;
+  item.kind = UiDrawItem::Kind::Text;
+  item.source = this;
+  item.color = color;
+  item.font = font;
+  item.fontSize = static_cast<float>(fontSize);
+  item.alignment = anchor;
+  const Vec2 at = screenPoint(screen);
+  const TextStyle style{font, item.fontSize, color, anchor, richText, false};
+  // A zero-sized rectangle at the point: the anchor hangs the block from it.
+  item.text = TextLayout::layout(text, style, UiRect{at.x, at.y, 0, 0}, measurer);
+  const Vec2 f = anchorFactors(anchor);
+  item.rect = {at.x - item.text.size.x * f.x, at.y - item.text.size.y * f.y, item.text.size.x, item.text.size.y};
+  return item;
+}
+
+void OverlayText::onEnable() { world().system<UiSystem>().addOverlay(*this); }
+void OverlayText::onDisable() { world().system<UiSystem>().removeOverlay(*this); }
+
+void OverlayText::reflect(TypeBuilder<OverlayText>& t) {
+  t.field("text", &OverlayText::text);
+  t.field("font", &OverlayText::font);
+  t.field("fontSize", &OverlayText::fontSize);
+  t.field("color", &OverlayText::color);
+  t.field("anchor", &OverlayText::anchor);
+  t.field("pixelOffset", &OverlayText::pixelOffset);
+  t.field("richText", &OverlayText::richText);
+}
+
+AH_REGISTER_COMPONENT(OverlayText);
+
+}  // namespace ah
