@@ -113,7 +113,7 @@ void Image::appendDrawItems(const UiRect& rect, float, const TextMeasurer&, std:
 
 void Image::reflect(TypeBuilder<Image>& t) {
   t.field("sprite", &Image::sprite);
-  t.field("type", &Image::type);
+  t.field("imageType", &Image::type);  // "type" names the component in scenes
   t.field("fillMethod", &Image::fillMethod);
   t.field("fillOrigin", &Image::fillOrigin);
   t.field("fillClockwise", &Image::fillClockwise);

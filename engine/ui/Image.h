@@ -28,7 +28,7 @@ class Image final : public Graphic {
  public:
   // Texture or sprite name (content path); empty draws the plain colour.
   std::string sprite;
-  ImageType type = ImageType::Simple;
+  ImageType type = ImageType::Simple;  // "imageType" in scenes
   FillMethod fillMethod = FillMethod::Horizontal;
   int fillOrigin = 0;
   bool fillClockwise = true;

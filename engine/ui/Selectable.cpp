@@ -25,7 +25,7 @@ Graphic* Selectable::tintedGraphic() const {
 
 void Selectable::onDisable() {
   // A hidden button must not come back pressed or highlighted.
-  pressedBy_ = -2;
+  held_ = false;
   pressedInside_ = false;
   hovered_ = 0;
 }

@@ -36,7 +36,7 @@ class Selectable : public Behaviour {
   void setInteractable(bool on) { interactable = on; }
   State currentState() const;
   // Held down by a pointer that is over it.
-  bool pressed() const { return pressedBy_ >= 0 && pressedInside_; }
+  bool pressed() const { return held_ && pressedInside_; }
   Graphic* tintedGraphic() const;
 
   // Pointer hooks, called by UiSystem only while interactable.
@@ -52,7 +52,7 @@ class Selectable : public Behaviour {
 
  private:
   friend class UiSystem;
-  int pressedBy_ = -2;  // pointer id holding it, or < kMouse when none
+  bool held_ = false;  // a pointer went down on it and is not up yet
   bool pressedInside_ = false;
   int hovered_ = 0;  // pointers over it
 };

@@ -248,7 +248,7 @@ void UiSystem::pointer(const PointerEvent& e) {
       setHovered(s, under);
       if (under && under->isInteractable()) {
         s.pressed = Ref<Selectable>(under);
-        under->pressedBy_ = e.id;
+        under->held_ = true;
         under->pressedInside_ = true;
         under->onPointerDown(e);
       } else {
@@ -272,7 +272,7 @@ void UiSystem::pointer(const PointerEvent& e) {
       s.down = false;
       s.pressed.reset();
       if (held) {
-        held->pressedBy_ = -2;
+        held->held_ = false;
         held->pressedInside_ = false;
         if (held->isInteractable()) {
           held->onPointerUp(e);
