@@ -55,6 +55,7 @@ class Slider final : public Selectable {
   void set(float v, bool notify);
   UiRect trackRect() const;
   float value_ = 0;
+  Vec2 grabOffset_{0, 0};
   std::vector<std::function<void(float)>> listeners_;
 };
 

@@ -4,7 +4,11 @@
 
 namespace ah {
 
-void Toggle::onEnable() {
+void Toggle::onEnable() { syncGroup(); }
+
+void Toggle::syncGroup() {
+  if (joined_.get() == group.get()) return;
+  if (ToggleGroup* old = joined_.get()) old->remove(*this);
   joined_ = group;
   if (ToggleGroup* g = joined_.get()) {
     g->add(*this);
@@ -30,6 +34,7 @@ void Toggle::setIsOn(bool on) { set(on, true); }
 void Toggle::setIsOnWithoutNotify(bool on) { set(on, false); }
 
 void Toggle::set(bool on, bool notify) {
+  if (isActiveAndEnabled()) syncGroup();
   if (isOn == on) return;
   isOn = on;
   if (on) {
@@ -50,6 +55,7 @@ void Toggle::onPointerClick(const PointerEvent&) {
 }
 
 void Toggle::updateVisuals() {
+  if (isActiveAndEnabled()) syncGroup();
   if (Graphic* g = graphic.get()) g->alpha_ = isOn ? 1.0f : 0.0f;
 }
 

@@ -32,6 +32,8 @@ class Toggle final : public Selectable {
 
  private:
   void set(bool on, bool notify);
+  // Follows changes of `group` made after the toggle was enabled.
+  void syncGroup();
   std::vector<std::function<void(bool)>> listeners_;
   Ref<ToggleGroup> joined_;
 };
