@@ -21,10 +21,7 @@ UiDrawItem OverlayText::drawItem(Vec2 screen, const TextMeasurer& measurer) cons
   item.alignment = anchor;
   const Vec2 at = screenPoint(screen);
   const TextStyle style{font, item.fontSize, color, anchor, richText, false};
-  // A zero-sized rectangle at the point: the anchor hangs the block from it.
-  item.text = TextLayout::layout(text, style, UiRect{at.x, at.y, 0, 0}, measurer);
-  const Vec2 f = anchorFactors(anchor);
-  item.rect = {at.x - item.text.size.x * f.x, at.y - item.text.size.y * f.y, item.text.size.x, item.text.size.y};
+  item.text = TextLayout::layoutAt(text, style, at, anchor, alignment, measurer, item.rect);
   return item;
 }
 
@@ -38,6 +35,7 @@ void OverlayText::reflect(TypeBuilder<OverlayText>& t) {
   t.field("color", &OverlayText::color);
   t.field("anchor", &OverlayText::anchor);
   t.field("pixelOffset", &OverlayText::pixelOffset);
+  t.field("alignment", &OverlayText::alignment);
   t.field("richText", &OverlayText::richText);
 }
 

@@ -25,6 +25,8 @@ class OverlayText final : public Behaviour {
   Color color = Color::white();
   TextAnchor anchor = TextAnchor::UpperLeft;
   Vec2 pixelOffset{0, 0};
+  // Lines of different widths line up by this inside the block.
+  TextAlignment alignment = TextAlignment::Left;
   bool richText = true;
 
   // The point the text hangs from, in pixels, for a screen of `screen` pixels.

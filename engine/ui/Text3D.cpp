@@ -14,11 +14,8 @@ UiDrawItem Text3D::drawItem(const TextMeasurer& measurer) const {
   item.font = font;
   item.fontSize = static_cast<float>(fontSize);
   item.alignment = anchor;
-  // A zero-sized rectangle at the origin: the anchor puts the block around it, no wrapping.
   const TextStyle style{font, item.fontSize, color, anchor, richText, false};
-  item.text = TextLayout::layout(text, style, UiRect{}, measurer);
-  item.rect = {-item.text.size.x * anchorFactors(anchor).x, -item.text.size.y * anchorFactors(anchor).y,
-               item.text.size.x, item.text.size.y};
+  item.text = TextLayout::layoutAt(text, style, {0, 0}, anchor, alignment, measurer, item.rect);
   item.worldSpace = true;
   const float lineHeight = item.text.lineHeight > 0 ? item.text.lineHeight : 1.0f;
   const float unit = size / lineHeight;
@@ -37,6 +34,7 @@ void Text3D::reflect(TypeBuilder<Text3D>& t) {
   t.field("size", &Text3D::size);
   t.field("color", &Text3D::color);
   t.field("anchor", &Text3D::anchor);
+  t.field("alignment", &Text3D::alignment);
   t.field("richText", &Text3D::richText);
 }
 

@@ -26,6 +26,8 @@ class Text3D final : public Behaviour {
   float size = 0.1f;
   Color color = Color::white();
   TextAnchor anchor = TextAnchor::MiddleCenter;
+  // Lines of different widths line up by this inside the block.
+  TextAlignment alignment = TextAlignment::Left;
   bool richText = true;
 
   // The item the renderer draws: lines in glyph pixels around (0, 0), worldMatrix into the scene.

@@ -115,4 +115,15 @@ TextBlock TextLayout::layout(std::string_view text, const TextStyle& style, cons
   return block;
 }
 
+TextBlock TextLayout::layoutAt(std::string_view text, TextStyle style, Vec2 at, TextAnchor anchor,
+                               TextAlignment alignment, const TextMeasurer& measurer, UiRect& rectOut) {
+  style.wrap = false;
+  style.alignment = TextAnchor::UpperLeft;
+  const Vec2 size = layout(text, style, UiRect{}, measurer).size;
+  const Vec2 f = anchorFactors(anchor);
+  rectOut = {at.x - size.x * f.x, at.y - size.y * f.y, size.x, size.y};
+  style.alignment = static_cast<TextAnchor>(static_cast<int>(alignment));
+  return layout(text, style, rectOut, measurer);
+}
+
 }  // namespace ah

@@ -47,6 +47,10 @@ class TextLayout {
  public:
   static TextBlock layout(std::string_view text, const TextStyle& style, const UiRect& rect,
                           const TextMeasurer& measurer);
+  // Unwrapped text hung from a point: `anchor` says which point of the block sits at `at`,
+  // `alignment` lines the lines up inside it. The block's rectangle goes to `rectOut`.
+  static TextBlock layoutAt(std::string_view text, TextStyle style, Vec2 at, TextAnchor anchor,
+                            TextAlignment alignment, const TextMeasurer& measurer, UiRect& rectOut);
 };
 
 }  // namespace ah

@@ -78,6 +78,8 @@ void UiSystem::removeText3D(Text3D& t) { removeFrom(texts3d_, t); }
 // ---- layout ----
 
 void UiSystem::layout() {
+  layoutFrame_ = world_.time().frameCount;
+  layoutStale_ = false;
   elements_.clear();
   laidOut_.clear();
   std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
@@ -100,7 +102,7 @@ void UiSystem::layout() {
 
 void UiSystem::layoutCanvas(Canvas& canvas, int index) {
   GameObject& root = canvas.gameObject();
-  CanvasPass pass{&canvas, canvas.renderMode == CanvasRenderMode::WorldSpace, Mat4(1.0f), elements_.size(), 0};
+  CanvasPass pass{Ref<Canvas>(&canvas), canvas.renderMode == CanvasRenderMode::WorldSpace, Mat4(1.0f), elements_.size(), 0};
   float scale = 1;
   UiRect rootRect{0, 0, screen_.x, screen_.y};
   if (pass.worldSpace) {
@@ -144,7 +146,7 @@ void UiSystem::visit(GameObject& object, const UiRect& parentRect, float scale, 
   if (rt) rt->rect_ = rect;
   // Sliders move their fill and handle before those are placed.
   if (selectable) selectable->updateVisuals();
-  elements_.push_back({&object, rect, scale, canvas, target, selectable});
+  elements_.push_back({Ref<GameObject>(&object), rect, scale, canvas, target, selectable});
   for (Transform* child : object.transform().children()) {
     GameObject& o = child->gameObject();
     if (o.activeSelf()) visit(o, rect, scale, canvas, false);
@@ -203,10 +205,10 @@ Selectable* UiSystem::handlerAt(Vec2 p) {
   for (size_t i = elements_.size(); i-- > 0;) {
     const Element& e = elements_[i];
     const CanvasPass& pass = laidOut_[static_cast<size_t>(e.canvas)];
-    if (pass.worldSpace || !e.raycastTarget || !e.rect.contains(p)) continue;
+    if (pass.worldSpace || !e.raycastTarget || !e.rect.contains(p) || !e.object) continue;
     // The topmost target decides: the nearest selectable at or above it takes the pointer,
     // and with none it simply blocks what lies under it.
-    const Transform* stop = &pass.canvas->transform();
+    const Transform* stop = pass.canvas ? &pass.canvas->transform() : nullptr;
     for (const Transform* t = &e.object->transform(); t; t = t->parent()) {
       for (Selectable* s : t->gameObject().getComponents<Selectable>()) {
         if (s->isActiveAndEnabled()) return s;
@@ -222,7 +224,9 @@ GameObject* UiSystem::raycast(Vec2 p) {
   layout();
   for (size_t i = elements_.size(); i-- > 0;) {
     const Element& e = elements_[i];
-    if (!laidOut_[static_cast<size_t>(e.canvas)].worldSpace && e.raycastTarget && e.rect.contains(p)) return e.object;
+    if (!laidOut_[static_cast<size_t>(e.canvas)].worldSpace && e.raycastTarget && e.rect.contains(p) && e.object) {
+      return e.object.get();
+    }
   }
   return nullptr;
 }
@@ -238,8 +242,9 @@ void UiSystem::setHovered(PointerState& s, Selectable* now) {
 void UiSystem::pointer(const PointerEvent& e) {
   PointerState& s = pointers_[e.id];
   s.position = e.position;
-  // Handlers run straight away and may move, hide or destroy elements: lay out before each.
-  layout();
+  // Handlers run straight away and may move, hide or destroy elements: presses and releases
+  // always see a fresh layout; moves reuse this frame's unless a handler ran since.
+  if (e.type != PointerEvent::Type::Move || layoutStale_ || layoutFrame_ != world_.time().frameCount) layout();
   Selectable* under = handlerAt(e.position);
   switch (e.type) {
     case PointerEvent::Type::Down: {
@@ -250,6 +255,7 @@ void UiSystem::pointer(const PointerEvent& e) {
         s.pressed = Ref<Selectable>(under);
         under->held_ = true;
         under->pressedInside_ = true;
+        layoutStale_ = true;
         under->onPointerDown(e);
       } else {
         s.pressed.reset();
@@ -261,7 +267,10 @@ void UiSystem::pointer(const PointerEvent& e) {
       setHovered(s, (s.down || e.id == PointerEvent::kMouse) ? under : nullptr);
       if (Selectable* held = s.pressed.get(); held && s.down) {
         held->pressedInside_ = (under == held);
-        if (held->isInteractable()) held->onDrag(e);
+        if (held->isInteractable()) {
+          layoutStale_ = true;
+          held->onDrag(e);
+        }
       }
       break;
     }
@@ -275,6 +284,7 @@ void UiSystem::pointer(const PointerEvent& e) {
         held->held_ = false;
         held->pressedInside_ = false;
         if (held->isInteractable()) {
+          layoutStale_ = true;
           held->onPointerUp(e);
           if (e.type == PointerEvent::Type::Up && under == held && held->isInteractable()) held->onPointerClick(e);
         }
@@ -336,6 +346,8 @@ bool UiSystem::guiButton(const UiRect& rect, std::string_view label) {
 }
 
 void UiSystem::endFrame() {
+  // Deferred destroys have just run.
+  layoutStale_ = true;
   if (guiFrame_ == world_.time().frameCount) {
     guiLast_ = std::move(guiBuilding_);
   } else {

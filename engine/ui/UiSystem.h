@@ -71,15 +71,16 @@ class UiSystem final : public System {
 
  private:
   struct Element {
-    GameObject* object;
+    // A link, not a pointer: a move may reuse a layout whose objects died since.
+    Ref<GameObject> object;
     UiRect rect;
     float scale;
     int canvas;  // index into laidOut_
     bool raycastTarget;
-    Selectable* selectable;
+    Selectable* selectable;  // only used within layout()
   };
   struct CanvasPass {
-    Canvas* canvas;
+    Ref<Canvas> canvas;
     bool worldSpace;
     Mat4 worldMatrix;
     size_t first, last;  // element range
@@ -106,6 +107,9 @@ class UiSystem final : public System {
 
   World& world_;
   Vec2 screen_{1280, 720};
+  // Moves come many a frame: they reuse this frame's layout unless a handler ran since.
+  uint64_t layoutFrame_ = ~0ull;
+  bool layoutStale_ = true;
   std::shared_ptr<TextMeasurer> measurer_;
   std::vector<Ref<Canvas>> canvases_;
   std::vector<Ref<Behaviour>> overlays_;

@@ -199,5 +199,27 @@ TEST(UiButton, AHiddenPressedButtonComesBackReleased) {
   EXPECT_EQ(s.probe->clicks, 0);
 }
 
+TEST(UiButton, ElementsDestroyedBetweenEventsAreNeverTouched) {
+  ButtonScene s;
+  // The click handler destroys its own button; the pointer keeps moving over where it was.
+  s.button->addListener([&s] { s.w->destroyImmediate(*s.w->find("Play")); });
+  s.ui->pointer(PointerEvent::move({150, 130}));
+  click(*s.ui, {150, 130});
+  s.ui->pointer(PointerEvent::move({155, 135}));
+  EXPECT_EQ(s.probe->clicks, 1);
+  EXPECT_EQ(s.w->find("Play"), nullptr);
+  // Destroyed by other code between frames, then a move over it.
+  Canvas& canvas = *s.w->find("Canvas")->getComponent<Canvas>();
+  GameObject& other = s.w.make("Other", &canvas.gameObject());
+  placeAt(other, {640, 360}, {100, 100});
+  other.addComponent<Image>();
+  other.addComponent<Button>();
+  s.w.frame();
+  s.ui->pointer(PointerEvent::move({640, 360}));
+  s.w->destroyImmediate(other);
+  s.ui->pointer(PointerEvent::move({641, 361}));
+  EXPECT_EQ(s.ui->raycast({641, 361}), nullptr);
+}
+
 }  // namespace
 }  // namespace ah::test

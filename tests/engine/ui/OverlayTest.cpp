@@ -43,6 +43,29 @@ TEST(UiOverlay, TextSitsAtItsNormalisedPositionPlusThePixelOffset) {
   }
 }
 
+TEST(UiOverlay, LinesOfABlockLineUpByTheAlignment) {
+  struct Case {
+    TextAlignment alignment;
+    float secondLineX;  // "12" (20 px) under "score" (50 px), block hung from (500, 250)
+  };
+  const Case cases[] = {{TextAlignment::Left, 500}, {TextAlignment::Center, 515}, {TextAlignment::Right, 530}};
+  for (const Case& c : cases) {
+    TestWorld w;
+    w->system<UiSystem>().setScreenSize(1000, 500);
+    GameObject& o = w.make("Timer");
+    o.transform().setPosition({0.5f, 0.5f, 0});
+    auto& t = o.addComponent<OverlayText>();
+    t.text = "score\n12";
+    t.fontSize = 20;
+    t.alignment = c.alignment;
+    w.frame();
+    const UiDrawItem& d = w->system<UiSystem>().drawList().at(0);
+    EXPECT_EQ(d.rect, UiRect(500, 250, 50, 40));
+    EXPECT_EQ(d.text.lines.at(0).position, Vec2(500, 250));
+    EXPECT_EQ(d.text.lines.at(1).position, Vec2(c.secondLineX, 270)) << static_cast<int>(c.alignment);
+  }
+}
+
 TEST(UiOverlay, ImagesUseTheirPixelInsetAroundThePointAndDrawInDepthOrder) {
   TestWorld w;
   UiSystem& ui = w->system<UiSystem>();
