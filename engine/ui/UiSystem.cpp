@@ -182,7 +182,9 @@ void UiSystem::buildDrawList() {
       const Element& e = elements_[i];
       for (const auto& c : e.object->components()) {
         const auto* g = dynamic_cast<const Graphic*>(c.get());
-        if (!g || !c->alive() || !g->enabled()) continue;
+        // Fully transparent graphics (a hidden check mark, an invisible blocker) still take
+        // pointers but draw nothing.
+        if (!g || !c->alive() || !g->enabled() || g->drawColor().a <= 0) continue;
         const size_t from = drawList_.size();
         g->appendDrawItems(e.rect, e.scale, *measurer_, drawList_);
         for (size_t k = from; k < drawList_.size(); ++k) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
 #include "tests/engine/ui/UiFixture.h"
 
 namespace ah::test {
@@ -120,6 +122,35 @@ TEST(UiLayout, SceneFilesDescribeCanvasesAndElements) {
   w->system<UiSystem>().setScreenSize(1280, 720);
   auto* bar = w->find("Bar")->getComponent<RectTransform>();
   expectRect(bar->rect(), {0, 0, 1280, 40}, "bar from the scene");
+}
+
+TEST(UiLayout, WorldSpaceCanvasesDrawInTheSceneAndTakeNoScreenPointers) {
+  TestWorld w;
+  GameObject& board = w.make("Board");
+  board.transform().setPosition({0, 2, 5});
+  board.transform().setLocalScale({0.01f, 0.01f, 0.01f});
+  auto& rt = board.addComponent<RectTransform>();
+  rt.sizeDelta = {200, 100};
+  Canvas& canvas = board.addComponent<Canvas>();
+  canvas.renderMode = CanvasRenderMode::WorldSpace;
+  GameObject& panel = w.make("Panel", &board);
+  place(panel, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  panel.addComponent<Image>();
+  panel.addComponent<Button>().addListener([] { ADD_FAILURE() << "a screen pointer reached a world canvas"; });
+  UiSystem& ui = w->system<UiSystem>();
+  ui.setScreenSize(1280, 720);
+  w.frame();
+  ASSERT_EQ(ui.drawList().size(), 1u);
+  const UiDrawItem& d = ui.drawList()[0];
+  EXPECT_TRUE(d.worldSpace);
+  expectRect(d.rect, {-100, -50, 200, 100}, "around the pivot");
+  // The top-left corner: 1 m left of the object and half a metre above it.
+  const Vec4 corner = d.worldMatrix * Vec4(d.rect.x, d.rect.y, 0, 1);
+  EXPECT_NEAR(corner.x, -1, 1e-4f);
+  EXPECT_NEAR(corner.y, 2.5f, 1e-4f);
+  EXPECT_NEAR(corner.z, 5, 1e-4f);
+  click(ui, {640, 360});
+  click(ui, {0, 0});
 }
 
 }  // namespace
