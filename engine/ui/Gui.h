@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/ui/TextAnchor.h"
 #include "engine/ui/UiRect.h"
 
 namespace ah {
@@ -18,6 +19,9 @@ struct GuiDrawItem {
   std::string text;
   Color color = Color::white();
   State state = State::Normal;
+  // Labels read from the top-left; boxes title their top; buttons centre their label.
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  float fontSize = 14;  // pixels
 };
 
 // Immediate-mode interface, called from onGUI. Rectangles are screen pixels from the top-left,

@@ -312,7 +312,10 @@ void UiSystem::ensureGuiFrame() {
 
 void UiSystem::guiDraw(GuiDrawItem::Kind kind, const UiRect& rect, std::string_view text, GuiDrawItem::State state) {
   ensureGuiFrame();
-  guiBuilding_.push_back({kind, rect, std::string(text), guiColor_, state});
+  const TextAnchor align = kind == GuiDrawItem::Kind::Label  ? TextAnchor::UpperLeft
+                           : kind == GuiDrawItem::Kind::Box  ? TextAnchor::UpperCenter
+                                                             : TextAnchor::MiddleCenter;
+  guiBuilding_.push_back({kind, rect, std::string(text), guiColor_, state, align});
 }
 
 void UiSystem::setGuiColor(Color c) {
