@@ -1,7 +1,7 @@
 #include "engine/ui/OverlayText.h"
 
 #include "engine/core/World.h"
-#include "engine/ui/TextLayout.h"
+#include "engine/ui/UiTextLayout.h"
 #include "engine/ui/UiSystem.h"
 
 namespace ah {
@@ -20,8 +20,8 @@ UiDrawItem OverlayText::drawItem(Vec2 screen, const TextMeasurer& measurer) cons
   item.fontSize = static_cast<float>(fontSize);
   item.alignment = anchor;
   const Vec2 at = screenPoint(screen);
-  const TextStyle style{font, item.fontSize, color, anchor, richText, false};
-  item.text = TextLayout::layoutAt(text, style, at, anchor, alignment, measurer, item.rect);
+  const UiTextStyle style{font, item.fontSize, color, anchor, richText, false};
+  item.text = UiTextLayout::layoutAt(text, style, at, anchor, alignment, measurer, item.rect);
   return item;
 }
 

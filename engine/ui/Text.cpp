@@ -2,7 +2,7 @@
 
 namespace ah {
 
-const TextBlock& Text::layout(const UiRect& rect, float scale, const TextMeasurer& measurer) const {
+const UiTextBlock& Text::layout(const UiRect& rect, float scale, const TextMeasurer& measurer) const {
   const float pixelSize = static_cast<float>(fontSize) * scale;
   const Color c = drawColor();
   Cache& k = cache_;
@@ -10,8 +10,8 @@ const TextBlock& Text::layout(const UiRect& rect, float scale, const TextMeasure
       k.richText == richText && k.wrap == wrap && k.color == c && k.text == text && k.font == font) {
     return k.block;
   }
-  TextStyle style{font, pixelSize, c, alignment, richText, wrap};
-  k.block = TextLayout::layout(text, style, rect, measurer);
+  UiTextStyle style{font, pixelSize, c, alignment, richText, wrap};
+  k.block = UiTextLayout::layout(text, style, rect, measurer);
   k.text = text;
   k.font = font;
   k.rect = rect;

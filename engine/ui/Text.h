@@ -4,7 +4,7 @@
 
 #include "engine/ui/Graphic.h"
 #include "engine/ui/TextAnchor.h"
-#include "engine/ui/TextLayout.h"
+#include "engine/ui/UiTextLayout.h"
 
 namespace ah {
 
@@ -24,7 +24,7 @@ class Text final : public Graphic {
 
   // The lines as laid out for `rect` (pixels) at canvas scale `scale`; cached while nothing
   // that affects them changes.
-  const TextBlock& layout(const UiRect& rect, float scale, const TextMeasurer& measurer) const;
+  const UiTextBlock& layout(const UiRect& rect, float scale, const TextMeasurer& measurer) const;
 
   void appendDrawItems(const UiRect& rect, float scale, const TextMeasurer& measurer,
                        std::vector<UiDrawItem>& out) const override;
@@ -38,7 +38,7 @@ class Text final : public Graphic {
     bool richText = false, wrap = false;
     Color color;
     const TextMeasurer* measurer = nullptr;
-    TextBlock block;
+    UiTextBlock block;
   };
   mutable Cache cache_;
 };

@@ -14,8 +14,8 @@ UiDrawItem Text3D::drawItem(const TextMeasurer& measurer) const {
   item.font = font;
   item.fontSize = static_cast<float>(fontSize);
   item.alignment = anchor;
-  const TextStyle style{font, item.fontSize, color, anchor, richText, false};
-  item.text = TextLayout::layoutAt(text, style, {0, 0}, anchor, alignment, measurer, item.rect);
+  const UiTextStyle style{font, item.fontSize, color, anchor, richText, false};
+  item.text = UiTextLayout::layoutAt(text, style, {0, 0}, anchor, alignment, measurer, item.rect);
   item.worldSpace = true;
   const float lineHeight = item.text.lineHeight > 0 ? item.text.lineHeight : 1.0f;
   const float unit = size / lineHeight;

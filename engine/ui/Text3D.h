@@ -5,7 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Reflection.h"
 #include "engine/ui/TextAnchor.h"
-#include "engine/ui/TextLayout.h"
+#include "engine/ui/UiTextLayout.h"
 #include "engine/ui/UiDrawItem.h"
 
 namespace ah {

@@ -5,7 +5,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/ui/TextAnchor.h"
-#include "engine/ui/TextLayout.h"
+#include "engine/ui/UiTextLayout.h"
 #include "engine/ui/UiRect.h"
 
 namespace ah {
@@ -27,7 +27,7 @@ struct UiDrawItem {
   bool filled = false;
   std::vector<Vec2> polygon;
   // Texts: laid-out lines (pixels), with font name and pixel size.
-  TextBlock text;
+  UiTextBlock text;
   std::string font;
   float fontSize = 0;
   TextAnchor alignment = TextAnchor::UpperLeft;

@@ -3,15 +3,15 @@
 #include "engine/ui/FixedAdvanceMeasurer.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/TextLayout.h"
+#include "engine/ui/UiTextLayout.h"
 #include "tests/engine/ui/UiFixture.h"
 
 namespace ah::test {
 namespace {
 
-std::vector<std::string> lineTexts(const TextBlock& b) {
+std::vector<std::string> lineTexts(const UiTextBlock& b) {
   std::vector<std::string> out;
-  for (const TextLine& l : b.lines) out.push_back(l.text());
+  for (const UiTextLine& l : b.lines) out.push_back(l.text());
   return out;
 }
 
@@ -38,10 +38,10 @@ TEST(UiText, LinesBreakOnNewlinesAndWrapToTheWidth) {
   };
   FixedAdvanceMeasurer m;
   for (const Case& c : cases) {
-    TextStyle style{"DejaVuSans", 20, Color::white(), TextAnchor::UpperLeft, true, c.wrap};
-    const TextBlock b = TextLayout::layout(c.text, style, {0, 0, c.width, 400}, m);
+    UiTextStyle style{"DejaVuSans", 20, Color::white(), TextAnchor::UpperLeft, true, c.wrap};
+    const UiTextBlock b = UiTextLayout::layout(c.text, style, {0, 0, c.width, 400}, m);
     EXPECT_EQ(lineTexts(b), c.lines) << c.name;
-    for (const TextLine& l : b.lines) {
+    for (const UiTextLine& l : b.lines) {
       if (c.wrap) {
         EXPECT_LE(l.width, c.width + 1e-3f) << c.name << ": " << l.text();
       }
@@ -64,8 +64,8 @@ TEST(UiText, NineWayAlignmentPlacesTheBlock) {
   };
   FixedAdvanceMeasurer m;
   for (const Case& c : cases) {
-    TextStyle style{"DejaVuSans", 20, Color::white(), c.a, true, true};
-    const TextBlock b = TextLayout::layout("play\nme", style, {10, 10, 100, 100}, m);
+    UiTextStyle style{"DejaVuSans", 20, Color::white(), c.a, true, true};
+    const UiTextBlock b = UiTextLayout::layout("play\nme", style, {10, 10, 100, 100}, m);
     ASSERT_EQ(b.lines.size(), 2u);
     EXPECT_EQ(b.lines[0].position, c.first) << enumNames(c.a)[static_cast<int>(c.a)];
     EXPECT_EQ(b.lines[1].position, c.second) << enumNames(c.a)[static_cast<int>(c.a)];
@@ -74,10 +74,10 @@ TEST(UiText, NineWayAlignmentPlacesTheBlock) {
 
 TEST(UiText, RichTextColoursRunsAndLeavesUnknownTagsAlone) {
   FixedAdvanceMeasurer m;
-  TextStyle style{"DejaVuSans", 20, Color::white(), TextAnchor::UpperLeft, true, false};
-  const TextBlock b = TextLayout::layout("hit <color=red>12</color> <b>ok</b> <wave>", style, {0, 0, 0, 0}, m);
+  UiTextStyle style{"DejaVuSans", 20, Color::white(), TextAnchor::UpperLeft, true, false};
+  const UiTextBlock b = UiTextLayout::layout("hit <color=red>12</color> <b>ok</b> <wave>", style, {0, 0, 0, 0}, m);
   ASSERT_EQ(b.lines.size(), 1u);
-  const TextLine& l = b.lines[0];
+  const UiTextLine& l = b.lines[0];
   EXPECT_EQ(l.text(), "hit 12 ok <wave>");
   ASSERT_EQ(l.runs.size(), 3u);
   EXPECT_EQ(l.runs[1].text, "12");
@@ -86,7 +86,7 @@ TEST(UiText, RichTextColoursRunsAndLeavesUnknownTagsAlone) {
   EXPECT_EQ(l.runs[2].color, Color::white());
 
   style.richText = false;
-  EXPECT_EQ(TextLayout::layout("<color=red>x</color>", style, {}, m).lines[0].text(), "<color=red>x</color>");
+  EXPECT_EQ(UiTextLayout::layout("<color=red>x</color>", style, {}, m).lines[0].text(), "<color=red>x</color>");
   EXPECT_EQ(RichText::strip("<color=#00ff0080>ok</color>"), "ok");
   EXPECT_EQ(RichText::parseColor("#00ff0080"), Color(0, 1, 0, 128 / 255.0f));
   EXPECT_FALSE(RichText::parseColor("#12345"));

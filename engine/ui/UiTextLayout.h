@@ -12,26 +12,26 @@
 namespace ah {
 
 // A piece of one line in one colour; x is its offset from the line's left edge.
-struct TextRun {
+struct UiTextRun {
   std::string text;
   Color color;
   float x = 0;
 };
 
-struct TextLine {
-  std::vector<TextRun> runs;
+struct UiTextLine {
+  std::vector<UiTextRun> runs;
   Vec2 position{0, 0};  // top-left of the line, pixels
   float width = 0;
   std::string text() const;
 };
 
-struct TextBlock {
-  std::vector<TextLine> lines;
+struct UiTextBlock {
+  std::vector<UiTextLine> lines;
   float lineHeight = 0;
   Vec2 size{0, 0};  // widest line by the height of all lines
 };
 
-struct TextStyle {
+struct UiTextStyle {
   std::string font;
   float fontSize = 14;  // pixels
   Color color = Color::white();
@@ -43,13 +43,13 @@ struct TextStyle {
 // Breaks text into lines on '\n' and, when wrapping, at spaces to fit the rectangle's width;
 // a word wider than the rectangle (or text with no spaces, as Chinese is written) breaks
 // between code points. Lines are placed in the rectangle by the alignment.
-class TextLayout {
+class UiTextLayout {
  public:
-  static TextBlock layout(std::string_view text, const TextStyle& style, const UiRect& rect,
+  static UiTextBlock layout(std::string_view text, const UiTextStyle& style, const UiRect& rect,
                           const TextMeasurer& measurer);
   // Unwrapped text hung from a point: `anchor` says which point of the block sits at `at`,
   // `alignment` lines the lines up inside it. The block's rectangle goes to `rectOut`.
-  static TextBlock layoutAt(std::string_view text, TextStyle style, Vec2 at, TextAnchor anchor,
+  static UiTextBlock layoutAt(std::string_view text, UiTextStyle style, Vec2 at, TextAnchor anchor,
                             TextAlignment alignment, const TextMeasurer& measurer, UiRect& rectOut);
 };
 

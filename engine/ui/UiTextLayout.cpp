@@ -1,12 +1,12 @@
-#include "engine/ui/TextLayout.h"
+#include "engine/ui/UiTextLayout.h"
 
 #include "engine/ui/RichText.h"
 
 namespace ah {
 
-std::string TextLine::text() const {
+std::string UiTextLine::text() const {
   std::string s;
-  for (const TextRun& r : runs) s += r.text;
+  for (const UiTextRun& r : runs) s += r.text;
   return s;
 }
 
@@ -21,7 +21,7 @@ size_t nextCodePoint(const std::string& s, size_t i) {
 }
 
 // Greedy breaking of one paragraph [b, e) of `s` into lines no wider than `width`.
-void wrapParagraph(const std::string& s, size_t b, size_t e, float width, const TextStyle& style,
+void wrapParagraph(const std::string& s, size_t b, size_t e, float width, const UiTextStyle& style,
                    const TextMeasurer& m, std::vector<Range>& out) {
   auto fits = [&](size_t from, size_t to) {
     return m.measure(std::string_view(s).substr(from, to - from), style.font, style.fontSize) <= width + 1e-3f;
@@ -64,7 +64,7 @@ void wrapParagraph(const std::string& s, size_t b, size_t e, float width, const 
 
 }  // namespace
 
-TextBlock TextLayout::layout(std::string_view text, const TextStyle& style, const UiRect& rect,
+UiTextBlock UiTextLayout::layout(std::string_view text, const UiTextStyle& style, const UiRect& rect,
                              const TextMeasurer& measurer) {
   const RichText rich = style.richText ? RichText::parse(text, style.color) : RichText::plainText(text, style.color);
   const std::string& s = rich.plain;
@@ -85,7 +85,7 @@ TextBlock TextLayout::layout(std::string_view text, const TextStyle& style, cons
     b = e + 1;
   }
 
-  TextBlock block;
+  UiTextBlock block;
   block.lineHeight = measurer.lineHeight(style.font, style.fontSize);
   const Vec2 f = anchorFactors(style.alignment);
   const float height = block.lineHeight * static_cast<float>(ranges.size());
@@ -95,13 +95,13 @@ TextBlock TextLayout::layout(std::string_view text, const TextStyle& style, cons
     Range r = ranges[li];
     // Trailing spaces neither count nor show.
     while (r.end > r.begin && s[r.end - 1] == ' ') --r.end;
-    TextLine line;
+    UiTextLine line;
     size_t i = r.begin;
     float x = 0;
     while (i < r.end) {
       size_t j = i;
       while (j < r.end && rich.colorIndex[j] == rich.colorIndex[i]) ++j;
-      TextRun run{s.substr(i, j - i), rich.palette[rich.colorIndex[i]], x};
+      UiTextRun run{s.substr(i, j - i), rich.palette[rich.colorIndex[i]], x};
       x += measurer.measure(run.text, style.font, style.fontSize);
       line.runs.push_back(std::move(run));
       i = j;
@@ -115,7 +115,7 @@ TextBlock TextLayout::layout(std::string_view text, const TextStyle& style, cons
   return block;
 }
 
-TextBlock TextLayout::layoutAt(std::string_view text, TextStyle style, Vec2 at, TextAnchor anchor,
+UiTextBlock UiTextLayout::layoutAt(std::string_view text, UiTextStyle style, Vec2 at, TextAnchor anchor,
                                TextAlignment alignment, const TextMeasurer& measurer, UiRect& rectOut) {
   style.wrap = false;
   style.alignment = TextAnchor::UpperLeft;
