@@ -1,0 +1,16 @@
+#include "engine/ui/Graphic.h"
+
+namespace ah {
+
+Color Graphic::drawColor() const {
+  return {color.r * tint_.r, color.g * tint_.g, color.b * tint_.b, color.a * tint_.a * alpha_};
+}
+
+void Graphic::appendDrawItems(const UiRect&, float, const TextMeasurer&, std::vector<UiDrawItem>&) const {}
+
+void Graphic::reflect(TypeBuilder<Graphic>& t) {
+  t.field("color", &Graphic::color);
+  t.field("raycastTarget", &Graphic::raycastTarget);
+}
+
+}  // namespace ah

@@ -1,0 +1,34 @@
+#include "engine/ui/OverlayImage.h"
+
+#include "engine/core/World.h"
+#include "engine/ui/UiSystem.h"
+
+namespace ah {
+
+UiRect OverlayImage::screenRect(Vec2 screen) const {
+  const Vec3 p = transform().position();
+  return {p.x * screen.x + pixelInset.x, p.y * screen.y + pixelInset.y, pixelInset.width, pixelInset.height};
+}
+
+UiDrawItem OverlayImage::drawItem(Vec2 screen) const {
+  UiDrawItem item;
+  item.kind = UiDrawItem::Kind::Image;
+  item.source = this;
+  item.rect = screenRect(screen);
+  item.color = color;
+  item.image = texture;
+  return item;
+}
+
+void OverlayImage::onEnable() { world().system<UiSystem>().addOverlay(*this); }
+void OverlayImage::onDisable() { world().system<UiSystem>().removeOverlay(*this); }
+
+void OverlayImage::reflect(TypeBuilder<OverlayImage>& t) {
+  t.field("texture", &OverlayImage::texture);
+  t.field("color", &OverlayImage::color);
+  t.field("pixelInset", &OverlayImage::pixelInset);
+}
+
+AH_REGISTER_COMPONENT(OverlayImage);
+
+}  // namespace ah

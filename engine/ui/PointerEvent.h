@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/core/Math.h"
+
+namespace ah {
+
+// One pointer change as the input system reports it to the UI. Positions are screen pixels
+// with the origin at the top-left. The mouse is pointer kMouse; touches use their finger ids.
+struct PointerEvent {
+  enum class Type { Down, Move, Up, Cancel };
+  static constexpr int kMouse = -1;
+
+  Type type = Type::Move;
+  int id = kMouse;
+  Vec2 position{0, 0};
+
+  static PointerEvent down(Vec2 p, int id = kMouse) { return {Type::Down, id, p}; }
+  static PointerEvent move(Vec2 p, int id = kMouse) { return {Type::Move, id, p}; }
+  static PointerEvent up(Vec2 p, int id = kMouse) { return {Type::Up, id, p}; }
+};
+
+}  // namespace ah

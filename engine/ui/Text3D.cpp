@@ -1,0 +1,43 @@
+#include "engine/ui/Text3D.h"
+
+#include "engine/core/World.h"
+#include "engine/ui/TextMeasurer.h"
+#include "engine/ui/UiSystem.h"
+
+namespace ah {
+
+UiDrawItem Text3D::drawItem(const TextMeasurer& measurer) const {
+  UiDrawItem item;
+  item.kind = UiDrawItem::Kind::Text;
+  item.source = this;
+  item.color = color;
+  item.font = font;
+  item.fontSize = static_cast<float>(fontSize);
+  item.alignment = anchor;
+  const UiTextStyle style{font, item.fontSize, color, anchor, richText, false};
+  item.text = UiTextLayout::layoutAt(text, style, {0, 0}, anchor, alignment, measurer, item.rect);
+  item.worldSpace = true;
+  const float lineHeight = item.text.lineHeight > 0 ? item.text.lineHeight : 1.0f;
+  const float unit = size / lineHeight;
+  // Glyph pixels run y downwards; the scene's y is up.
+  item.worldMatrix = transform().localToWorld() * glm::scale(Mat4(1.0f), Vec3(unit, -unit, unit));
+  return item;
+}
+
+void Text3D::onEnable() { world().system<UiSystem>().addText3D(*this); }
+void Text3D::onDisable() { world().system<UiSystem>().removeText3D(*this); }
+
+void Text3D::reflect(TypeBuilder<Text3D>& t) {
+  t.field("text", &Text3D::text);
+  t.field("font", &Text3D::font);
+  t.field("fontSize", &Text3D::fontSize);
+  t.field("size", &Text3D::size);
+  t.field("color", &Text3D::color);
+  t.field("anchor", &Text3D::anchor);
+  t.field("alignment", &Text3D::alignment);
+  t.field("richText", &Text3D::richText);
+}
+
+AH_REGISTER_COMPONENT(Text3D);
+
+}  // namespace ah

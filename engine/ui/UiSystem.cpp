@@ -1,0 +1,367 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/FixedAdvanceMeasurer.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/OverlayImage.h"
+#include "engine/ui/OverlayText.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text3D.h"
+
+namespace ah {
+namespace {
+
+template <class T>
+void addUnique(std::vector<Ref<T>>& list, T& item) {
+  for (const auto& r : list) {
+    if (r.get() == &item) return;
+  }
+  list.emplace_back(&item);
+}
+
+template <class T>
+void removeFrom(std::vector<Ref<T>>& list, T& item) {
+  std::erase_if(list, [&](const Ref<T>& r) { return !r || r.get() == &item; });
+}
+
+Color tintFor(const Selectable& s) {
+  switch (s.currentState()) {
+    case Selectable::State::Highlighted: return s.colors.highlightedColor;
+    case Selectable::State::Pressed: return s.colors.pressedColor;
+    case Selectable::State::Disabled: return s.colors.disabledColor;
+    case Selectable::State::Normal: break;
+  }
+  return s.colors.normalColor;
+}
+
+// A canvas inside another enabled canvas belongs to the outer one.
+bool nestedInCanvas(const Canvas& c) {
+  for (const Transform* t = c.transform().parent(); t; t = t->parent()) {
+    if (const Canvas* outer = t->gameObject().getComponent<Canvas>(); outer && outer->isActiveAndEnabled()) return true;
+  }
+  return false;
+}
+
+float overlayDepth(const Ref<Behaviour>& b) { return b->transform().position().z; }
+
+}  // namespace
+
+UiSystem::UiSystem(World& world) : world_(world), measurer_(std::make_shared<FixedAdvanceMeasurer>()) {}
+UiSystem::~UiSystem() = default;
+
+void UiSystem::setScreenSize(int width, int height) {
+  if (width <= 0 || height <= 0) {
+    Log::warningf("UI: ignoring a screen size of {}x{}", width, height);
+    return;
+  }
+  screen_ = {static_cast<float>(width), static_cast<float>(height)};
+  layout();
+}
+
+void UiSystem::setTextMeasurer(std::shared_ptr<TextMeasurer> measurer) {
+  measurer_ = measurer ? std::move(measurer) : std::make_shared<FixedAdvanceMeasurer>();
+}
+
+void UiSystem::addCanvas(Canvas& c) { addUnique(canvases_, c); }
+void UiSystem::removeCanvas(Canvas& c) { removeFrom(canvases_, c); }
+void UiSystem::addOverlay(Behaviour& b) { addUnique(overlays_, b); }
+void UiSystem::removeOverlay(Behaviour& b) { removeFrom(overlays_, b); }
+void UiSystem::addText3D(Text3D& t) { addUnique(texts3d_, t); }
+void UiSystem::removeText3D(Text3D& t) { removeFrom(texts3d_, t); }
+
+// ---- layout ----
+
+void UiSystem::layout() {
+  layoutFrame_ = world_.time().frameCount;
+  layoutStale_ = false;
+  elements_.clear();
+  laidOut_.clear();
+  std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
+  std::vector<Canvas*> order;
+  order.reserve(canvases_.size());
+  for (const auto& c : canvases_) {
+    if (c->isActiveAndEnabled() && !nestedInCanvas(*c)) order.push_back(c.get());
+  }
+  // Equal orders keep the order the canvases were enabled in.
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  for (size_t i = 0; i < order.size(); ++i) layoutCanvas(*order[i], static_cast<int>(i));
+
+  // Tints after every element is known: a button's target graphic may sit anywhere.
+  for (const Element& e : elements_) {
+    if (!e.selectable) continue;
+    if (Graphic* g = e.selectable->tintedGraphic()) g->tint_ = tintFor(*e.selectable);
+  }
+}
+
+void UiSystem::layoutCanvas(Canvas& canvas, int index) {
+  GameObject& root = canvas.gameObject();
+  CanvasPass pass{Ref<Canvas>(&canvas), canvas.renderMode == CanvasRenderMode::WorldSpace, Mat4(1.0f), elements_.size(), 0};
+  float scale = 1;
+  UiRect rootRect{0, 0, screen_.x, screen_.y};
+  if (pass.worldSpace) {
+    const RectTransform* rt = root.getComponent<RectTransform>();
+    const Vec2 size = rt ? rt->sizeDelta : screen_;
+    const Vec2 pivot = rt ? rt->pivot : Vec2(0.5f);
+    rootRect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    // Canvas pixels run y downwards; the scene's y is up.
+    pass.worldMatrix = canvas.transform().localToWorld() * glm::scale(Mat4(1.0f), Vec3(1, -1, 1));
+  } else if (const CanvasScaler* scaler = root.getComponent<CanvasScaler>(); scaler && scaler->enabled()) {
+    scale = scaler->scaleFor(screen_);
+  }
+  canvas.scaleFactor_ = scale;
+  laidOut_.push_back(pass);
+  visit(root, rootRect, scale, index, true);
+  laidOut_.back().last = elements_.size();
+}
+
+void UiSystem::visit(GameObject& object, const UiRect& parentRect, float scale, int canvas, bool isRoot) {
+  RectTransform* rt = nullptr;
+  Selectable* selectable = nullptr;
+  bool target = false;
+  for (const auto& c : object.components()) {
+    Component* comp = c.get();
+    if (!comp->alive()) continue;
+    if (!rt) {
+      if (auto* r = dynamic_cast<RectTransform*>(comp)) {
+        rt = r;
+        continue;
+      }
+    }
+    if (auto* g = dynamic_cast<Graphic*>(comp)) {
+      g->tint_ = Color::white();
+      target = target || (g->enabled() && g->raycastTarget);
+    } else if (auto* s = dynamic_cast<Selectable*>(comp); s && !selectable && s->enabled()) {
+      selectable = s;
+    }
+  }
+  // The root covers its canvas; an object without a RectTransform fills its parent.
+  const UiRect rect = (isRoot || !rt) ? parentRect : rt->placeIn(parentRect, scale);
+  if (rt) rt->rect_ = rect;
+  // Sliders move their fill and handle before those are placed.
+  if (selectable) selectable->updateVisuals();
+  elements_.push_back({Ref<GameObject>(&object), rect, scale, canvas, target, selectable});
+  for (Transform* child : object.transform().children()) {
+    GameObject& o = child->gameObject();
+    if (o.activeSelf()) visit(o, rect, scale, canvas, false);
+  }
+}
+
+// ---- draw list ----
+
+void UiSystem::afterLateUpdate() {
+  layout();
+  buildDrawList();
+}
+
+void UiSystem::buildDrawList() {
+  drawList_.clear();
+  worldTexts_.clear();
+  std::erase_if(overlays_, [](const Ref<Behaviour>& b) { return !b; });
+  std::vector<Ref<Behaviour>> overlays;
+  for (const auto& b : overlays_) {
+    if (b->isActiveAndEnabled()) overlays.push_back(b);
+  }
+  std::stable_sort(overlays.begin(), overlays.end(),
+                   [](const Ref<Behaviour>& a, const Ref<Behaviour>& b) { return overlayDepth(a) < overlayDepth(b); });
+  for (const auto& b : overlays) {
+    if (auto* t = dynamic_cast<OverlayText*>(b.get())) {
+      if (!t->text.empty()) drawList_.push_back(t->drawItem(screen_, *measurer_));
+    } else if (auto* i = dynamic_cast<OverlayImage*>(b.get())) {
+      drawList_.push_back(i->drawItem(screen_));
+    }
+  }
+  for (const CanvasPass& pass : laidOut_) {
+    for (size_t i = pass.first; i < pass.last; ++i) {
+      const Element& e = elements_[i];
+      for (const auto& c : e.object->components()) {
+        const auto* g = dynamic_cast<const Graphic*>(c.get());
+        // Fully transparent graphics (a hidden check mark, an invisible blocker) still take
+        // pointers but draw nothing.
+        if (!g || !c->alive() || !g->enabled() || g->drawColor().a <= 0) continue;
+        const size_t from = drawList_.size();
+        g->appendDrawItems(e.rect, e.scale, *measurer_, drawList_);
+        for (size_t k = from; k < drawList_.size(); ++k) {
+          drawList_[k].sortingOrder = pass.canvas->sortingOrder;
+          drawList_[k].worldSpace = pass.worldSpace;
+          drawList_[k].worldMatrix = pass.worldMatrix;
+        }
+      }
+    }
+  }
+  std::erase_if(texts3d_, [](const Ref<Text3D>& t) { return !t; });
+  for (const auto& t : texts3d_) {
+    if (t->isActiveAndEnabled() && !t->text.empty()) worldTexts_.push_back(t->drawItem(*measurer_));
+  }
+}
+
+// ---- pointers ----
+
+Selectable* UiSystem::handlerAt(Vec2 p) {
+  for (size_t i = elements_.size(); i-- > 0;) {
+    const Element& e = elements_[i];
+    const CanvasPass& pass = laidOut_[static_cast<size_t>(e.canvas)];
+    if (pass.worldSpace || !e.raycastTarget || !e.rect.contains(p) || !e.object) continue;
+    // The topmost target decides: the nearest selectable at or above it takes the pointer,
+    // and with none it simply blocks what lies under it.
+    const Transform* stop = pass.canvas ? &pass.canvas->transform() : nullptr;
+    for (const Transform* t = &e.object->transform(); t; t = t->parent()) {
+      for (Selectable* s : t->gameObject().getComponents<Selectable>()) {
+        if (s->isActiveAndEnabled()) return s;
+      }
+      if (t == stop) break;
+    }
+    return nullptr;
+  }
+  return nullptr;
+}
+
+GameObject* UiSystem::raycast(Vec2 p) {
+  layout();
+  for (size_t i = elements_.size(); i-- > 0;) {
+    const Element& e = elements_[i];
+    if (!laidOut_[static_cast<size_t>(e.canvas)].worldSpace && e.raycastTarget && e.rect.contains(p) && e.object) {
+      return e.object.get();
+    }
+  }
+  return nullptr;
+}
+
+void UiSystem::setHovered(PointerState& s, Selectable* now) {
+  Selectable* old = s.hovered.get();
+  if (old == now) return;
+  if (old) old->hovered_ = std::max(0, old->hovered_ - 1);
+  if (now) ++now->hovered_;
+  s.hovered = Ref<Selectable>(now);
+}
+
+void UiSystem::pointer(const PointerEvent& e) {
+  PointerState& s = pointers_[e.id];
+  s.position = e.position;
+  // Handlers run straight away and may move, hide or destroy elements: presses and releases
+  // always see a fresh layout; moves reuse this frame's unless a handler ran since.
+  if (e.type != PointerEvent::Type::Move || layoutStale_ || layoutFrame_ != world_.time().frameCount) layout();
+  Selectable* under = handlerAt(e.position);
+  switch (e.type) {
+    case PointerEvent::Type::Down: {
+      s.down = true;
+      s.downAt = e.position;
+      setHovered(s, under);
+      if (under && under->isInteractable()) {
+        s.pressed = Ref<Selectable>(under);
+        under->held_ = true;
+        under->pressedInside_ = true;
+        layoutStale_ = true;
+        under->onPointerDown(e);
+      } else {
+        s.pressed.reset();
+      }
+      break;
+    }
+    case PointerEvent::Type::Move: {
+      // A finger that is not touching hovers over nothing.
+      setHovered(s, (s.down || e.id == PointerEvent::kMouse) ? under : nullptr);
+      if (Selectable* held = s.pressed.get(); held && s.down) {
+        held->pressedInside_ = (under == held);
+        if (held->isInteractable()) {
+          layoutStale_ = true;
+          held->onDrag(e);
+        }
+      }
+      break;
+    }
+    case PointerEvent::Type::Up:
+    case PointerEvent::Type::Cancel: {
+      const bool wasDown = s.down;
+      Selectable* held = s.pressed.get();
+      s.down = false;
+      s.pressed.reset();
+      if (held) {
+        held->held_ = false;
+        held->pressedInside_ = false;
+        if (held->isInteractable()) {
+          layoutStale_ = true;
+          held->onPointerUp(e);
+          if (e.type == PointerEvent::Type::Up && under == held && held->isInteractable()) held->onPointerClick(e);
+        }
+      }
+      if (wasDown && e.type == PointerEvent::Type::Up) guiClicks_.push_back({s.downAt, e.position, false});
+      if (e.id != PointerEvent::kMouse) {
+        if (Selectable* h = s.hovered.get()) h->hovered_ = std::max(0, h->hovered_ - 1);
+        pointers_.erase(e.id);
+      }
+      break;
+    }
+  }
+}
+
+// ---- immediate-mode GUI ----
+
+void UiSystem::ensureGuiFrame() {
+  if (guiFrame_ == world_.time().frameCount) return;
+  guiFrame_ = world_.time().frameCount;
+  guiBuilding_.clear();
+  guiColor_ = Color::white();
+}
+
+void UiSystem::guiDraw(GuiDrawItem::Kind kind, const UiRect& rect, std::string_view text, GuiDrawItem::State state) {
+  ensureGuiFrame();
+  const TextAnchor align = kind == GuiDrawItem::Kind::Label  ? TextAnchor::UpperLeft
+                           : kind == GuiDrawItem::Kind::Box  ? TextAnchor::UpperCenter
+                                                             : TextAnchor::MiddleCenter;
+  guiBuilding_.push_back({kind, rect, std::string(text), guiColor_, state, align});
+}
+
+void UiSystem::setGuiColor(Color c) {
+  ensureGuiFrame();
+  guiColor_ = c;
+}
+
+Color UiSystem::guiColor() {
+  ensureGuiFrame();
+  return guiColor_;
+}
+
+bool UiSystem::guiButton(const UiRect& rect, std::string_view label) {
+  ensureGuiFrame();
+  bool clicked = false;
+  for (GuiClick& c : guiClicks_) {
+    if (!c.used && rect.contains(c.downAt) && rect.contains(c.upAt)) {
+      c.used = true;
+      clicked = true;
+      break;
+    }
+  }
+  GuiDrawItem::State state = GuiDrawItem::State::Normal;
+  for (const auto& [id, p] : pointers_) {
+    if (p.down && rect.contains(p.downAt) && rect.contains(p.position)) {
+      state = GuiDrawItem::State::Active;
+    } else if (state == GuiDrawItem::State::Normal && id == PointerEvent::kMouse && rect.contains(p.position)) {
+      state = GuiDrawItem::State::Hover;
+    }
+  }
+  guiDraw(GuiDrawItem::Kind::Button, rect, label, state);
+  return clicked;
+}
+
+void UiSystem::endFrame() {
+  // Deferred destroys have just run.
+  layoutStale_ = true;
+  if (guiFrame_ == world_.time().frameCount) {
+    guiLast_ = std::move(guiBuilding_);
+  } else {
+    guiLast_.clear();
+  }
+  guiBuilding_.clear();
+  guiColor_ = Color::white();
+  // Releases seen this frame were offered to this frame's buttons; the next frame starts fresh.
+  guiClicks_.clear();
+}
+
+}  // namespace ah

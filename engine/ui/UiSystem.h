@@ -1,0 +1,129 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/PointerEvent.h"
+#include "engine/ui/TextMeasurer.h"
+#include "engine/ui/UiDrawItem.h"
+
+namespace ah {
+
+class Canvas;
+class Graphic;
+class RectTransform;
+class Selectable;
+class Text3D;
+
+// Lays out every canvas, routes pointers to UI elements, runs the immediate-mode GUI's state
+// and builds the draw list the renderer consumes. Pixels everywhere have their origin at the
+// top-left of the screen, y downwards.
+class UiSystem final : public System {
+ public:
+  explicit UiSystem(World& world);
+  ~UiSystem() override;
+
+  // The screen (window) size in pixels; layout follows at once.
+  void setScreenSize(int width, int height);
+  Vec2 screenSize() const { return screen_; }
+
+  // Real glyph metrics from the renderer; null restores the fixed-advance default.
+  void setTextMeasurer(std::shared_ptr<TextMeasurer> measurer);
+  const TextMeasurer& textMeasurer() const { return *measurer_; }
+
+  // A pointer went down, moved or up. Routed at once to the topmost element under it that
+  // takes pointers (canvas sortingOrder, then hierarchy: later siblings and children on top),
+  // and recorded for the immediate-mode GUI's next onGUI.
+  void pointer(const PointerEvent& e);
+  // The topmost raycast-target graphic's object at a screen point (overlay canvases only).
+  GameObject* raycast(Vec2 screen);
+
+  // Places every element now (it also runs each frame after the late updates).
+  void layout();
+  // This frame's UI in draw order: overlay images and texts (by z), then the canvases.
+  const std::vector<UiDrawItem>& drawList() const { return drawList_; }
+  // The 3D texts of this frame.
+  const std::vector<UiDrawItem>& worldTexts() const { return worldTexts_; }
+  // The immediate-mode GUI's last completed frame.
+  const std::vector<GuiDrawItem>& guiDrawList() const { return guiLast_; }
+
+  void afterLateUpdate() override;
+  void endFrame() override;
+
+  // Registration, from the components' enable and disable hooks.
+  void addCanvas(Canvas& c);
+  void removeCanvas(Canvas& c);
+  void addOverlay(Behaviour& b);
+  void removeOverlay(Behaviour& b);
+  void addText3D(Text3D& t);
+  void removeText3D(Text3D& t);
+
+  // The immediate-mode GUI's side, used by Gui.
+  bool guiButton(const UiRect& rect, std::string_view label);
+  void guiDraw(GuiDrawItem::Kind kind, const UiRect& rect, std::string_view text,
+               GuiDrawItem::State state = GuiDrawItem::State::Normal);
+  void setGuiColor(Color c);
+  Color guiColor();
+
+ private:
+  struct Element {
+    // A link, not a pointer: a move may reuse a layout whose objects died since.
+    Ref<GameObject> object;
+    UiRect rect;
+    float scale;
+    int canvas;  // index into laidOut_
+    bool raycastTarget;
+    Selectable* selectable;  // only used within layout()
+  };
+  struct CanvasPass {
+    Ref<Canvas> canvas;
+    bool worldSpace;
+    Mat4 worldMatrix;
+    size_t first, last;  // element range
+  };
+  struct PointerState {
+    Vec2 position{0, 0};
+    Vec2 downAt{0, 0};
+    bool down = false;
+    Ref<Selectable> pressed;
+    Ref<Selectable> hovered;
+  };
+  struct GuiClick {
+    Vec2 downAt, upAt;
+    bool used = false;
+  };
+
+  void layoutCanvas(Canvas& canvas, int index);
+  void visit(GameObject& object, const UiRect& parentRect, float scale, int canvas, bool isRoot);
+  void buildDrawList();
+  // The selectable a pointer at `p` reaches: null when nothing takes it (or a blocker does).
+  Selectable* handlerAt(Vec2 p);
+  void setHovered(PointerState& s, Selectable* now);
+  void ensureGuiFrame();
+
+  World& world_;
+  Vec2 screen_{1280, 720};
+  // Moves come many a frame: they reuse this frame's layout unless a handler ran since.
+  uint64_t layoutFrame_ = ~0ull;
+  bool layoutStale_ = true;
+  std::shared_ptr<TextMeasurer> measurer_;
+  std::vector<Ref<Canvas>> canvases_;
+  std::vector<Ref<Behaviour>> overlays_;
+  std::vector<Ref<Text3D>> texts3d_;
+  std::vector<Element> elements_;
+  std::vector<CanvasPass> laidOut_;
+  std::vector<UiDrawItem> drawList_;
+  std::vector<UiDrawItem> worldTexts_;
+  std::map<int, PointerState> pointers_;
+
+  std::vector<GuiDrawItem> guiBuilding_, guiLast_;
+  uint64_t guiFrame_ = 0;
+  std::vector<GuiClick> guiClicks_;
+  Color guiColor_ = Color::white();
+};
+
+}  // namespace ah

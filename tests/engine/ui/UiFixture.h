@@ -1,0 +1,65 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+#include "tests/support/TestWorld.h"
+
+namespace ah::test {
+
+// Receives UI operations and remembers them.
+class UiProbe : public Behaviour {
+  AH_COMPONENT(UiProbe, Behaviour)
+
+ public:
+  int clicks = 0;
+  std::vector<float> values;
+  std::vector<bool> flags;
+  void Clicked() { ++clicks; }
+  void SetValue(float v) { values.push_back(v); }
+  void SetFlag(bool on) { flags.push_back(on); }
+};
+
+// An element under `parent` with the given anchors, pivot, position and size.
+inline RectTransform& place(GameObject& o, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 position, Vec2 size) {
+  auto* rt = o.getComponent<RectTransform>();
+  if (!rt) rt = &o.addComponent<RectTransform>();
+  rt->anchorMin = anchorMin;
+  rt->anchorMax = anchorMax;
+  rt->pivot = pivot;
+  rt->anchoredPosition = position;
+  rt->sizeDelta = size;
+  return *rt;
+}
+
+// A centred element of `size` at pixel `centre` of a 1280x720 canvas without scaling.
+inline RectTransform& placeAt(GameObject& o, Vec2 centre, Vec2 size) {
+  return place(o, {0, 0}, {0, 0}, {0.5f, 0.5f}, centre, size);
+}
+
+inline Canvas& makeCanvas(TestWorld& w, const std::string& name = "Canvas", int sortingOrder = 0) {
+  GameObject& o = w.make(name);
+  o.addComponent<RectTransform>();
+  Canvas& c = o.addComponent<Canvas>();
+  c.sortingOrder = sortingOrder;
+  w->system<UiSystem>().setScreenSize(1280, 720);
+  return c;
+}
+
+// Some entry at `level` contains `part`.
+inline bool logHas(std::string_view part, LogLevel level = LogLevel::Warning) {
+  for (const LogEntry& e : Log::entries()) {
+    if (e.level == level && e.message.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+inline void click(UiSystem& ui, Vec2 at, int id = PointerEvent::kMouse) {
+  ui.pointer(PointerEvent::down(at, id));
+  ui.pointer(PointerEvent::up(at, id));
+}
+
+}  // namespace ah::test
