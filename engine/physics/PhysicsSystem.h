@@ -30,6 +30,8 @@ struct PhysObject {
   std::vector<Collider*> children;            // Body: solid colliders by compound index
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btCollisionShape> placeholder;  // keeps a body with no solid shape valid
+  // A body of one centred collider on its own object uses that shape without a compound.
+  bool direct = false;
   uint64_t seenVersion = 0;
   int layer = 0;
   bool trigger = false;
@@ -164,7 +166,7 @@ class PhysicsSystem : public System {
   std::unordered_map<uint64_t, PairState> pairs_;
   std::vector<Event> events_;
   std::vector<Ref<Component>> receivers_;
-  std::vector<RaycastHit> hitScratch_;
+  std::vector<const btDbvtNode*> rayStack_;
   Collision collisionScratch_;
   uint64_t step_ = 0;
   int dispatching_ = 0;
