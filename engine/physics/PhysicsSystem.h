@@ -42,6 +42,13 @@ struct PhysObject {
 
 // Owns the Bullet world of one game world: steps it, keeps it in sync with the transforms and
 // reports trigger and collision contacts to components.
+//
+// Which pairs report: a trigger reports against any collider (trigger or not) when at least one
+// of the two moves, that is has a rigid body (kinematic counts) or is a character mover; two
+// solid colliders report a collision when at least one has a dynamic body. The layer matrix and
+// ignored pairs stop both kinds. Callbacks reach every component of each collider's object, and
+// of its body's object where that is another one, enabled or not; exits are also reported when
+// a collider is disabled, deactivated or destroyed.
 class PhysicsSystem : public System {
  public:
   explicit PhysicsSystem(World& world);

@@ -246,3 +246,29 @@ TEST(Filtering, IgnoredPairOfTriggerAndCollider) {
 
 }  // namespace
 }  // namespace ah::test
+
+namespace ah::test {
+namespace {
+
+TEST(Contacts, SceneFileBuildsZonesBodiesAndLevelMeshes) {
+  TestWorld w;
+  w->time().fixedDeltaTime = w.frameTime();
+  ASSERT_TRUE(w.loadSceneText(R"({"objects": [
+    {"name": "level", "components": [{"type": "MeshCollider",
+       "boxes": [{"center": [0, -0.5, 0], "size": [20, 1, 20], "rotation": [0, 0, 0]}]}]},
+    {"name": "zone", "position": [0, 1, 0], "components": [
+       {"type": "BoxCollider", "size": [2, 2, 2], "isTrigger": true}, {"type": "ContactLog"}]},
+    {"name": "ball", "position": [0, 4, 0], "components": [
+       {"type": "SphereCollider", "radius": 0.25}, {"type": "RigidBody", "mass": 3, "drag": 0.1}]}
+  ]})"))
+      << w.lastError();
+  w.runFor(1.5);
+  GameObject* ball = w->find("ball");
+  ASSERT_NE(ball, nullptr);
+  EXPECT_NEAR(ball->transform().position().y, 0.25f, 0.05f);
+  EXPECT_FLOAT_EQ(ball->getComponent<RigidBody>()->mass(), 3.0f);
+  EXPECT_TRUE(w->find("zone")->getComponent<ContactLog>()->has("enter:ball"));
+}
+
+}  // namespace
+}  // namespace ah::test
