@@ -272,3 +272,35 @@ TEST(Contacts, SceneFileBuildsZonesBodiesAndLevelMeshes) {
 
 }  // namespace
 }  // namespace ah::test
+
+namespace ah::test {
+namespace {
+
+TEST(Contacts, ChildColliderOfABodyReportsToItselfAndToTheBody) {
+  TestWorld w;
+  GameObject& floor = makeFloor(w);
+  auto& floorLog = floor.addComponent<ContactLog>();
+  GameObject& cart = w.make("cart");
+  cart.transform().setPosition({0, 1, 0});
+  cart.addComponent<RigidBody>().setFreezeRotation(true);
+  auto& cartLog = cart.addComponent<ContactLog>();
+  GameObject& top = w.make("top", &cart);
+  top.transform().setLocalPosition({0, 1, 0});
+  top.addComponent<BoxCollider>();
+  auto& topLog = top.addComponent<ContactLog>();
+  GameObject& wheel = w.make("wheel", &cart);
+  wheel.transform().setLocalPosition({0, -0.5f, 0});
+  wheel.addComponent<SphereCollider>().setRadius(0.25f);
+  auto& wheelLog = wheel.addComponent<ContactLog>();
+  w.runFor(1.5);
+  EXPECT_NEAR(cart.transform().position().y, 0.75f, 0.05f);
+  EXPECT_TRUE(floorLog.has("center:wheel"));
+  EXPECT_FALSE(floorLog.has("center:top"));
+  EXPECT_TRUE(wheelLog.has("center:floor"));
+  EXPECT_TRUE(cartLog.has("center:floor"));
+  EXPECT_TRUE(topLog.events.empty());
+  EXPECT_EQ(cartLog.lastCollision.collider, floor.getComponent<Collider>());
+}
+
+}  // namespace
+}  // namespace ah::test
