@@ -227,3 +227,40 @@ TEST(Queries, ClosestRayAgreesWithBulletsOwnRayTest) {
 
 }  // namespace
 }  // namespace ah::test
+
+namespace ah::test {
+namespace {
+
+// An NPC casting from inside its own capsule must see past it.
+TEST(Queries, CastsStartingInsideAColliderIgnoreIt) {
+  TestWorld w;
+  w.make("npc").addComponent<CapsuleCollider>();
+  makeBox(w, "crate", {3, 0, 0}, {1, 1, 1});
+  w.make("ball").addComponent<SphereCollider>().setRadius(0.5f);
+  w->find("ball")->transform().setPosition({0, 0, 3});
+  makeBox(w, "wall", {6, 0, 0}, {1, 4, 4});
+  w.frame();
+  struct Case {
+    Vec3 from, dir;
+    float sphere;  // 0 for a ray
+    const char* expected;
+    float distance;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {1, 0, 0}, 0, "crate", 2.5f},   {{3, 0, 0}, {1, 0, 0}, 0, "wall", 2.5f},
+      {{0, 0, 3}, {0, 0, -1}, 0, "npc", 2.5f},    {{0, 0, 0}, {1, 0, 0}, 0.2f, "crate", 2.3f},
+      {{3, 0, 0}, {1, 0, 0}, 0.2f, "wall", 2.3f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    RaycastHit hit;
+    const bool got = c.sphere > 0 ? Physics::sphereCast(c.from, c.sphere, c.dir, hit)
+                                  : Physics::raycast(c.from, c.dir, hit);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(hit.collider->gameObject().name(), c.expected);
+    EXPECT_NEAR(hit.distance, c.distance, 0.01f);
+  }
+}
+
+}  // namespace
+}  // namespace ah::test
