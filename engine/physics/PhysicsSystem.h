@@ -55,6 +55,9 @@ class PhysicsSystem : public System {
   ~PhysicsSystem() override;
 
   void fixedStep(float dt) override;
+  // Brings Bullet up to date with transforms moved since the last step, for queries that must
+  // see them before the next one.
+  void syncTransforms() { syncBeforeStep(); }
 
   Vec3 gravity() const { return gravity_; }
   void setGravity(Vec3 g);
