@@ -26,6 +26,10 @@ void Physics::setGravity(Vec3 g) {
   if (PhysicsSystem* s = current()) s->setGravity(g);
 }
 
+void Physics::syncTransforms() {
+  if (PhysicsSystem* s = current()) s->syncTransforms();
+}
+
 void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
   if (PhysicsSystem* s = current()) s->ignoreLayerCollision(a, b, ignore);
 }

@@ -15,6 +15,9 @@ class Physics {
   static Vec3 gravity();
   static void setGravity(Vec3 g);
 
+  // Queries see transforms moved by code after the next physics step, or after this.
+  static void syncTransforms();
+
   static void ignoreLayerCollision(int a, int b, bool ignore = true);
   static bool getIgnoreLayerCollision(int a, int b);
   // Lasts for the life of both colliders.

@@ -360,7 +360,7 @@ void PhysicsSystem::detach(Collider& c) {
   // Rebuilt from the old compound's poses: the world may be tearing down, transforms gone.
   removeFromWorld(*o);
   auto compound = std::make_unique<btCompoundShape>();
-  for (size_t i = 0; i < o->children.size(); ++i) {
+  for (size_t i = 0; i < o->children.size() && !o->direct; ++i) {
     if (i == index) continue;
     compound->addChildShape(o->compound->getChildTransform(static_cast<int>(i)),
                             o->compound->getChildShape(static_cast<int>(i)));
@@ -371,6 +371,7 @@ void PhysicsSystem::detach(Collider& c) {
     compound->addChildShape(btTransform::getIdentity(), o->placeholder.get());
   o->object->setCollisionShape(compound.get());
   o->compound = std::move(compound);
+  o->direct = false;
   updateBodyMass(*o->body);
 }
 
@@ -389,6 +390,7 @@ void PhysicsSystem::rebuildShape(Collider& c) {
   c.builtScale_ = c.transform().lossyScale();
   auto shape = c.buildShape(c.builtScale_);
   if (body) {
+    removeFromWorld(*body->object_);  // Bullet may still point at the old shape
     c.shape_ = std::move(shape);
     rebuildBody(*body->object_);
     return;
@@ -511,7 +513,10 @@ void PhysicsSystem::rebuildBody(PhysObject& o) {
     c->seenVersion_ = c->transform().version();
   }
   if (o.children.empty()) compound->addChildShape(btTransform::getIdentity(), o.placeholder.get());
-  o.object->setCollisionShape(compound.get());
+  // Compounds cost Bullet a layer of work per pair; the common single box or sphere skips it.
+  o.direct = o.children.size() == 1 && &o.children[0]->gameObject() == &b.gameObject() &&
+             o.children[0]->center_ == Vec3(0);
+  o.object->setCollisionShape(o.direct ? o.children[0]->shape_.get() : compound.get());
   o.compound = std::move(compound);
   updateBodyMass(b);
 }
@@ -543,7 +548,7 @@ void PhysicsSystem::updateBodyMass(RigidBody& b) {
   } else {
     const float mass = std::max(b.mass_, 1e-4f);
     btVector3 inertia(0, 0, 0);
-    if (!o.children.empty()) o.compound->calculateLocalInertia(mass, inertia);
+    if (!o.children.empty()) o.object->getCollisionShape()->calculateLocalInertia(mass, inertia);
     rb->setMassProps(mass, inertia);
     // Bullet gives kinematic bodies the velocity of their motion; a dropped item starts still.
     if (wasKinematic) {
@@ -635,7 +640,7 @@ void PhysicsSystem::syncBeforeStep() {
         continue;
       }
       if (c.transform().lossyScale() != c.builtScale_) rebuild = true;
-      if (&c.gameObject() != &b.gameObject()) {
+      if (&c.gameObject() != &b.gameObject() && !o.direct) {
         const btTransform local = rb->getWorldTransform().inverse() * colliderPose(c);
         const btTransform& old = o.compound->getChildTransform(static_cast<int>(k));
         if (!(local.getOrigin() - old.getOrigin()).fuzzyZero() ||
@@ -881,6 +886,63 @@ void PhysicsSystem::fillHit(RaycastHit& hit, Collider* c, const btVector3& point
   hit.transform = &c->transform();
 }
 
+namespace {
+
+// Ray against a box in its own frame; the entering fraction and face normal. A ray that starts
+// inside does not hit, as with the other shapes.
+bool rayBox(const btVector3& from, const btVector3& dir, const btTransform& pose,
+            const btVector3& half, float best, float& t, btVector3& normal) {
+  const btMatrix3x3& basis = pose.getBasis();
+  const btVector3 lf = (from - pose.getOrigin()) * basis;  // basis transposed times vector
+  const btVector3 ld = dir * basis;
+  float t0 = -1e30f, t1 = best;
+  int axis = -1;
+  float sign = 0;
+  for (int k = 0; k < 3; ++k) {
+    if (std::abs(ld[k]) < 1e-12f) {
+      if (lf[k] < -half[k] || lf[k] > half[k]) return false;
+      continue;
+    }
+    const float inv = 1.0f / ld[k];
+    float a = (-half[k] - lf[k]) * inv, b = (half[k] - lf[k]) * inv;
+    float s = -1;
+    if (a > b) {
+      std::swap(a, b);
+      s = 1;
+    }
+    if (a > t0) {
+      t0 = a;
+      axis = k;
+      sign = s;
+    }
+    t1 = std::min(t1, b);
+    if (t0 > t1) return false;
+  }
+  if (axis < 0 || t0 < 0 || t0 >= best) return false;
+  btVector3 n(0, 0, 0);
+  n[axis] = sign;
+  normal = basis * n;
+  t = t0;
+  return true;
+}
+
+bool raySphere(const btVector3& from, const btVector3& dir, const btVector3& center, float r,
+               float best, float& t, btVector3& normal) {
+  const btVector3 m = from - center;
+  const float c = m.length2() - r * r;
+  if (c < 0) return false;
+  const float a = dir.length2();
+  const float b = m.dot(dir);
+  const float disc = b * b - a * c;
+  if (b > 0 || disc < 0) return false;
+  t = (-b - std::sqrt(disc)) / a;
+  if (t < 0 || t >= best) return false;
+  normal = (m + dir * t) / r;
+  return true;
+}
+
+}  // namespace
+
 bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
                             int layerMask, QueryTriggers triggers) {
   const float len = glm::length(direction);
@@ -888,11 +950,105 @@ bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float 
   const float dist = std::min(maxDistance, kMaxQueryDistance);
   const btVector3 from = toBt(origin);
   const btVector3 to = toBt(origin + direction * (dist / len));
-  ClosestRay cb(from, to, QueryMask{layerMask, triggers == QueryTriggers::Collide});
-  dynamics_->rayTest(from, to, cb);
-  if (!cb.hasHit() || !cb.hit) return false;
-  fillHit(hit, cb.hit, cb.m_hitPointWorld, cb.m_hitNormalWorld.normalized(),
-          cb.m_closestHitFraction * dist);
+  const btVector3 dir = to - from;
+  const QueryMask q{layerMask, triggers == QueryTriggers::Collide};
+  btVector3 inv;
+  for (int k = 0; k < 3; ++k) inv[k] = std::abs(dir[k]) > 1e-20f ? 1.0f / dir[k] : 1e30f;
+
+  // Bullet's own ray walk tests every box the whole ray crosses; walking the broadphase trees
+  // nearest-first and cutting the ray at the closest hit so far skips most of them.
+  float best = 1;
+  Collider* bestCollider = nullptr;
+  btVector3 bestNormal(0, 0, 0);
+  ClosestRay fallback(from, to, q);
+  const btTransform fromPose(btQuaternion::getIdentity(), from),
+      toPose(btQuaternion::getIdentity(), to);
+  auto entry = [&](const btDbvtVolume& v, float& tmin) {
+    float t0 = 0, t1 = best;
+    const btVector3& mn = v.Mins();
+    const btVector3& mx = v.Maxs();
+    for (int k = 0; k < 3; ++k) {
+      float a = (mn[k] - from[k]) * inv[k], b = (mx[k] - from[k]) * inv[k];
+      if (a > b) std::swap(a, b);
+      t0 = std::max(t0, a);
+      t1 = std::min(t1, b);
+      if (t0 > t1) return false;
+    }
+    tmin = t0;
+    return true;
+  };
+  auto testLeaf = [&](const btDbvtNode* leaf) {
+    const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+    const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const PhysObject* po = physOf(obj);
+    if (!po) return;
+    Collider* c =
+        po->kind == PhysObject::Single ? po->collider : (po->direct ? po->children[0] : nullptr);
+    const btCollisionShape* shape = obj->getCollisionShape();
+    float t;
+    btVector3 n;
+    if (c && shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      if (!q.accepts(c)) return;
+      const auto* box = static_cast<const btBoxShape*>(shape);
+      if (rayBox(from, dir, obj->getWorldTransform(), box->getHalfExtentsWithMargin(), best, t,
+                 n)) {
+        best = t;
+        bestCollider = c;
+        bestNormal = n;
+      }
+      return;
+    }
+    if (c && shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+      if (!q.accepts(c)) return;
+      const float r = static_cast<const btSphereShape*>(shape)->getRadius();
+      if (raySphere(from, dir, obj->getWorldTransform().getOrigin(), r, best, t, n)) {
+        best = t;
+        bestCollider = c;
+        bestNormal = n;
+      }
+      return;
+    }
+    if (!q.acceptsObject(proxy)) return;
+    // Meshes, capsules and compounds: Bullet's own test, told only closer hits count.
+    fallback.m_closestHitFraction = best;
+    fallback.hit = nullptr;
+    btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btCollisionObject*>(obj), shape,
+                                    obj->getWorldTransform(), fallback);
+    if (fallback.hit && fallback.m_closestHitFraction < best) {
+      best = fallback.m_closestHitFraction;
+      bestCollider = fallback.hit;
+      bestNormal = fallback.m_hitNormalWorld.normalized();
+    }
+  };
+  for (const btDbvt& tree : broadphase_->m_sets) {
+    if (!tree.m_root) continue;
+    rayStack_.clear();
+    rayStack_.push_back(tree.m_root);
+    while (!rayStack_.empty()) {
+      const btDbvtNode* node = rayStack_.back();
+      rayStack_.pop_back();
+      float tmin;
+      if (!entry(node->volume, tmin) || tmin >= best) continue;
+      if (node->isleaf()) {
+        testLeaf(node);
+        continue;
+      }
+      // Nearer child last, so it is walked first.
+      float ta = 2, tb = 2;
+      const bool ha = entry(node->childs[0]->volume, ta);
+      const bool hb = entry(node->childs[1]->volume, tb);
+      if (ha && hb) {
+        rayStack_.push_back(ta < tb ? node->childs[1] : node->childs[0]);
+        rayStack_.push_back(ta < tb ? node->childs[0] : node->childs[1]);
+      } else if (ha) {
+        rayStack_.push_back(node->childs[0]);
+      } else if (hb) {
+        rayStack_.push_back(node->childs[1]);
+      }
+    }
+  }
+  if (!bestCollider) return false;
+  fillHit(hit, bestCollider, from + dir * best, bestNormal, best * dist);
   return true;
 }
 

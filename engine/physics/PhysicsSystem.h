@@ -30,6 +30,8 @@ struct PhysObject {
   std::vector<Collider*> children;            // Body: solid colliders by compound index
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btCollisionShape> placeholder;  // keeps a body with no solid shape valid
+  // A body of one centred collider on its own object uses that shape without a compound.
+  bool direct = false;
   uint64_t seenVersion = 0;
   int layer = 0;
   bool trigger = false;
@@ -40,12 +42,22 @@ struct PhysObject {
 
 // Owns the Bullet world of one game world: steps it, keeps it in sync with the transforms and
 // reports trigger and collision contacts to components.
+//
+// Which pairs report: a trigger reports against any collider (trigger or not) when at least one
+// of the two moves, that is has a rigid body (kinematic counts) or is a character mover; two
+// solid colliders report a collision when at least one has a dynamic body. The layer matrix and
+// ignored pairs stop both kinds. Callbacks reach every component of each collider's object, and
+// of its body's object where that is another one, enabled or not; exits are also reported when
+// a collider is disabled, deactivated or destroyed.
 class PhysicsSystem : public System {
  public:
   explicit PhysicsSystem(World& world);
   ~PhysicsSystem() override;
 
   void fixedStep(float dt) override;
+  // Brings Bullet up to date with transforms moved since the last step, for queries that must
+  // see them before the next one.
+  void syncTransforms() { syncBeforeStep(); }
 
   Vec3 gravity() const { return gravity_; }
   void setGravity(Vec3 g);
@@ -164,7 +176,7 @@ class PhysicsSystem : public System {
   std::unordered_map<uint64_t, PairState> pairs_;
   std::vector<Event> events_;
   std::vector<Ref<Component>> receivers_;
-  std::vector<RaycastHit> hitScratch_;
+  std::vector<const btDbvtNode*> rayStack_;
   Collision collisionScratch_;
   uint64_t step_ = 0;
   int dispatching_ = 0;

@@ -246,3 +246,61 @@ TEST(Filtering, IgnoredPairOfTriggerAndCollider) {
 
 }  // namespace
 }  // namespace ah::test
+
+namespace ah::test {
+namespace {
+
+TEST(Contacts, SceneFileBuildsZonesBodiesAndLevelMeshes) {
+  TestWorld w;
+  w->time().fixedDeltaTime = w.frameTime();
+  ASSERT_TRUE(w.loadSceneText(R"({"objects": [
+    {"name": "level", "components": [{"type": "MeshCollider",
+       "boxes": [{"center": [0, -0.5, 0], "size": [20, 1, 20], "rotation": [0, 0, 0]}]}]},
+    {"name": "zone", "position": [0, 1, 0], "components": [
+       {"type": "BoxCollider", "size": [2, 2, 2], "isTrigger": true}, {"type": "ContactLog"}]},
+    {"name": "ball", "position": [0, 4, 0], "components": [
+       {"type": "SphereCollider", "radius": 0.25}, {"type": "RigidBody", "mass": 3, "drag": 0.1}]}
+  ]})"))
+      << w.lastError();
+  w.runFor(1.5);
+  GameObject* ball = w->find("ball");
+  ASSERT_NE(ball, nullptr);
+  EXPECT_NEAR(ball->transform().position().y, 0.25f, 0.05f);
+  EXPECT_FLOAT_EQ(ball->getComponent<RigidBody>()->mass(), 3.0f);
+  EXPECT_TRUE(w->find("zone")->getComponent<ContactLog>()->has("enter:ball"));
+}
+
+}  // namespace
+}  // namespace ah::test
+
+namespace ah::test {
+namespace {
+
+TEST(Contacts, ChildColliderOfABodyReportsToItselfAndToTheBody) {
+  TestWorld w;
+  GameObject& floor = makeFloor(w);
+  auto& floorLog = floor.addComponent<ContactLog>();
+  GameObject& cart = w.make("cart");
+  cart.transform().setPosition({0, 1, 0});
+  cart.addComponent<RigidBody>().setFreezeRotation(true);
+  auto& cartLog = cart.addComponent<ContactLog>();
+  GameObject& top = w.make("top", &cart);
+  top.transform().setLocalPosition({0, 1, 0});
+  top.addComponent<BoxCollider>();
+  auto& topLog = top.addComponent<ContactLog>();
+  GameObject& wheel = w.make("wheel", &cart);
+  wheel.transform().setLocalPosition({0, -0.5f, 0});
+  wheel.addComponent<SphereCollider>().setRadius(0.25f);
+  auto& wheelLog = wheel.addComponent<ContactLog>();
+  w.runFor(1.5);
+  EXPECT_NEAR(cart.transform().position().y, 0.75f, 0.05f);
+  EXPECT_TRUE(floorLog.has("center:wheel"));
+  EXPECT_FALSE(floorLog.has("center:top"));
+  EXPECT_TRUE(wheelLog.has("center:floor"));
+  EXPECT_TRUE(cartLog.has("center:floor"));
+  EXPECT_TRUE(topLog.events.empty());
+  EXPECT_EQ(cartLog.lastCollision.collider, floor.getComponent<Collider>());
+}
+
+}  // namespace
+}  // namespace ah::test

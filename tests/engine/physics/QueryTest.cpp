@@ -153,3 +153,114 @@ TEST(Queries, MeshColliderFromTrianglesAndBoxes) {
 
 }  // namespace
 }  // namespace ah::test
+
+namespace ah::test {
+namespace {
+
+// The closest-hit ray has its own walk and box and sphere tests; it must agree with Bullet's.
+TEST(Queries, ClosestRayAgreesWithBulletsOwnRayTest) {
+  TestWorld w;
+  Random random(3);
+  auto rnd = [&](float a, float b) { return random.range(a, b); };
+  for (int i = 0; i < 60; ++i) {
+    GameObject& o = w.make("shape" + std::to_string(i));
+    o.transform().setPosition({rnd(-8, 8), rnd(0, 4), rnd(-8, 8)});
+    o.transform().setEulerAngles({rnd(0, 360), rnd(0, 360), rnd(0, 360)});
+    switch (i % 4) {
+      case 0:
+        o.addComponent<BoxCollider>().setSize({rnd(0.2f, 2), rnd(0.2f, 2), rnd(0.2f, 2)});
+        break;
+      case 1: o.addComponent<SphereCollider>().setRadius(rnd(0.2f, 1)); break;
+      case 2: o.addComponent<CapsuleCollider>().setDirection(i % 3); break;
+      case 3:
+        o.addComponent<BoxCollider>().setSize({1, 0.5f, 1});
+        o.addComponent<RigidBody>().setKinematic(true);
+        break;
+    }
+  }
+  w.frame();
+  btDiscreteDynamicsWorld& bullet = physics(w).bulletWorld();
+  // Bullet's general convex ray test may report a grazing hit up to a few centimetres off a box
+  // edge; the exact box test does not. Such rays are left out of the comparison.
+  auto onSurface = [](const btCollisionWorld::ClosestRayResultCallback& r) {
+    const btCollisionObject* o = r.m_collisionObject;
+    const btVector3 local = o->getWorldTransform().invXform(r.m_hitPointWorld);
+    const btCollisionShape* shape = o->getCollisionShape();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+      return std::abs(local.x()) <= h.x() + 1e-3f && std::abs(local.y()) <= h.y() + 1e-3f &&
+             std::abs(local.z()) <= h.z() + 1e-3f;
+    }
+    if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+      return local.length() <= static_cast<const btSphereShape*>(shape)->getRadius() + 1e-3f;
+    }
+    return true;
+  };
+  int compared = 0, grazing = 0;
+  for (int i = 0; i < 300; ++i) {
+    const Vec3 from(rnd(-10, 10), rnd(-1, 5), rnd(-10, 10));
+    const Vec3 to(rnd(-10, 10), rnd(-1, 5), rnd(-10, 10));
+    if (!Physics::overlapSphere(from, 0.01f).empty())
+      continue;  // inside a shape: no rule to compare
+    btCollisionWorld::ClosestRayResultCallback raw(btVector3(from.x, from.y, from.z),
+                                                   btVector3(to.x, to.y, to.z));
+    bullet.rayTest(raw.m_rayFromWorld, raw.m_rayToWorld, raw);
+    RaycastHit hit;
+    const bool got = Physics::raycast(from, to - from, hit, glm::length(to - from), kAllLayers);
+    SCOPED_TRACE(i);
+    if (raw.hasHit() && !onSurface(raw)) {
+      ++grazing;
+      continue;
+    }
+    ASSERT_EQ(got, raw.hasHit());
+    ++compared;
+    if (!got) continue;
+    EXPECT_EQ(hit.collider, physics(w).colliderAt(raw.m_collisionObject, -1));
+    EXPECT_NEAR(hit.distance, raw.m_closestHitFraction * glm::length(to - from), 0.02f);
+    const Vec3 rawNormal(raw.m_hitNormalWorld.x(), raw.m_hitNormalWorld.y(),
+                         raw.m_hitNormalWorld.z());
+    EXPECT_GT(glm::dot(hit.normal, glm::normalize(rawNormal)), 0.99f);
+  }
+  EXPECT_GT(compared, 200);
+  EXPECT_LT(grazing, 30);
+}
+
+}  // namespace
+}  // namespace ah::test
+
+namespace ah::test {
+namespace {
+
+// An NPC casting from inside its own capsule must see past it.
+TEST(Queries, CastsStartingInsideAColliderIgnoreIt) {
+  TestWorld w;
+  w.make("npc").addComponent<CapsuleCollider>();
+  makeBox(w, "crate", {3, 0, 0}, {1, 1, 1});
+  w.make("ball").addComponent<SphereCollider>().setRadius(0.5f);
+  w->find("ball")->transform().setPosition({0, 0, 3});
+  makeBox(w, "wall", {6, 0, 0}, {1, 4, 4});
+  w.frame();
+  struct Case {
+    Vec3 from, dir;
+    float sphere;  // 0 for a ray
+    const char* expected;
+    float distance;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {1, 0, 0}, 0, "crate", 2.5f},   {{3, 0, 0}, {1, 0, 0}, 0, "wall", 2.5f},
+      {{0, 0, 3}, {0, 0, -1}, 0, "npc", 2.5f},    {{0, 0, 0}, {1, 0, 0}, 0.2f, "crate", 2.3f},
+      {{3, 0, 0}, {1, 0, 0}, 0.2f, "wall", 2.3f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    RaycastHit hit;
+    const bool got = c.sphere > 0 ? Physics::sphereCast(c.from, c.sphere, c.dir, hit)
+                                  : Physics::raycast(c.from, c.dir, hit);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(hit.collider->gameObject().name(), c.expected);
+    EXPECT_NEAR(hit.distance, c.distance, 0.01f);
+  }
+}
+
+}  // namespace
+}  // namespace ah::test

@@ -119,6 +119,9 @@ TEST(RigidBody, StaticColliderFollowsItsTransformWhenCodeMovesIt) {
   RaycastHit hit;
   EXPECT_TRUE(Physics::raycast({0, 1, -5}, {0, 0, 1}, hit));
   door.transform().setPosition({3, 1, 0});
+  EXPECT_TRUE(Physics::raycast({0, 1, -5}, {0, 0, 1}, hit)) << "until the next step or a sync";
+  Physics::syncTransforms();
+  EXPECT_FALSE(Physics::raycast({0, 1, -5}, {0, 0, 1}, hit));
   w.frame();
   EXPECT_FALSE(Physics::raycast({0, 1, -5}, {0, 0, 1}, hit));
   ASSERT_TRUE(Physics::raycast({3, 1, -5}, {0, 0, 1}, hit));
