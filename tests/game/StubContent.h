@@ -19,7 +19,7 @@ namespace ah::test {
 // scenes can be written as JSON. The previous content root comes back afterwards.
 class StubContent {
  public:
-  explicit StubContent(std::initializer_list<const char*> stubScenes) : saved_(Content::root()) {
+  explicit StubContent(std::initializer_list<const char*> stubScenes = {}) : saved_(Content::root()) {
     namespace fs = std::filesystem;
     static std::atomic<int> counter{0};
     root_ = fs::temp_directory_path() /
