@@ -101,7 +101,8 @@ TEST(Music, FirstFrameStartsTheAdvertsAndClearsTheOncePerRunKeys) {
   EXPECT_TRUE(m->inter->isLoaded());
   // The strip a player sees: 320 x 50, centred at the top.
   const auto& drawn = w->system<UiSystem>().guiDrawList();
-  auto strip = std::find_if(drawn.begin(), drawn.end(), [](const GuiDrawItem& d) { return d.text == "Advert"; });
+  auto strip = std::find_if(drawn.begin(), drawn.end(),
+                            [](const GuiDrawItem& d) { return d.text == "Advert"; });
   ASSERT_NE(strip, drawn.end());
   EXPECT_FLOAT_EQ(strip->rect.y, 0);
   EXPECT_FLOAT_EQ(strip->rect.width, 320);
@@ -144,7 +145,9 @@ TEST(Music, OneSurvivesTwoReloadsOfItsSceneWithItsBannerAndInterstitial) {
   EXPECT_EQ(a.fallback->caches, 1);
   // The copies never played their music.
   const auto& journal = a.w->system<AudioSystem>().journal();
-  EXPECT_EQ(std::count_if(journal.begin(), journal.end(), [](const auto& e) { return e.event == AudioEvent::Play; }), 1);
+  EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                          [](const auto& e) { return e.event == AudioEvent::Play; }),
+            1);
 }
 
 TEST(Music, ShowInterstitialTwiceShowsAtMostOne) {
@@ -163,7 +166,8 @@ TEST(Music, ShowInterstitialTwiceShowsAtMostOne) {
   // The player closes it with its button.
   UiSystem& ui = a.w->system<UiSystem>();
   const auto& drawn = ui.guiDrawList();
-  auto close = std::find_if(drawn.begin(), drawn.end(), [](const GuiDrawItem& d) { return d.text == "Close"; });
+  auto close = std::find_if(drawn.begin(), drawn.end(),
+                            [](const GuiDrawItem& d) { return d.text == "Close"; });
   ASSERT_NE(close, drawn.end());
   const Vec2 at{close->rect.x + 5, close->rect.y + 5};
   ui.pointer(UiPointerEvent::down(at, 0));
@@ -180,7 +184,8 @@ TEST(BannerToppp, SurvivesLoadsAndAnEmptyUnitShowsNothing) {
     ScopedPrefs store;
     TestWorld w;
     StubContent content;
-    content.writeScene("top", R"({"objects": [{"name": "top", "components": [{"type": "BannerToppp"}]}]})");
+    content.writeScene(
+        "top", R"({"objects": [{"name": "top", "components": [{"type": "BannerToppp"}]}]})");
     AdServices& ads = AdServices::of(w.world());
     AdSettings s = ads.settings();
     EXPECT_TRUE(s.bannerInterstitial.topBannerUnit.empty()) << "empty by default";
@@ -221,10 +226,10 @@ TEST(AdHolderAndInit, LoadAnInterstitialNobodyShowsQuitAndInitialise) {
 // --- the rewarded-advert scheme ---
 
 struct Outcome {
-  int videos = 0;             // rewarded videos started
-  int fallbackShows = 0;      // show calls on the fallback service
-  int fallbackChecks = 0;     // has-checks on it
-  int interstitials = 0;      // banner-service interstitials shown
+  int videos = 0;          // rewarded videos started
+  int fallbackShows = 0;   // show calls on the fallback service
+  int fallbackChecks = 0;  // has-checks on it
+  int interstitials = 0;   // banner-service interstitials shown
 };
 
 Outcome outcomeOf(AdWorld& a, int videosBefore, int interBefore) {
@@ -278,7 +283,8 @@ TEST(RewardedAds, RequestWhenReadyAndEachNotReadyPath) {
     for (const auto& e : Log::entries()) errored |= e.level == LogLevel::Error;
     EXPECT_EQ(errored, c.error) << c.name;
     a.w.runFor(a.ads.settings().rewardedVideo.videoSeconds + 0.5);
-    EXPECT_EQ(results, c.ready ? 1 : 0) << c.name << ": the handler hears once, only of a shown video";
+    EXPECT_EQ(results, c.ready ? 1 : 0)
+        << c.name << ": the handler hears once, only of a shown video";
   }
 }
 
@@ -295,11 +301,14 @@ TEST(RewardedAds, EveryResultLogsAndTakesItsFollowUp) {
     int goldAdded;
   };
   const Case cases[] = {
-      {R::LevelPanel, 0, 1, 0, 0},       {R::LevelPanel, 1, 1, 0, 0},       {R::LevelPanel, 2, 0, 1, 0},
-      {R::LevelPanel, 3, 0, 0, 0},       {R::PauseMenu, 0, 1, 0, 0},        {R::PauseMenu, 1, 1, 0, 0},
-      {R::PauseMenu, 2, 0, 0, 0},        {R::PauseMenu, -1, 0, 0, 0},       {R::TemplateMenu, 0, 1, 0, 0},
-      {R::TemplateMenu, 1, 1, 0, 0},     {R::TemplateMenu, 2, 0, 0, 0},     {R::TemplateMenuGold, 0, 0, 0, 0},
-      {R::TemplateMenuGold, 1, 0, 0, 0}, {R::TemplateMenuGold, 2, 0, 0, 1000}, {R::TemplateMenuGold, 7, 0, 0, 0},
+      {R::LevelPanel, 0, 1, 0, 0},       {R::LevelPanel, 1, 1, 0, 0},
+      {R::LevelPanel, 2, 0, 1, 0},       {R::LevelPanel, 3, 0, 0, 0},
+      {R::PauseMenu, 0, 1, 0, 0},        {R::PauseMenu, 1, 1, 0, 0},
+      {R::PauseMenu, 2, 0, 0, 0},        {R::PauseMenu, -1, 0, 0, 0},
+      {R::TemplateMenu, 0, 1, 0, 0},     {R::TemplateMenu, 1, 1, 0, 0},
+      {R::TemplateMenu, 2, 0, 0, 0},     {R::TemplateMenuGold, 0, 0, 0, 0},
+      {R::TemplateMenuGold, 1, 0, 0, 0}, {R::TemplateMenuGold, 2, 0, 0, 1000},
+      {R::TemplateMenuGold, 7, 0, 0, 0},
   };
   for (const Case& c : cases) {
     AdWorld a;
@@ -314,7 +323,8 @@ TEST(RewardedAds, EveryResultLogsAndTakesItsFollowUp) {
       RewardedAds::handleResult(world, r, result);
     });
     a.w.frame();
-    const std::string label = std::to_string(static_cast<int>(c.requester)) + "/" + std::to_string(c.result);
+    const std::string label =
+        std::to_string(static_cast<int>(c.requester)) + "/" + std::to_string(c.result);
     EXPECT_EQ(Log::contains(kFailed, LogLevel::Error), c.result == 0) << label;
     EXPECT_EQ(Log::contains(kSkipped, LogLevel::Info), c.result == 1) << label;
     EXPECT_EQ(Log::contains(kFinished, LogLevel::Info), c.result == 2) << label;
@@ -337,7 +347,8 @@ TEST(RewardedAds, GoldComesOnlyForAVideoWatchedToTheEnd) {
     if (skip) {
       UiSystem& ui = a.w->system<UiSystem>();
       const auto& drawn = ui.guiDrawList();
-      auto button = std::find_if(drawn.begin(), drawn.end(), [](const GuiDrawItem& d) { return d.text == "Skip"; });
+      auto button = std::find_if(drawn.begin(), drawn.end(),
+                                 [](const GuiDrawItem& d) { return d.text == "Skip"; });
       ASSERT_NE(button, drawn.end());
       const Vec2 at{button->rect.x + 5, button->rect.y + 5};
       ui.pointer(UiPointerEvent::down(at, 0));

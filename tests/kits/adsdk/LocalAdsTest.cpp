@@ -24,10 +24,13 @@ TEST(AdSettings, ReadsTheBlockAndNamesWhatIsWrong) {
   EXPECT_FLOAT_EQ(s.rewardedVideo.videoSeconds, 3);
   EXPECT_TRUE(s.rewardedVideo.ready.at("video"));
   EXPECT_FALSE(s.rewardedVideo.ready.count("rewardedVideo"));
-  EXPECT_TRUE(Log::contains("settings.json: /ads/bannerInterstitial/fill: wrong type (\"yes\")", LogLevel::Error));
-  EXPECT_TRUE(Log::contains("settings.json: /ads/rewardedVideo/ready/rewardedVideo: expected true or false",
+  EXPECT_TRUE(Log::contains("settings.json: /ads/bannerInterstitial/fill: wrong type (\"yes\")",
                             LogLevel::Error));
-  EXPECT_TRUE(Log::contains("settings.json: /ads/fallbackInterstitial: expected an object", LogLevel::Error));
+  EXPECT_TRUE(
+      Log::contains("settings.json: /ads/rewardedVideo/ready/rewardedVideo: expected true or false",
+                    LogLevel::Error));
+  EXPECT_TRUE(Log::contains("settings.json: /ads/fallbackInterstitial: expected an object",
+                            LogLevel::Error));
 
   const auto none = AdSettings::fromJson(nullptr);
   EXPECT_TRUE(none.rewardedVideo.ready.empty()) << "no block: nothing is ready";
@@ -72,7 +75,8 @@ TEST(LocalBannerInterstitialSdk, AnInterstitialShowsOnceAndSurvivesItsDestroy) {
   ASSERT_TRUE(ad->isLoaded());
   ad->show();
   ad->destroy();
-  EXPECT_TRUE(sdk.interstitialOnScreen()) << "destroy releases the object, not the advert on screen";
+  EXPECT_TRUE(sdk.interstitialOnScreen())
+      << "destroy releases the object, not the advert on screen";
   EXPECT_FALSE(ad->isLoaded());
   ad->loadAd({});
   sdk.update(2.0f);
@@ -103,8 +107,11 @@ TEST(LocalRewardedVideoSdk, ReportsEachViewingOnceAfterTheShowCall) {
       {"not yet at the end", [](LocalRewardedVideoSdk&) {}, 1.5f, {}},
       {"skipped", [](LocalRewardedVideoSdk& s) { s.skip(); }, 0.1f, {AdResult::Skipped}},
       {"failed", [](LocalRewardedVideoSdk& s) { s.fail(); }, 0.1f, {AdResult::Failed}},
-      {"second request while playing", [](LocalRewardedVideoSdk& s) { s.skip(); }, 0.1f,
-       {AdResult::Failed, AdResult::Skipped}, true},
+      {"second request while playing",
+       [](LocalRewardedVideoSdk& s) { s.skip(); },
+       0.1f,
+       {AdResult::Failed, AdResult::Skipped},
+       true},
   };
   for (const Case& c : cases) {
     LogCapture capture;
@@ -144,7 +151,8 @@ TEST(LocalFallbackInterstitialSdk, CachesShowsOnceAndShowsNothingUncached) {
     EXPECT_FALSE(sdk.hasInterstitial("Level End"));
     sdk.showInterstitial("Home Screen");
     EXPECT_EQ(sdk.onScreen(), fill);
-    EXPECT_FALSE(sdk.hasInterstitial("Home Screen")) << "used up; caching again is the service's call";
+    EXPECT_FALSE(sdk.hasInterstitial("Home Screen"))
+        << "used up; caching again is the service's call";
     sdk.close();
     EXPECT_FALSE(sdk.onScreen());
     EXPECT_EQ(sdk.shownCount(), fill ? 1 : 0);
