@@ -53,7 +53,7 @@ class VHSeffectShader : public test::GlTest {
     p.setFloat("_OffsetNoiseY", -0.2f);
     return p;
   }
-  Image pass(const ShaderProgram* shader, const ShaderProperties& props) {
+  PixelImage pass(const ShaderProgram* shader, const ShaderProperties& props) {
     RenderTargetSettings s;
     s.width = kWidth;
     s.height = kHeight;
@@ -62,7 +62,7 @@ class VHSeffectShader : public test::GlTest {
     renderer->blit(nullptr, target.get(), shader, props);
     return target->readPixels();
   }
-  static double meanDistance(const Image& a, const Image& b) {
+  static double meanDistance(const PixelImage& a, const PixelImage& b) {
     double sum = 0;
     for (int y = 0; y < a.height; ++y)
       for (int x = 0; x < a.width; ++x) sum += test::colourDistance(a.at(x, y), b.at(x, y));
@@ -75,8 +75,8 @@ class VHSeffectShader : public test::GlTest {
 };
 
 TEST_F(VHSeffectShader, WearsThePictureAndEachValueShowsInIt) {
-  const Image clean = pass(nullptr, {});
-  const Image worn = pass(vhs, startingValues());
+  const PixelImage clean = pass(nullptr, {});
+  const PixelImage worn = pass(vhs, startingValues());
   EXPECT_GT(meanDistance(clean, worn), 10.0);
 
   // With no strength the clean picture comes through as it was.

@@ -38,7 +38,7 @@ class ImageFxShaders : public test::GlTest {
     test::GlTest::TearDown();
   }
 
-  Image pass(const ShaderProgram* shader, const ShaderProperties& props) {
+  PixelImage pass(const ShaderProgram* shader, const ShaderProperties& props) {
     RenderTargetSettings s;
     s.width = kWidth;
     s.height = kHeight;
@@ -47,7 +47,7 @@ class ImageFxShaders : public test::GlTest {
     renderer->blit(nullptr, target.get(), shader, props);
     return target->readPixels();
   }
-  static double meanDistance(const Image& a, const Image& b) {
+  static double meanDistance(const PixelImage& a, const PixelImage& b) {
     double sum = 0;
     for (int y = 0; y < a.height; ++y)
       for (int x = 0; x < a.width; ++x) sum += test::colourDistance(a.at(x, y), b.at(x, y));
@@ -58,7 +58,7 @@ class ImageFxShaders : public test::GlTest {
 };
 
 TEST_F(ImageFxShaders, EachEffectChangesThePictureOnlyWhenTurnedUp) {
-  const Image clean = pass(nullptr, {});
+  const PixelImage clean = pass(nullptr, {});
   struct Case {
     const char* shader;
     std::vector<std::pair<const char*, float>> off, on;
@@ -84,23 +84,23 @@ TEST_F(ImageFxShaders, EachEffectChangesThePictureOnlyWhenTurnedUp) {
 }
 
 TEST_F(ImageFxShaders, BloomKeepsOnlyTheBrightAndAddsItBack) {
-  const Image clean = pass(nullptr, {});
+  const PixelImage clean = pass(nullptr, {});
   ShaderProperties high;
   high.setFloat("_Threshold", 2.0f);  // nothing on screen is that bright
-  const Image none = pass(renderer->shader("ImageFx/BloomBright"), high);
+  const PixelImage none = pass(renderer->shader("ImageFx/BloomBright"), high);
   EXPECT_EQ(test::brightness(none.at(kWidth / 2, kHeight / 2)), 0);
   EXPECT_EQ(test::brightness(none.at(2, 2)), 0);
 
   // The background (0.2, 0.3, 0.4) is under a 0.5 threshold; the lit face may not be.
   ShaderProperties low;
   low.setFloat("_Threshold", 0.0f);
-  const Image all = pass(renderer->shader("ImageFx/BloomBright"), low);
+  const PixelImage all = pass(renderer->shader("ImageFx/BloomBright"), low);
   EXPECT_LT(meanDistance(clean, all), 2.0);
 
   // Blurring a picture softens its edges but keeps its overall light.
   ShaderProperties across;
   across.setVector("_Direction", {1, 0, 0, 0});
-  const Image blurred = pass(renderer->shader("ImageFx/BloomBlur"), across);
+  const PixelImage blurred = pass(renderer->shader("ImageFx/BloomBlur"), across);
   EXPECT_GT(meanDistance(clean, blurred), 0.1);
   EXPECT_LT(meanDistance(clean, blurred), 10.0);
 
@@ -116,7 +116,7 @@ TEST_F(ImageFxShaders, BloomKeepsOnlyTheBrightAndAddsItBack) {
   add.setFloat("_BloomIntensity", 0.0f);
   EXPECT_LT(meanDistance(clean, pass(renderer->shader("ImageFx/BloomCombine"), add)), 1.0);
   add.setFloat("_BloomIntensity", 1.0f);
-  const Image doubled = pass(renderer->shader("ImageFx/BloomCombine"), add);
+  const PixelImage doubled = pass(renderer->shader("ImageFx/BloomCombine"), add);
   EXPECT_GT(test::brightness(doubled.at(2, 2)), test::brightness(clean.at(2, 2)) + 100);
 }
 
