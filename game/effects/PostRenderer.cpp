@@ -7,7 +7,9 @@
 
 namespace ah {
 
-void PostRenderer::reflect(TypeBuilder<PostRenderer>& t) { t.field("texture", &PostRenderer::texture); }
+void PostRenderer::reflect(TypeBuilder<PostRenderer>& t) {
+  t.field("texture", &PostRenderer::texture);
+}
 AH_REGISTER_COMPONENT(PostRenderer);
 
 void PostRenderer::awake() {

@@ -16,7 +16,9 @@ void flydistance::reflect(TypeBuilder<flydistance>& t) {
 }
 AH_REGISTER_COMPONENT(flydistance);
 
-void flydistance::start() { random_ = static_cast<float>(world().random().range(0, 65535)); }
+void flydistance::start() {
+  random_ = static_cast<float>(world().random().range(0, 65535));
+}
 
 void flydistance::update() {
   auto* agent = getComponent<NavMeshAgent>();

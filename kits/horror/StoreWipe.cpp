@@ -7,6 +7,8 @@ namespace ah {
 void StoreWipe::reflect(TypeBuilder<StoreWipe>&) {}
 AH_REGISTER_COMPONENT(StoreWipe);
 
-void StoreWipe::start() { prefs().deleteAll(); }
+void StoreWipe::start() {
+  prefs().deleteAll();
+}
 
 }  // namespace ah

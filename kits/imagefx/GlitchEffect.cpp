@@ -14,7 +14,9 @@ void GlitchEffect::reflect(TypeBuilder<GlitchEffect>& t) {
 }
 AH_REGISTER_COMPONENT(GlitchEffect);
 
-void GlitchEffect::awake() { material_ = Material::create("ImageFx/Glitch", "Glitch effect"); }
+void GlitchEffect::awake() {
+  material_ = Material::create("ImageFx/Glitch", "Glitch effect");
+}
 
 void GlitchEffect::onRenderImage(RenderTexture& src, RenderTexture& dst) {
   if (!material_) {

@@ -15,9 +15,9 @@ class GlitchEffect : public Behaviour {
   AH_COMPONENT(GlitchEffect, Behaviour)
 
  public:
-  float intensity = 0.5f;   // 0 leaves the picture alone
-  float blockSize = 24.0f;  // pixels
-  float colorSplit = 0.01f; // of the picture's width
+  float intensity = 0.5f;    // 0 leaves the picture alone
+  float blockSize = 24.0f;   // pixels
+  float colorSplit = 0.01f;  // of the picture's width
   // Frames a glitch pattern holds before the next one is drawn.
   int holdFrames = 3;
 

@@ -43,7 +43,9 @@ void MeshShatter::Explode() {
   // One explosion per object: "Explode" reaches children too and may be sent again.
   if (exploded_ || !isActiveAndEnabled()) return;
   auto* renderer = getComponent<MeshRenderer>();
-  if (!renderer || !renderer->isActiveAndEnabled() || !renderer->mesh || renderer->materials.empty()) return;
+  if (!renderer || !renderer->isActiveAndEnabled() || !renderer->mesh ||
+      renderer->materials.empty())
+    return;
   const BoundingBox local = renderer->mesh->bounds();
   if (local.empty()) return;
   std::string error;

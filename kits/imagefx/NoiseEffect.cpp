@@ -13,7 +13,9 @@ void NoiseEffect::reflect(TypeBuilder<NoiseEffect>& t) {
 }
 AH_REGISTER_COMPONENT(NoiseEffect);
 
-void NoiseEffect::awake() { material_ = Material::create("ImageFx/Noise", "Noise effect"); }
+void NoiseEffect::awake() {
+  material_ = Material::create("ImageFx/Noise", "Noise effect");
+}
 
 void NoiseEffect::onRenderImage(RenderTexture& src, RenderTexture& dst) {
   if (!material_) {

@@ -61,7 +61,8 @@ TEST(flydistance, AnObjectWithoutAnAgentIsLeftAlone) {
 }
 
 TEST(pageposition, ThePageLandsAtEachOfItsThreePlacesAboutAThirdOfTheTime) {
-  const Vec3 places[] = {{24.105f, 11.374f, 0.0f}, {-12.56f, -15.94f, 0.0f}, {7.49f, 1.97f, -12.75f}};
+  const Vec3 places[] = {
+      {24.105f, 11.374f, 0.0f}, {-12.56f, -15.94f, 0.0f}, {7.49f, 1.97f, -12.75f}};
   const Quat rotation = quatFromEuler({90, 270, 0});
   int counts[3] = {0, 0, 0};
   constexpr int kRuns = 600;
@@ -77,7 +78,8 @@ TEST(pageposition, ThePageLandsAtEachOfItsThreePlacesAboutAThirdOfTheTime) {
     for (int i = 0; i < 3; ++i) {
       if (glm::length(at - places[i]) < 1e-3f) found = i;
     }
-    ASSERT_GE(found, 0) << "seed " << seed << " put the page at " << at.x << ", " << at.y << ", " << at.z;
+    ASSERT_GE(found, 0) << "seed " << seed << " put the page at " << at.x << ", " << at.y << ", "
+                        << at.z;
     ++counts[found];
     EXPECT_GT(std::abs(glm::dot(page.transform().rotation(), rotation)), 0.9999f);
   }

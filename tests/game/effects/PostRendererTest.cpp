@@ -61,8 +61,8 @@ TEST(PostRenderer, MakesItsMaterialWithTheStartingValues) {
   ASSERT_NE(t.m, nullptr);
   EXPECT_EQ(t.m->shader().name(), "Custom/VHSeffect");
   // The shader declares every value the pass writes.
-  for (const char* p : {"_SecondaryTex", "_OffsetPosY", "_OffsetColor", "_OffsetDistortion", "_Intensity",
-                        "_OffsetNoiseX", "_OffsetNoiseY"}) {
+  for (const char* p : {"_SecondaryTex", "_OffsetPosY", "_OffsetColor", "_OffsetDistortion",
+                        "_Intensity", "_OffsetNoiseX", "_OffsetNoiseY"}) {
     EXPECT_TRUE(t.m->shader().hasProperty(p)) << p;
   }
   ASSERT_TRUE(t.m->getTexture("_SecondaryTex"));
@@ -91,7 +91,8 @@ TEST(PostRenderer, ColourSeparationFadesOverTheFirstSevenFrames) {
     float previous = t.get("_OffsetColor");
     for (int frame = 1; frame <= 7; ++frame) {
       t.w.frame();
-      EXPECT_NEAR(t.get("_OffsetColor"), 0.01f - 0.001f * static_cast<float>(frame), 1e-6f) << frame;
+      EXPECT_NEAR(t.get("_OffsetColor"), 0.01f - 0.001f * static_cast<float>(frame), 1e-6f)
+          << frame;
       EXPECT_LT(t.get("_OffsetColor"), previous);
       previous = t.get("_OffsetColor");
     }

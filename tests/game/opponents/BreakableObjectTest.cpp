@@ -21,7 +21,9 @@ class ExplodeProbe : public Behaviour {
   int explosions = 0;
   void Explode() { ++explosions; }
 };
-void ExplodeProbe::reflect(TypeBuilder<ExplodeProbe>& t) { t.method("Explode", &ExplodeProbe::Explode); }
+void ExplodeProbe::reflect(TypeBuilder<ExplodeProbe>& t) {
+  t.method("Explode", &ExplodeProbe::Explode);
+}
 AH_REGISTER_COMPONENT(ExplodeProbe);
 
 namespace {

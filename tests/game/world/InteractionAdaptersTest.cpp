@@ -62,7 +62,9 @@ struct CameraRig {
     input.setScript(script);
   }
   AnimationState& move() { return *animation->state("leftcamera"); }
-  void touch(uint64_t frame, InputEvent::Type phase) { script->add(frame, InputEvent::touch(phase, 1, {640, 360})); }
+  void touch(uint64_t frame, InputEvent::Type phase) {
+    script->add(frame, InputEvent::touch(phase, 1, {640, 360}));
+  }
 };
 
 TEST(CameraMovement, OnlyTheReleaseOfTheCameraButtonPlaysTheMoveEachTimeFromTheStart) {
@@ -111,7 +113,8 @@ TEST(CameraMovement, FindsItsAudioSourceAndKeepsTheKeypadLayout) {
   auto* c = w->find("key")->getComponent<CameraMovement>();
   EXPECT_TRUE(c->canPress);
   EXPECT_EQ(c->audioSourceComp.get(), w->find("key")->getComponent<AudioSource>());
-  EXPECT_EQ(c->buttonTypeArray, (std::vector<std::string>{"Numeric", "Backspace", "Confirm", "Exit"}));
+  EXPECT_EQ(c->buttonTypeArray,
+            (std::vector<std::string>{"Numeric", "Backspace", "Confirm", "Exit"}));
   EXPECT_EQ(c->buttonValueArray.size(), 10u);
   EXPECT_EQ(c->buttonValueArray[9], "9");
   EXPECT_EQ(c->maxLenghtCode, 4);

@@ -12,7 +12,8 @@ TEST(StoreWipe, EmptiesEveryKeyBeforeTheFirstFrameAndOnlyThen) {
   prefs().setFloat("senslook", 2.5f);
   prefs().setString("kit.inventory", "key,battery");
   test::TestWorld w;
-  ASSERT_TRUE(w.loadSceneText(R"({"objects": [{"name": "wipe", "components": [{"type": "StoreWipe"}]}]})"))
+  ASSERT_TRUE(
+      w.loadSceneText(R"({"objects": [{"name": "wipe", "components": [{"type": "StoreWipe"}]}]})"))
       << w.lastError();
   w.frame();
   EXPECT_EQ(prefs().size(), 0u);

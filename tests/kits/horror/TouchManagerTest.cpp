@@ -83,8 +83,8 @@ TEST(TouchManager, TouchesAndClicksReachTheObjectUnderThePoint) {
   r.at(8, InputEvent::mouseDown(1));
   r.at(9, InputEvent::mouseUp(1));
   r.w.frames(10);
-  EXPECT_EQ(r.button->got, (std::vector<std::string>{"OnTouchDown@2", "OnTouchUp@4", "OnCustomMouseDown@6",
-                                                     "OnCustomMouseUp@7"}));
+  EXPECT_EQ(r.button->got, (std::vector<std::string>{"OnTouchDown@2", "OnTouchUp@4",
+                                                     "OnCustomMouseDown@6", "OnCustomMouseUp@7"}));
   // The trigger in front was looked through; the side object saw nothing.
   EXPECT_TRUE(r.zone->got.empty());
   EXPECT_TRUE(r.side->got.empty());
@@ -107,7 +107,8 @@ TEST(TouchManager, UpGoesToWhatIsUnderTheReleaseAndMissesSayNothing) {
   r.at(8, InputEvent::touch(Type::TouchBegan, 4, kCentre));
   r.at(8, InputEvent::touch(Type::TouchBegan, 5, side));
   r.w.frames(8);
-  EXPECT_EQ(r.button->got, (std::vector<std::string>{"OnTouchDown@2", "OnTouchDown@6", "OnTouchDown@8"}));
+  EXPECT_EQ(r.button->got,
+            (std::vector<std::string>{"OnTouchDown@2", "OnTouchDown@6", "OnTouchDown@8"}));
   EXPECT_EQ(r.side->got, (std::vector<std::string>{"OnTouchUp@3", "OnTouchDown@8"}));
 }
 

@@ -31,7 +31,9 @@ struct Rig {
     bloom = &o.addComponent<BloomEffect>();
   }
   const FrameCommands& frame() { return w->system<RenderSystem>().lastFrame(); }
-  const BlitCommand& blit(const PassCommand& p, int i) { return frame().blits.at(static_cast<size_t>(p.firstBlit + i)); }
+  const BlitCommand& blit(const PassCommand& p, int i) {
+    return frame().blits.at(static_cast<size_t>(p.firstBlit + i));
+  }
 };
 
 TEST(ImageEffects, EachEffectDrawsThroughItsOwnShaderInComponentOrder) {
@@ -83,9 +85,9 @@ TEST(ImageEffects, BloomBlursTheBrightPartsSmallerAndAddsThemBack) {
   const PassCommand& p = c.passes[0];
   // Bright pass, two rounds of blur across and down, then the combine.
   ASSERT_EQ(p.blitCount, 6);
-  const Material* expected[] = {r.bloom->brightMaterial(),     r.bloom->blurAcrossMaterial(),
-                                r.bloom->blurDownMaterial(),   r.bloom->blurAcrossMaterial(),
-                                r.bloom->blurDownMaterial(),   r.bloom->combineMaterial()};
+  const Material* expected[] = {r.bloom->brightMaterial(),   r.bloom->blurAcrossMaterial(),
+                                r.bloom->blurDownMaterial(), r.bloom->blurAcrossMaterial(),
+                                r.bloom->blurDownMaterial(), r.bloom->combineMaterial()};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(r.blit(p, i).material, expected[i]) << i;
   RenderTexture* glow = r.blit(p, 0).destination;
   EXPECT_EQ(r.blit(p, 0).source, p.source);

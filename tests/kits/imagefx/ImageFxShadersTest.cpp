@@ -65,8 +65,14 @@ TEST_F(ImageFxShaders, EachEffectChangesThePictureOnlyWhenTurnedUp) {
   };
   const Case cases[] = {
       {"ImageFx/Noise",
-       {{"_GrainIntensity", 0.0f}, {"_ScanLineIntensity", 0.0f}, {"_ScanLineCount", 240.0f}, {"_Seed", 3.0f}},
-       {{"_GrainIntensity", 0.5f}, {"_ScanLineIntensity", 0.3f}, {"_ScanLineCount", 24.0f}, {"_Seed", 3.0f}}},
+       {{"_GrainIntensity", 0.0f},
+        {"_ScanLineIntensity", 0.0f},
+        {"_ScanLineCount", 240.0f},
+        {"_Seed", 3.0f}},
+       {{"_GrainIntensity", 0.5f},
+        {"_ScanLineIntensity", 0.3f},
+        {"_ScanLineCount", 24.0f},
+        {"_Seed", 3.0f}}},
       {"ImageFx/Glitch",
        {{"_Intensity", 0.0f}, {"_BlockSize", 8.0f}, {"_ColorSplit", 0.05f}, {"_Seed", 5.0f}},
        {{"_Intensity", 1.0f}, {"_BlockSize", 8.0f}, {"_ColorSplit", 0.05f}, {"_Seed", 5.0f}}},
