@@ -79,13 +79,13 @@ void LevelSlider::Previous() {
   if (from < 0) target_ = std::min(from + kThumbnailWidth, 0.0f);
 }
 
-void LevelSlider::onPointerDown(const PointerEvent& e) {
+void LevelSlider::onPointerDown(const UiPointerEvent& e) {
   dragging_ = true;
   downPointerX_ = e.position.x;
   downX_ = x();
 }
 
-void LevelSlider::onDrag(const PointerEvent& e) {
+void LevelSlider::onDrag(const UiPointerEvent& e) {
   if (!dragging_) return;
   const float moved = (e.position.x - downPointerX_) * unitsPerPixel();
   // One thumbnail of give past either end, then the strip stops (a strip that opened further
@@ -95,7 +95,7 @@ void LevelSlider::onDrag(const PointerEvent& e) {
   setX(std::clamp(downX_ + moved, low, high));
 }
 
-void LevelSlider::onPointerUp(const PointerEvent&) {
+void LevelSlider::onPointerUp(const UiPointerEvent&) {
   if (!dragging_) return;
   dragging_ = false;
   const float moved = x() - downX_;

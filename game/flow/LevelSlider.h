@@ -37,9 +37,9 @@ class LevelSlider final : public Selectable {
   void Next();
   void Previous();
 
-  void onPointerDown(const PointerEvent& e) override;
-  void onDrag(const PointerEvent& e) override;
-  void onPointerUp(const PointerEvent& e) override;
+  void onPointerDown(const UiPointerEvent& e) override;
+  void onDrag(const UiPointerEvent& e) override;
+  void onPointerUp(const UiPointerEvent& e) override;
 
   float x() const;
   // Where the strip is heading (its x once it settles).

@@ -70,10 +70,10 @@ struct SliderScreen {
   float x() const { return strip->anchoredPosition.x; }
   void settle() { w.runFor(2.0); }
   void drag(float fromX, float toX) {
-    ui->pointer(PointerEvent::down({fromX, 360}));
-    ui->pointer(PointerEvent::move({(fromX + toX) / 2, 360}));
-    ui->pointer(PointerEvent::move({toX, 360}));
-    ui->pointer(PointerEvent::up({toX, 360}));
+    ui->pointer(UiPointerEvent::down({fromX, 360}));
+    ui->pointer(UiPointerEvent::move({(fromX + toX) / 2, 360}));
+    ui->pointer(UiPointerEvent::move({toX, 360}));
+    ui->pointer(UiPointerEvent::up({toX, 360}));
   }
 };
 
@@ -135,12 +135,12 @@ TEST(LevelSlider, ADragMovesTheStripAndSettlesOnAThumbnail) {
   };
   for (const Case& c : cases) {
     SliderScreen s("Levels", 1, c.canvasScale);  // opens at 0
-    s.ui->pointer(PointerEvent::down({c.fromX, 360}));
-    s.ui->pointer(PointerEvent::move({c.toX, 360}));
+    s.ui->pointer(UiPointerEvent::down({c.fromX, 360}));
+    s.ui->pointer(UiPointerEvent::move({c.toX, 360}));
     EXPECT_EQ(s.x(), c.whileHeld) << c.label;
     s.w.frames(5);
     EXPECT_EQ(s.x(), c.whileHeld) << c.label << ": a held strip stays under the finger";
-    s.ui->pointer(PointerEvent::up({c.toX, 360}));
+    s.ui->pointer(UiPointerEvent::up({c.toX, 360}));
     s.settle();
     EXPECT_EQ(s.x(), c.settled) << c.label;
   }
