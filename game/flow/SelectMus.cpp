@@ -1,6 +1,8 @@
 #include "game/flow/SelectMus.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/core/PreferenceStore.h"
 
 namespace ah {
@@ -11,7 +13,23 @@ void show(const Ref<GameObject>& o, bool on) {
 }
 }  // namespace
 
-void SelectMus::start() { UpdateTrack(); }
+void SelectMus::start() {
+  if (quietMenuMusic) {
+    GameObject* music = world().find("music");
+    AudioSource* source = music ? music->getComponent<AudioSource>() : nullptr;
+    // A source someone else muted stays theirs to unmute.
+    if (source && !source->mute()) {
+      source->setMute(true);
+      muted_ = Ref<AudioSource>(source);
+    }
+  }
+  UpdateTrack();
+}
+
+void SelectMus::onDisable() {
+  if (AudioSource* source = muted_.get()) source->setMute(false);
+  muted_.reset();
+}
 
 void SelectMus::SelectTrack() {
   prefs().setInt("MusicTrack", prefs().getInt("MusicTrack") + 1);
@@ -30,6 +48,7 @@ void SelectMus::UpdateTrack() {
 void SelectMus::reflect(TypeBuilder<SelectMus>& t) {
   t.field("Tracks", &SelectMus::Tracks);
   t.field("noaudio", &SelectMus::noaudio);
+  t.field("quietMenuMusic", &SelectMus::quietMenuMusic);
   t.method("SelectTrack", &SelectMus::SelectTrack);
   t.method("UpdateTrack", &SelectMus::UpdateTrack);
 }

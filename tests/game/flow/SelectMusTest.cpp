@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Reflection.h"
 #include "game/flow/SelectMus.h"
@@ -66,6 +67,37 @@ TEST(SelectMus, APressFromAnOutOfRangeValueWrapsToTheFirstTrack) {
   m.select->SelectTrack();
   EXPECT_EQ(prefs().getInt("MusicTrack"), 0);
   EXPECT_EQ(m.state(), "x...");
+}
+
+TEST(SelectMus, HoldsTheMenuMusicQuietUntilItsSceneGoes) {
+  ScopedPrefs store;
+  TestWorld w;
+  StubScenes stubs({"Levels"});
+  ASSERT_TRUE(w.loadSceneText(R"({"objects": [
+    {"name": "music", "components": [{"type": "AudioSource"}]},
+    {"name": "Select", "components": [{"type": "SelectMus", "Tracks": ["Track0"]}]}, {"name": "Track0"}]})"))
+      << w.lastError();
+  GameObject* music = w->find("music");
+  music->keepAcrossLoads();
+  auto* source = music->getComponent<AudioSource>();
+  w.frame();
+  EXPECT_TRUE(source->mute());
+  w->loadScene("Levels");
+  w.frame();
+  ASSERT_EQ(w->find("Select"), nullptr);
+  EXPECT_FALSE(source->mute()) << "the next scene hears the menu music again";
+}
+
+TEST(SelectMus, LeavesAMenuMusicMutedElsewhereAsItWas) {
+  ScopedPrefs store;
+  TestWorld w;
+  ASSERT_TRUE(w.loadSceneText(R"({"objects": [
+    {"name": "music", "components": [{"type": "AudioSource", "mute": true}]},
+    {"name": "Select", "components": [{"type": "SelectMus"}]}]})"))
+      << w.lastError();
+  w.frame();
+  w->find("Select")->setActive(false);
+  EXPECT_TRUE(w->find("music")->getComponent<AudioSource>()->mute());
 }
 
 }  // namespace
