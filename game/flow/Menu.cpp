@@ -8,6 +8,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/World.h"
+#include "game/ads/Music.h"
+#include "game/ads/RewardedAds.h"
 
 namespace ah {
 
@@ -26,7 +28,13 @@ void Menu::start() {
   if (GameObject* m = music()) {
     // The loading screen switched the menu music off on the way into the level.
     if (auto* source = m->getComponent<AudioSource>()) source->setEnabled(true);
+    if (Music* mc = m->getComponent<Music>(); mc && mc->play) mc->bannershow();
   }
+}
+
+Music* Menu::musicComponent() {
+  GameObject* m = music();
+  return m ? m->getComponent<Music>() : nullptr;
 }
 
 GameObject* Menu::music() {
@@ -76,6 +84,7 @@ void Menu::level(int number) {
 
 void Menu::Menu1() {
   prefs().setInt("ExitMenu", 0);
+  if (Music* m = musicComponent()) m->play = true;
   load("loadingscreen");
 }
 
@@ -95,6 +104,25 @@ void Menu::BackLevels() {
   }
 }
 
+void Menu::ShowRewardedAd() {
+  // The result may come after this menu is gone: the link reads empty then.
+  RewardedAds::request(world(), RewardedRequester::TemplateMenu, [self = Ref<Menu>(this)](int result) {
+    if (Menu* m = self.get()) m->HandleShowResult(result);
+  });
+}
+
+void Menu::HandleShowResult(int result) { RewardedAds::handleResult(world(), RewardedRequester::TemplateMenu, result); }
+
+void Menu::ShowRewardedAdGold() {
+  RewardedAds::request(world(), RewardedRequester::TemplateMenuGold, [self = Ref<Menu>(this)](int result) {
+    if (Menu* m = self.get()) m->HandleShowResultGold(result);
+  });
+}
+
+void Menu::HandleShowResultGold(int result) {
+  RewardedAds::handleResult(world(), RewardedRequester::TemplateMenuGold, result);
+}
+
 void Menu::reflect(TypeBuilder<Menu>& t) {
   t.field("musicobj", &Menu::musicobj);
   t.method("House", &Menu::House);
@@ -108,6 +136,10 @@ void Menu::reflect(TypeBuilder<Menu>& t) {
   t.method("BackMap", &Menu::BackMap);
   t.method("BackMain", &Menu::BackMain);
   t.method("BackLevels", &Menu::BackLevels);
+  t.method("ShowRewardedAd", &Menu::ShowRewardedAd);
+  t.method("HandleShowResult", &Menu::HandleShowResult);
+  t.method("ShowRewardedAdGold", &Menu::ShowRewardedAdGold);
+  t.method("HandleShowResultGold", &Menu::HandleShowResultGold);
   registerLevelButtons(t, std::make_integer_sequence<int, kLevelButtons>{});
 }
 

@@ -9,6 +9,7 @@
 namespace ah {
 
 class GameObject;
+class Music;
 
 // The button operations of the main menu's way into the level and of the template's map and
 // level-select menus. Each writes its flow keys and asks for the next scene; the scene itself
@@ -42,11 +43,17 @@ class Menu final : public Behaviour {
   void BackMap();
   void BackMain();
   void BackLevels();
+  // Adverts: a video the player may skip, and one watched for 1000 gold.
+  void ShowRewardedAd();
+  void HandleShowResult(int result);
+  void ShowRewardedAdGold();
+  void HandleShowResultGold(int result);
 
  private:
   void enterMap(int map, std::string_view scene);
   void load(std::string_view scene);
   GameObject* music();
+  Music* musicComponent();
 };
 
 }  // namespace ah

@@ -23,7 +23,7 @@ using Keys = std::map<std::string, int>;
 struct MenuScene {
   ScopedPrefs store;
   TestWorld w;
-  StubScenes stubs{flowSceneNames()};
+  StubContent stubs{"Main", "Menu", "Levels", "Level2", "Level3", "Level4", "Loading", "loadingscreen"};
   Menu* menu = nullptr;
 
   explicit MenuScene(bool withMusic = true) {

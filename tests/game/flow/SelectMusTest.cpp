@@ -72,7 +72,7 @@ TEST(SelectMus, APressFromAnOutOfRangeValueWrapsToTheFirstTrack) {
 TEST(SelectMus, HoldsTheMenuMusicQuietUntilItsSceneGoes) {
   ScopedPrefs store;
   TestWorld w;
-  StubScenes stubs({"Levels"});
+  StubContent stubs{"Levels"};
   ASSERT_TRUE(w.loadSceneText(R"({"objects": [
     {"name": "music", "components": [{"type": "AudioSource"}]},
     {"name": "Select", "components": [{"type": "SelectMus", "Tracks": ["Track0"]}]}, {"name": "Track0"}]})"))
