@@ -4,13 +4,19 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Reflection.h"
+#include "game/ads/Music.h"
 #include "game/flow/Menu.h"
+#include "kits/adsdk/AdServices.h"
+#include "kits/adsdk/LocalBannerInterstitialSdk.h"
+#include "kits/adsdk/LocalFallbackInterstitialSdk.h"
+#include "kits/adsdk/LocalRewardedVideoSdk.h"
 #include "tests/game/flow/FlowFixture.h"
 
 namespace ah::test {
@@ -143,6 +149,128 @@ TEST(Menu, WorksWithoutAMusicObject) {
   s.press("Menu1");
   EXPECT_EQ(s.scene(), "loadingscreen");
   EXPECT_EQ(problemsLogged(), "");
+}
+
+}  // namespace
+}  // namespace ah::test
+
+namespace ah::test {
+namespace {
+
+// The template menu's two advert buttons, with readiness and the viewer's choice scripted.
+struct AdvertMenu {
+  ScopedPrefs store;
+  TestWorld w;
+  Menu* menu = nullptr;
+  LocalRewardedVideoSdk* video = nullptr;
+  LocalFallbackInterstitialSdk* fallback = nullptr;
+  AdvertMenu(std::string_view placement, bool ready, std::optional<int> result) {
+    EXPECT_TRUE(w.loadSceneText(R"({"objects": [{"name": "Menu", "components": [{"type": "Menu"}]}]})"));
+    menu = w->find("Menu")->getComponent<Menu>();
+    video = AdServices::of(w.world()).localRewardedVideo();
+    fallback = AdServices::of(w.world()).localFallbackInterstitial();
+    video->setReady(placement, ready);
+    video->setNextResult(result);
+    fallback->setCached(kHomeScreenLocation, true);
+    w.frame();
+    Log::clear();
+  }
+};
+
+TEST(MenuAdverts, GoldVideoAddsExactlyOneThousandOnlyWhenWatchedToTheEnd) {
+  struct Case {
+    bool ready;
+    int result;
+    int gold;
+    const char* log;  // empty: nothing logged
+    LogLevel level;
+  };
+  const Case cases[] = {
+      {true, 2, 1250, "The ad was successfully shown.", LogLevel::Info},
+      {true, 1, 250, "The ad was skipped before reaching the end.", LogLevel::Info},
+      {true, 0, 250, "The ad failed to be shown.", LogLevel::Error},
+      {false, 2, 250, "", LogLevel::Info},
+  };
+  for (const Case& c : cases) {
+    AdvertMenu m(kPlacementRewardedVideo, c.ready, c.result);
+    prefs().setInt("Gold", 250);
+    ASSERT_TRUE(invokeMethod(*m.menu, "ShowRewardedAdGold"));
+    m.w.frames(2);
+    const std::string label = fmt::format("ready {}, result {}", c.ready, c.result);
+    EXPECT_EQ(prefs().getInt("Gold"), c.gold) << label;
+    EXPECT_EQ(m.video->showCount(), c.ready ? 1 : 0) << label;
+    EXPECT_EQ(m.fallback->shownCount(), 0) << label << ": the gold button has no fallback";
+    if (*c.log) {
+      EXPECT_TRUE(Log::contains(c.log, c.level)) << label;
+    } else {
+      EXPECT_TRUE(Log::entries().empty()) << label;
+    }
+  }
+}
+
+TEST(MenuAdverts, VideoFallsBackToTheFallbackInterstitialUnlessFinished) {
+  struct Case {
+    bool ready;
+    int result;
+    int fallbackShown;
+  };
+  const Case cases[] = {{true, 2, 0}, {true, 1, 1}, {true, 0, 1}, {false, 2, 1}};
+  for (const Case& c : cases) {
+    AdvertMenu m(kPlacementVideo, c.ready, c.result);
+    prefs().setInt("Gold", 250);
+    ASSERT_TRUE(invokeMethod(*m.menu, "ShowRewardedAd"));
+    m.w.frames(2);
+    const std::string label = fmt::format("ready {}, result {}", c.ready, c.result);
+    EXPECT_EQ(m.video->lastPlacement(), c.ready ? kPlacementVideo : "") << label;
+    EXPECT_EQ(m.fallback->shownCount(), c.fallbackShown) << label;
+    EXPECT_EQ(prefs().getInt("Gold"), 250) << label << ": no reward for this one";
+  }
+}
+
+TEST(MenuAdverts, AResultHandlerOutsideTheTableDoesNothing) {
+  AdvertMenu m(kPlacementRewardedVideo, true, std::nullopt);
+  prefs().setInt("Gold", 5);
+  m.menu->HandleShowResultGold(3);
+  m.menu->HandleShowResult(-1);
+  EXPECT_EQ(prefs().getInt("Gold"), 5);
+  EXPECT_EQ(m.fallback->shownCount(), 0);
+  EXPECT_TRUE(Log::entries().empty());
+}
+
+TEST(MenuAdverts, AResultAfterTheMenuIsGoneIsDropped) {
+  // Watched to the end, but the menu went before the result came.
+  AdvertMenu m(kPlacementRewardedVideo, true, 2);
+  prefs().setInt("Gold", 5);
+  m.menu->ShowRewardedAdGold();
+  m.w->destroyImmediate(*m.w->find("Menu"));
+  m.w.frames(2);
+  EXPECT_EQ(m.video->showCount(), 1);
+  EXPECT_EQ(prefs().getInt("Gold"), 5);
+}
+
+// The main menu re-shows the banner that the loading screen hid, once the player has been
+// into the level from it.
+TEST(MenuAdverts, MainMenuShowsTheBannerAgainAfterPlay) {
+  for (bool played : {true, false}) {
+    ScopedPrefs store;
+    TestWorld w;
+    StubContent content{"loadingscreen"};
+    const char* mainMenu = R"({"objects": [{"prefab": "music"}, {"name": "Menu", "components": [{"type": "Menu"}]}]})";
+    content.writeScene("Main", mainMenu);
+    ASSERT_TRUE(w->loadSceneNow("Main"));
+    w.runFor(1.5);
+    auto* banners = AdServices::of(w.world()).localBannerInterstitial();
+    ASSERT_EQ(banners->bannersVisible(), 1) << "shown at start-up";
+    if (played) {
+      ASSERT_TRUE(invokeMethod(*w->find("Menu")->getComponent<Menu>(), "Menu1"));
+    }
+    Music::instance()->bannerhide();
+    w.frame();
+    w->loadScene("Main");
+    w.frames(2);
+    EXPECT_EQ(banners->bannersVisible(), played ? 1 : 0) << "played " << played;
+    EXPECT_EQ(Music::instance()->play, played);
+  }
 }
 
 }  // namespace
