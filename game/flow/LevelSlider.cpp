@@ -105,6 +105,15 @@ void LevelSlider::onPointerUp(const UiPointerEvent&) {
   target_ = std::clamp(page * kThumbnailWidth, minX(), 0.0f);
 }
 
+void LevelSlider::onDisable() {
+  Selectable::onDisable();
+  // A drag cut short by hiding the screen settles where it was when the screen comes back.
+  if (dragging_) {
+    dragging_ = false;
+    target_ = std::clamp(std::round(x() / kThumbnailWidth) * kThumbnailWidth, minX(), 0.0f);
+  }
+}
+
 void LevelSlider::reflect(TypeBuilder<LevelSlider>& t) {
   t.field("content", &LevelSlider::content);
   t.field("settleRate", &LevelSlider::settleRate);

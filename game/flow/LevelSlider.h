@@ -40,6 +40,7 @@ class LevelSlider final : public Selectable {
   void onPointerDown(const UiPointerEvent& e) override;
   void onDrag(const UiPointerEvent& e) override;
   void onPointerUp(const UiPointerEvent& e) override;
+  void onDisable() override;
 
   float x() const;
   // Where the strip is heading (its x once it settles).

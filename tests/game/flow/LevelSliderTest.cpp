@@ -146,6 +146,16 @@ TEST(LevelSlider, ADragMovesTheStripAndSettlesOnAThumbnail) {
   }
 }
 
+TEST(LevelSlider, ADragCutShortByHidingTheScreenStillSettles) {
+  SliderScreen s("Levels", 1);
+  s.ui->pointer(UiPointerEvent::down({640, 360}));
+  s.ui->pointer(UiPointerEvent::move({290, 360}));
+  s.w->find("Canvas")->setActive(false);
+  s.w->find("Canvas")->setActive(true);
+  s.settle();
+  EXPECT_EQ(s.x(), -400);
+}
+
 TEST(LevelSlider, SlidesWhileTheGameIsPaused) {
   SliderScreen s("Levels", 3);
   s.w->time().timeScale = 0;
