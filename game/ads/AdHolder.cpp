@@ -14,10 +14,13 @@ AH_REGISTER_COMPONENT(AdHolder);
 
 void AdHolder::RequestInterstitial() {
   AdServices& ads = AdServices::of(world());
-  inter = ads.bannerInterstitial().createInterstitial(ads.settings().bannerInterstitial.interstitialUnit);
+  inter = ads.bannerInterstitial().createInterstitial(
+      ads.settings().bannerInterstitial.interstitialUnit);
   if (inter) inter->loadAd(AdRequest{});
 }
 
-void AdHolder::Exit() { SystemServices::requestQuit(); }
+void AdHolder::Exit() {
+  SystemServices::requestQuit();
+}
 
 }  // namespace ah

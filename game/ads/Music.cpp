@@ -18,7 +18,9 @@ void Music::reflect(TypeBuilder<Music>& t) {
 }
 AH_REGISTER_COMPONENT(Music);
 
-Music* Music::instance() { return music ? music->getComponent<Music>() : nullptr; }
+Music* Music::instance() {
+  return music ? music->getComponent<Music>() : nullptr;
+}
 
 void Music::awake() {
   if (!music) {
@@ -54,7 +56,8 @@ void Music::RequestBanner() {
 
 void Music::RequestInterstitial() {
   AdServices& ads = AdServices::of(world());
-  inter = ads.bannerInterstitial().createInterstitial(ads.settings().bannerInterstitial.interstitialUnit);
+  inter = ads.bannerInterstitial().createInterstitial(
+      ads.settings().bannerInterstitial.interstitialUnit);
   if (inter) inter->loadAd(AdRequest{});
 }
 

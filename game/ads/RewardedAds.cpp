@@ -29,14 +29,16 @@ void fallbackOrMusic(World& world, bool musicRequired) {
 }  // namespace
 
 std::string_view RewardedAds::placement(RewardedRequester requester) {
-  return requester == RewardedRequester::TemplateMenuGold ? kPlacementRewardedVideo : kPlacementVideo;
+  return requester == RewardedRequester::TemplateMenuGold ? kPlacementRewardedVideo
+                                                          : kPlacementVideo;
 }
 
 void RewardedAds::showFallbackInterstitial(World& world) {
   AdServices::of(world).fallbackInterstitial().showInterstitial(kHomeScreenLocation);
 }
 
-void RewardedAds::request(World& world, RewardedRequester requester, std::function<void(int)> handler) {
+void RewardedAds::request(World& world, RewardedRequester requester,
+                          std::function<void(int)> handler) {
   RewardedVideoSdk& video = AdServices::of(world).rewardedVideo();
   const std::string_view where = placement(requester);
   if (video.isReady(where)) {
@@ -65,8 +67,10 @@ void RewardedAds::handleResult(World& world, RewardedRequester requester, int re
   const bool finished = result == AdResult::Finished;
   switch (requester) {
     case RewardedRequester::LevelPanel:
-      if (finished) musicInterstitial();
-      else showFallbackInterstitial(world);
+      if (finished)
+        musicInterstitial();
+      else
+        showFallbackInterstitial(world);
       break;
     case RewardedRequester::PauseMenu:
     case RewardedRequester::TemplateMenu:

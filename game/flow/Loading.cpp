@@ -5,10 +5,14 @@
 
 namespace ah {
 
-void Loading::reflect(TypeBuilder<Loading>& t) { t.method("Begin", &Loading::Begin); }
+void Loading::reflect(TypeBuilder<Loading>& t) {
+  t.method("Begin", &Loading::Begin);
+}
 AH_REGISTER_COMPONENT(Loading);
 
-void Loading::start() { startSequence(run()); }
+void Loading::start() {
+  startSequence(run());
+}
 
 Sequence Loading::run() {
   co_await wait(1.0f);

@@ -21,9 +21,13 @@ void LocalisedMessage::apply(std::string& target) const {
   target = std::string(select(SystemServices::systemLanguage(), target));
 }
 
-void LocalisedMessage::apply(Text& target) const { apply(target.text); }
+void LocalisedMessage::apply(Text& target) const {
+  apply(target.text);
+}
 
-void LocalisedMessage::apply(Text3D& target) const { apply(target.text); }
+void LocalisedMessage::apply(Text3D& target) const {
+  apply(target.text);
+}
 
 std::string LocalisedMessage::resolve() const {
   std::string s;

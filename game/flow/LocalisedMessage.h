@@ -27,10 +27,10 @@ class LocalisedMessage {
 
   // A language left out (nullopt) shows the English text.
   constexpr explicit LocalisedMessage(Texts texts) : texts_(texts) {}
-  constexpr LocalisedMessage(std::string_view english, std::string_view french, std::string_view italian,
-                             std::string_view german, std::string_view spanish,
-                             std::string_view portuguese, std::string_view russian,
-                             std::string_view chinese)
+  constexpr LocalisedMessage(std::string_view english, std::string_view french,
+                             std::string_view italian, std::string_view german,
+                             std::string_view spanish, std::string_view portuguese,
+                             std::string_view russian, std::string_view chinese)
       : texts_{english, french, italian, german, spanish, portuguese, russian, chinese} {}
 
   // A chain that only sets its target when a language matches: an unmatched language (or one
@@ -41,7 +41,9 @@ class LocalisedMessage {
     return m;
   }
 
-  constexpr const std::optional<std::string_view>& text(size_t index) const { return texts_[index]; }
+  constexpr const std::optional<std::string_view>& text(size_t index) const {
+    return texts_[index];
+  }
   std::string_view english() const { return texts_[0].value_or(std::string_view{}); }
 
   // What the rule leaves in a target that held `current`, for `language`.

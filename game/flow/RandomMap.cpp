@@ -4,6 +4,8 @@
 
 namespace ah {
 
-int drawRandomMap(Random& random) { return random.range(0, 3); }
+int drawRandomMap(Random& random) {
+  return random.range(0, 3);
+}
 
 }  // namespace ah

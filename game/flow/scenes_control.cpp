@@ -14,7 +14,8 @@ AH_REGISTER_COMPONENT(scenes_control);
 void scenes_control::onGUI() {
   const int x = Screen::width() / 2 - 50;
   for (int n = 1; n <= 5; ++n) {
-    if (Gui::button(UiRect(static_cast<float>(x), 50.0f * n, 100, 20), fmt::format("scene {}", n))) {
+    if (Gui::button(UiRect(static_cast<float>(x), 50.0f * n, 100, 20),
+                    fmt::format("scene {}", n))) {
       world().loadScene(n);
     }
   }

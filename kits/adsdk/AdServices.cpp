@@ -24,7 +24,8 @@ nlohmann::json adsBlock(const World& world) {
 
 }  // namespace
 
-AdServices::AdServices(World& world) : world_(world), settings_(AdSettings::fromJson(adsBlock(world))) {
+AdServices::AdServices(World& world)
+    : world_(world), settings_(AdSettings::fromJson(adsBlock(world))) {
   auto banners = std::make_unique<LocalBannerInterstitialSdk>(settings_.bannerInterstitial);
   auto rewarded = std::make_unique<LocalRewardedVideoSdk>(settings_.rewardedVideo);
   auto fallback = std::make_unique<LocalFallbackInterstitialSdk>(settings_.fallbackInterstitial);

@@ -14,9 +14,12 @@ class Reader {
     if (!j_.is_object() || !j_.contains(key)) return;
     const auto& v = j_.at(key);
     bool ok = false;
-    if constexpr (std::is_same_v<T, bool>) ok = v.is_boolean();
-    else if constexpr (std::is_same_v<T, std::string>) ok = v.is_string();
-    else ok = v.is_number();
+    if constexpr (std::is_same_v<T, bool>)
+      ok = v.is_boolean();
+    else if constexpr (std::is_same_v<T, std::string>)
+      ok = v.is_string();
+    else
+      ok = v.is_number();
     if (!ok) {
       Log::errorf("settings.json: {}/{}: wrong type ({})", path_, key, v.dump());
       return;

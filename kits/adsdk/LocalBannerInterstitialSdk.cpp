@@ -108,7 +108,8 @@ class LocalInterstitial final : public InterstitialAd {
 
 }  // namespace
 
-LocalBannerInterstitialSdk::LocalBannerInterstitialSdk(const AdSettings::BannerInterstitial& settings)
+LocalBannerInterstitialSdk::LocalBannerInterstitialSdk(
+    const AdSettings::BannerInterstitial& settings)
     : state_(std::make_shared<State>()) {
   state_->settings = settings;
 }
@@ -136,7 +137,8 @@ std::shared_ptr<BannerView> LocalBannerInterstitialSdk::createBanner(std::string
   return std::make_shared<LocalBanner>(state_, std::move(banner));
 }
 
-std::shared_ptr<InterstitialAd> LocalBannerInterstitialSdk::createInterstitial(std::string_view unitId) {
+std::shared_ptr<InterstitialAd> LocalBannerInterstitialSdk::createInterstitial(
+    std::string_view unitId) {
   auto ad = std::make_shared<State::Interstitial>();
   ad->unit = std::string(unitId);
   state_->interstitials.push_back(ad);
@@ -180,18 +182,31 @@ void LocalBannerInterstitialSdk::draw(int screenWidth, int screenHeight) {
   }
 }
 
-int LocalBannerInterstitialSdk::initializeCount() const { return state_->initializeCount; }
-const std::string& LocalBannerInterstitialSdk::applicationId() const { return state_->applicationId; }
-int LocalBannerInterstitialSdk::bannersCreated() const { return state_->bannersCreated; }
-int LocalBannerInterstitialSdk::interstitialsCreated() const { return state_->interstitialsCreated; }
-int LocalBannerInterstitialSdk::interstitialsShown() const { return state_->interstitialsShown; }
-bool LocalBannerInterstitialSdk::interstitialOnScreen() const { return state_->onScreen; }
+int LocalBannerInterstitialSdk::initializeCount() const {
+  return state_->initializeCount;
+}
+const std::string& LocalBannerInterstitialSdk::applicationId() const {
+  return state_->applicationId;
+}
+int LocalBannerInterstitialSdk::bannersCreated() const {
+  return state_->bannersCreated;
+}
+int LocalBannerInterstitialSdk::interstitialsCreated() const {
+  return state_->interstitialsCreated;
+}
+int LocalBannerInterstitialSdk::interstitialsShown() const {
+  return state_->interstitialsShown;
+}
+bool LocalBannerInterstitialSdk::interstitialOnScreen() const {
+  return state_->onScreen;
+}
 
 int LocalBannerInterstitialSdk::bannersVisible() const {
-  return static_cast<int>(std::count_if(state_->banners.begin(), state_->banners.end(), [](const auto& w) {
-    auto b = w.lock();
-    return b && b->wantShown && b->loader.loaded;
-  }));
+  return static_cast<int>(
+      std::count_if(state_->banners.begin(), state_->banners.end(), [](const auto& w) {
+        auto b = w.lock();
+        return b && b->wantShown && b->loader.loaded;
+      }));
 }
 
 void LocalBannerInterstitialSdk::closeInterstitial() {

@@ -5,7 +5,8 @@
 
 namespace ah {
 
-LocalFallbackInterstitialSdk::LocalFallbackInterstitialSdk(const AdSettings::FallbackInterstitial& settings)
+LocalFallbackInterstitialSdk::LocalFallbackInterstitialSdk(
+    const AdSettings::FallbackInterstitial& settings)
     : settings_(settings) {}
 
 void LocalFallbackInterstitialSdk::configure(const AdSettings::FallbackInterstitial& settings) {

@@ -1,8 +1,8 @@
 #include "kits/adsdk/LocalRewardedVideoSdk.h"
 
-#include <cmath>
-
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/ui/Gui.h"
@@ -12,7 +12,9 @@ namespace ah {
 LocalRewardedVideoSdk::LocalRewardedVideoSdk(const AdSettings::RewardedVideo& settings)
     : settings_(settings) {}
 
-void LocalRewardedVideoSdk::configure(const AdSettings::RewardedVideo& settings) { settings_ = settings; }
+void LocalRewardedVideoSdk::configure(const AdSettings::RewardedVideo& settings) {
+  settings_ = settings;
+}
 
 bool LocalRewardedVideoSdk::isReady(std::string_view placement) {
   // One video at a time.
@@ -83,7 +85,8 @@ void LocalRewardedVideoSdk::draw(int screenWidth, int screenHeight) {
   Gui::setColor(Color(0.1f, 0.1f, 0.1f, 1.0f));
   Gui::box(UiRect(0, 0, w, h), "Video advert");
   Gui::setColor(Color::white());
-  const int left = static_cast<int>(std::ceil(std::max(0.0f, settings_.videoSeconds - current_->elapsed)));
+  const int left =
+      static_cast<int>(std::ceil(std::max(0.0f, settings_.videoSeconds - current_->elapsed)));
   Gui::label(UiRect(w / 2 - 100, h / 2 - 10, 200, 20), fmt::format("Video advert: {} s", left));
   if (Gui::button(UiRect(w - 90, 10, 80, 30), "Skip")) skip();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,7 +11,6 @@
 
 #include "engine/core/Content.h"
 #include "tests/support/Fixtures.h"
-#include <gtest/gtest.h>
 
 namespace ah::test {
 
@@ -19,7 +19,8 @@ namespace ah::test {
 // scenes can be written as JSON. The previous content root comes back afterwards.
 class StubContent {
  public:
-  explicit StubContent(std::initializer_list<const char*> stubScenes) : saved_(Content::root()) {
+  explicit StubContent(std::initializer_list<const char*> stubScenes = {})
+      : saved_(Content::root()) {
     namespace fs = std::filesystem;
     static std::atomic<int> counter{0};
     root_ = fs::temp_directory_path() /
@@ -28,7 +29,8 @@ class StubContent {
     fs::create_directories(root_ / "scenes");
     const fs::path build = buildContentDir();
     for (const auto& entry : fs::directory_iterator(build)) {
-      if (entry.path().filename() != "scenes") fs::create_symlink(entry.path(), root_ / entry.path().filename());
+      if (entry.path().filename() != "scenes")
+        fs::create_symlink(entry.path(), root_ / entry.path().filename());
     }
     for (const auto& entry : fs::directory_iterator(build / "scenes")) {
       fs::create_symlink(entry.path(), root_ / "scenes" / entry.path().filename());

@@ -134,7 +134,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(GlContext& context, const std::st
     Log::errorf("renderer: the built-in shaders in '{}' are missing or broken", shaderDir);
     return nullptr;
   }
-  Image white(1, 1, {255, 255, 255, 255});
+  PixelImage white(1, 1, {255, 255, 255, 255});
   TextureSettings ts;
   ts.mipmaps = false;
   r->white_ = GlTexture::fromImage(white, ts);

@@ -53,9 +53,14 @@ TEST(LoadingScreen, GoesByTheExitKeyWhateverTheMap) {
     const char* expected;
   };
   const Case cases[] = {
-      {{}, "mansion"},           {{0, std::nullopt}, "mansion"}, {{1, std::nullopt}, "Main"},
-      {{1, 2}, "Main"},          {{1, 3}, "Main"},               {{2, 0}, "mansion"},
-      {{0, 3}, "mansion"},       {{-1, 1}, "mansion"},
+      {{}, "mansion"},
+      {{0, std::nullopt}, "mansion"},
+      {{1, std::nullopt}, "Main"},
+      {{1, 2}, "Main"},
+      {{1, 3}, "Main"},
+      {{2, 0}, "mansion"},
+      {{0, 3}, "mansion"},
+      {{-1, 1}, "mansion"},
   };
   for (const Case& c : cases) {
     LoadingWorld lw;
@@ -124,16 +129,11 @@ TEST(LoadingScene, LoadsTheMapTableAfterOneSecond) {
     const char* expected;  // null: stays
   };
   const Case cases[] = {
-      {{}, "parking"},
-      {{0, 0}, "parking"},
-      {{0, 1}, "club"},
-      {{std::nullopt, 2}, "mansion"},
-      {{0, 3}, "factory"},
-      {{1, std::nullopt}, "Menu"},
-      {{1, 2}, "Menu"},
-      {{1, 3}, "Menu"},
-      {{2, 1}, "club"},
-      {{0, 4}, nullptr},
+      {{}, "parking"},     {{0, 0}, "parking"},
+      {{0, 1}, "club"},    {{std::nullopt, 2}, "mansion"},
+      {{0, 3}, "factory"}, {{1, std::nullopt}, "Menu"},
+      {{1, 2}, "Menu"},    {{1, 3}, "Menu"},
+      {{2, 1}, "club"},    {{0, 4}, nullptr},
       {{1, -1}, nullptr},
   };
   for (const Case& c : cases) {
@@ -178,10 +178,11 @@ TEST(DevelopmentButtons, MenuGoesToTheFirstSceneAndTheHubToItsDemos) {
   };
   // An 800-pixel screen: the hub's buttons span x 350..450.
   const Case cases[] = {
-      {"back_to_menu4", {40, 20}, 0},   {"back_to_menu4", {69, 29}, 0}, {"back_to_menu4", {75, 20}, -1},
-      {"scenes_control", {400, 60}, 1}, {"scenes_control", {351, 110}, 2}, {"scenes_control", {449, 160}, 3},
-      {"scenes_control", {400, 210}, 4}, {"scenes_control", {400, 260}, 5}, {"scenes_control", {460, 60}, -1},
-      {"scenes_control", {400, 85}, -1},
+      {"back_to_menu4", {40, 20}, 0},    {"back_to_menu4", {69, 29}, 0},
+      {"back_to_menu4", {75, 20}, -1},   {"scenes_control", {400, 60}, 1},
+      {"scenes_control", {351, 110}, 2}, {"scenes_control", {449, 160}, 3},
+      {"scenes_control", {400, 210}, 4}, {"scenes_control", {400, 260}, 5},
+      {"scenes_control", {460, 60}, -1}, {"scenes_control", {400, 85}, -1},
   };
   const std::vector<std::string> build = {"Main", "mansion", "Menu", "parking", "club", "factory"};
   for (const Case& c : cases) {
@@ -190,14 +191,17 @@ TEST(DevelopmentButtons, MenuGoesToTheFirstSceneAndTheHubToItsDemos) {
     Screen::setSize(800, 600);
     UiSystem& ui = lw.w->system<UiSystem>();
     ui.setScreenSize(800, 600);
-    lw.content.writeScene("demo", std::string(R"({"objects": [{"name": "dev", "components": [{"type": ")") +
-                                      c.component + R"("}]}]})");
+    lw.content.writeScene("demo",
+                          std::string(R"({"objects": [{"name": "dev", "components": [{"type": ")") +
+                              c.component + R"("}]}]})");
     ASSERT_TRUE(lw.w->loadSceneNow("demo")) << lw.w.lastError();
     lw.w.frame();
     click(ui, c.press);
     lw.w.frames(2);
-    const std::string expected = c.buildIndex < 0 ? "demo" : build[static_cast<size_t>(c.buildIndex)];
-    EXPECT_EQ(lw.w->activeScene().name, expected) << c.component << " at " << c.press.x << "," << c.press.y;
+    const std::string expected =
+        c.buildIndex < 0 ? "demo" : build[static_cast<size_t>(c.buildIndex)];
+    EXPECT_EQ(lw.w->activeScene().name, expected)
+        << c.component << " at " << c.press.x << "," << c.press.y;
   }
 }
 

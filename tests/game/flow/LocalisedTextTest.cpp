@@ -26,7 +26,8 @@ struct Caption {
   textslanguages& labels;
 };
 
-Caption makeCaption(test::TestWorld& w, std::initializer_list<const char*> flags, std::string initial = "") {
+Caption makeCaption(test::TestWorld& w, std::initializer_list<const char*> flags,
+                    std::string initial = "") {
   GameObject& o = w.make("caption");
   o.setActive(false);
   Text& text = o.addComponent<Text>();
@@ -47,28 +48,39 @@ const LabelRow kLabels[] = {
     {"easy", {"easy", "facile", "facile", "einfach", "fácil", "fácil", "легко", "简单"}},
     {"normal", {"normal", "Ordinaire", "normale", "normal", "normal", "normal", "обычный", "正常"}},
     {"hard", {"hard", "difficile", "difficile", "schwer", "Difícil", "Difícil", "жесткий", "硬"}},
-    {"extreme", {"extreme", "extrême", "estremo", "extrem", "extremo", "extremo", "экстремальный", "极端"}},
+    {"extreme",
+     {"extreme", "extrême", "estremo", "extrem", "extremo", "extremo", "экстремальный", "极端"}},
     {"play", {"play", "jouer", "giocare", "abspielen", "jugar", "jogar", "играть в", "玩"}},
-    {"more", {"more games", "plus de jeux", "più giochi", "mehr Spiele", "más juegos", "mais jogos", "больше игр",
-              "更多游戏"}},
-    {"rate", {"rate game", "jeu de taux", "tasso di gioco", "rate Spiel", "califica el juego", "taxa de jogo",
-              "оценить игру", "评分游戏"}},
-    {"loading", {"loading", "chargement", "Caricamento in corso", "Wird geladen", "cargando", "Carregando",
-                 "погрузка", "装货"}},
-    {"look", {"aim velocity", "vitesse de visée", "velocità di mira", "Zielgeschwindigkeit",
-              "velocidad de puntería", "velocidade de mira", "скорость прицеливания", "瞄准速度"}},
+    {"more",
+     {"more games", "plus de jeux", "più giochi", "mehr Spiele", "más juegos", "mais jogos",
+      "больше игр", "更多游戏"}},
+    {"rate",
+     {"rate game", "jeu de taux", "tasso di gioco", "rate Spiel", "califica el juego",
+      "taxa de jogo", "оценить игру", "评分游戏"}},
+    {"loading",
+     {"loading", "chargement", "Caricamento in corso", "Wird geladen", "cargando", "Carregando",
+      "погрузка", "装货"}},
+    {"look",
+     {"aim velocity", "vitesse de visée", "velocità di mira", "Zielgeschwindigkeit",
+      "velocidad de puntería", "velocidade de mira", "скорость прицеливания", "瞄准速度"}},
     {"pause", {"pause", "pause", "pausa", "Pause", "pausa", "pausa", "Пауза", "暂停"}},
-    {"continuetext", {"continue", "continuer", "continuare", "weiter", "Continuar", "continuar", "продолжать",
-                      "继续"}},
-    {"back", {"back menu", "retour menu", "menu indietro", "Zurück-Menü", "volver menú", "menu de volta",
-              "назад меню", "后菜单"}},
-    {"retry", {"retry", "réessayer", "riprovare", "erneut versuchen", "reintentar", "tentar novamente",
-               "Повторная попытка", "重试"}},
-    {"caugh", {"I caught you!", "Je t'ai attrapé!", "Ti ho preso!", "Ich habe Dich gefangen!", "¡Te atrape!",
-               "Eu peguei você!", "Я поймал тебя!", "我抓到你了！"}},
-    {"textteacher", {"teacher", "professeur", "insegnante", "Lehrer", "profesor", "professor", "учитель", "老师"}},
-    {"textselectskin", {"choose skin", "choisissez la peau", "scegli la pelle", "Haut wählen", "elige la piel",
-                        "escolha a pele", "выбрать скин", "选择皮肤"}},
+    {"continuetext",
+     {"continue", "continuer", "continuare", "weiter", "Continuar", "continuar", "продолжать",
+      "继续"}},
+    {"back",
+     {"back menu", "retour menu", "menu indietro", "Zurück-Menü", "volver menú", "menu de volta",
+      "назад меню", "后菜单"}},
+    {"retry",
+     {"retry", "réessayer", "riprovare", "erneut versuchen", "reintentar", "tentar novamente",
+      "Повторная попытка", "重试"}},
+    {"caugh",
+     {"I caught you!", "Je t'ai attrapé!", "Ti ho preso!", "Ich habe Dich gefangen!", "¡Te atrape!",
+      "Eu peguei você!", "Я поймал тебя!", "我抓到你了！"}},
+    {"textteacher",
+     {"teacher", "professeur", "insegnante", "Lehrer", "profesor", "professor", "учитель", "老师"}},
+    {"textselectskin",
+     {"choose skin", "choisissez la peau", "scegli la pelle", "Haut wählen", "elige la piel",
+      "escolha a pele", "выбрать скин", "选择皮肤"}},
     {"texttitle",
      {"welcome, your soccer ball is on the rooftop, try to catch it!",
       "bienvenue, votre ballon de football est sur le toit, essayez de l'attraper!",
@@ -86,10 +98,21 @@ TEST(Textslanguages, EveryLabelInEveryLanguage) {
     const char* code;
     int column;
   };
-  const Device devices[] = {{"en_GB.UTF-8", 0}, {"fr_FR", 1}, {"it_IT", 2}, {"de_AT", 3},    {"es_MX", 4},
-                            {"pt_BR", 5},       {"pt_PT", 5}, {"ru_RU", 6}, {"zh_CN", 7},    {"zh_Hans", 7},
+  const Device devices[] = {{"en_GB.UTF-8", 0},
+                            {"fr_FR", 1},
+                            {"it_IT", 2},
+                            {"de_AT", 3},
+                            {"es_MX", 4},
+                            {"pt_BR", 5},
+                            {"pt_PT", 5},
+                            {"ru_RU", 6},
+                            {"zh_CN", 7},
+                            {"zh_Hans", 7},
                             // Outside the eight, and Chinese that is not the simplified script.
-                            {"ja_JP", 0},       {"zh_TW", 0}, {"zh_HK", 0}, {"zh_Hant", 0}};
+                            {"ja_JP", 0},
+                            {"zh_TW", 0},
+                            {"zh_HK", 0},
+                            {"zh_Hant", 0}};
   LanguageScope language("en");
   for (const Device& d : devices) {
     language.set(d.code);
@@ -113,7 +136,8 @@ TEST(Textslanguages, FlagsInCombinationLeaveTheLastInOrder) {
       {{"easy", "play"}, "abspielen"},
       {{"play", "easy"}, "abspielen"},
       {{"ghost", "hard", "loading"}, "Wird geladen"},
-      {{"texttitle", "textteacher", "ghost"}, "Willkommen, Ihr Fußball ist auf dem Dach, versuchen Sie es zu fangen!"},
+      {{"texttitle", "textteacher", "ghost"},
+       "Willkommen, Ihr Fußball ist auf dem Dach, versuchen Sie es zu fangen!"},
       {{"caugh", "back", "pause"}, "Ich habe Dich gefangen!"},
   };
   for (const Case& c : cases) {
@@ -154,8 +178,8 @@ TEST(Textslanguages, MissingTextLinkIsReportedNotFollowed) {
 TEST(LocalisedMessage, TheRuleAndItsTwoDeviationsOnEveryTarget) {
   const LocalisedMessage full("door", "porte", "porta", "Tür", "puerta", "porta", "дверь", "门");
   // French and Chinese left out of the chain.
-  const LocalisedMessage gaps(LocalisedMessage::Texts{"door", std::nullopt, "porta", "Tür", "puerta", "porta",
-                                                      "дверь", std::nullopt});
+  const LocalisedMessage gaps(LocalisedMessage::Texts{"door", std::nullopt, "porta", "Tür",
+                                                      "puerta", "porta", "дверь", std::nullopt});
   const LocalisedMessage matchedOnly = gaps.onlyWhenMatched();
   struct Case {
     const char* code;
@@ -163,9 +187,15 @@ TEST(LocalisedMessage, TheRuleAndItsTwoDeviationsOnEveryTarget) {
     const char* expected;  // from a target that held "old"
   };
   const Case cases[] = {
-      {"de_CH", &full, "Tür"},          {"ja_JP", &full, "door"},        {"zh_CN", &full, "门"},
-      {"fr_CA", &gaps, "door"},         {"zh_CN", &gaps, "door"},        {"ru_UA", &gaps, "дверь"},
-      {"fr_FR", &matchedOnly, "old"},   {"ja_JP", &matchedOnly, "old"},  {"es_ES", &matchedOnly, "puerta"},
+      {"de_CH", &full, "Tür"},
+      {"ja_JP", &full, "door"},
+      {"zh_CN", &full, "门"},
+      {"fr_CA", &gaps, "door"},
+      {"zh_CN", &gaps, "door"},
+      {"ru_UA", &gaps, "дверь"},
+      {"fr_FR", &matchedOnly, "old"},
+      {"ja_JP", &matchedOnly, "old"},
+      {"es_ES", &matchedOnly, "puerta"},
       {"en_US", &matchedOnly, "door"},
   };
   LanguageScope language("en");
