@@ -28,7 +28,8 @@ std::optional<float> LevelSlider::openingX(std::string_view scene, int unlocked)
     if (p.scene != scene) continue;
     // Level n of the page sits at thumbnail n - first; u = 0 lands one thumbnail before it.
     if (unlocked > p.lastLevel) return -9 * kThumbnailWidth;
-    return kThumbnailWidth * static_cast<float>(p.lastLevel - 9) - kThumbnailWidth * static_cast<float>(unlocked);
+    return kThumbnailWidth * static_cast<float>(p.lastLevel - 9) -
+           kThumbnailWidth * static_cast<float>(unlocked);
   }
   return std::nullopt;
 }
@@ -41,7 +42,9 @@ void LevelSlider::start() {
   }
 }
 
-float LevelSlider::x() const { return content ? content->anchoredPosition.x : 0.0f; }
+float LevelSlider::x() const {
+  return content ? content->anchoredPosition.x : 0.0f;
+}
 
 void LevelSlider::setX(float x) {
   if (RectTransform* c = content.get()) c->anchoredPosition = Vec2(x, 0);

@@ -42,7 +42,9 @@ GameObject* Menu::music() {
   return musicobj.get();
 }
 
-void Menu::load(std::string_view scene) { world().loadScene(scene); }
+void Menu::load(std::string_view scene) {
+  world().loadScene(scene);
+}
 
 void Menu::enterMap(int map, std::string_view scene) {
   prefs().setInt("EndLevel", 0);
@@ -61,9 +63,15 @@ void Menu::House() {
   enterMap(0, "Levels");
 }
 
-void Menu::Office() { enterMap(1, "Level2"); }
-void Menu::Supermarket() { enterMap(2, "Level4"); }
-void Menu::PizzaHouse() { enterMap(3, "Loading"); }
+void Menu::Office() {
+  enterMap(1, "Level2");
+}
+void Menu::Supermarket() {
+  enterMap(2, "Level4");
+}
+void Menu::PizzaHouse() {
+  enterMap(3, "Loading");
+}
 
 void Menu::NonStop() {
   prefs().setInt("Level", 1);
@@ -88,11 +96,19 @@ void Menu::Menu1() {
   load("loadingscreen");
 }
 
-void Menu::EasyMode() { prefs().setInt("Easy", prefs().getInt("Easy") == 1 ? 0 : 1); }
-void Menu::EasyModeOff() { prefs().setInt("Easy", 0); }
+void Menu::EasyMode() {
+  prefs().setInt("Easy", prefs().getInt("Easy") == 1 ? 0 : 1);
+}
+void Menu::EasyModeOff() {
+  prefs().setInt("Easy", 0);
+}
 
-void Menu::BackMap() { load("Menu"); }
-void Menu::BackMain() { load("Main"); }
+void Menu::BackMap() {
+  load("Menu");
+}
+void Menu::BackMain() {
+  load("Main");
+}
 
 void Menu::BackLevels() {
   switch (prefs().getInt("Map")) {
@@ -106,17 +122,21 @@ void Menu::BackLevels() {
 
 void Menu::ShowRewardedAd() {
   // The result may come after this menu is gone: the link reads empty then.
-  RewardedAds::request(world(), RewardedRequester::TemplateMenu, [self = Ref<Menu>(this)](int result) {
-    if (Menu* m = self.get()) m->HandleShowResult(result);
-  });
+  RewardedAds::request(world(), RewardedRequester::TemplateMenu,
+                       [self = Ref<Menu>(this)](int result) {
+                         if (Menu* m = self.get()) m->HandleShowResult(result);
+                       });
 }
 
-void Menu::HandleShowResult(int result) { RewardedAds::handleResult(world(), RewardedRequester::TemplateMenu, result); }
+void Menu::HandleShowResult(int result) {
+  RewardedAds::handleResult(world(), RewardedRequester::TemplateMenu, result);
+}
 
 void Menu::ShowRewardedAdGold() {
-  RewardedAds::request(world(), RewardedRequester::TemplateMenuGold, [self = Ref<Menu>(this)](int result) {
-    if (Menu* m = self.get()) m->HandleShowResultGold(result);
-  });
+  RewardedAds::request(world(), RewardedRequester::TemplateMenuGold,
+                       [self = Ref<Menu>(this)](int result) {
+                         if (Menu* m = self.get()) m->HandleShowResultGold(result);
+                       });
 }
 
 void Menu::HandleShowResultGold(int result) {

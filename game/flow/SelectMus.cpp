@@ -2,8 +2,8 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/World.h"
 #include "engine/core/PreferenceStore.h"
+#include "engine/core/World.h"
 
 namespace ah {
 

@@ -8,13 +8,18 @@
 
 namespace ah {
 
-void MainMenuLinks::MoreGames() { open("developerPage"); }
-void MainMenuLinks::RateGame() { open("gamePage"); }
+void MainMenuLinks::MoreGames() {
+  open("developerPage");
+}
+void MainMenuLinks::RateGame() {
+  open("gamePage");
+}
 
 void MainMenuLinks::open(std::string_view key) {
   const nlohmann::json& settings = world().buildSettings().raw;
   const auto links = settings.find("links");
-  if (links == settings.end() || !links->is_object() || !links->contains(key) || !(*links)[key].is_string()) {
+  if (links == settings.end() || !links->is_object() || !links->contains(key) ||
+      !(*links)[key].is_string()) {
     Log::warningf("settings.json has no \"links/{}\" address: the button opens nothing", key);
     return;
   }

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
@@ -21,13 +20,23 @@ TEST(LevelSlider, OpeningPlaceByScreenAndUnlockedLevels) {
     std::optional<float> x;
   };
   const Case cases[] = {
-      {"Levels", 0, 400.0f},   // one thumbnail before the first level
-      {"Levels", 1, 0.0f},      {"Levels", 4, -1200.0f},  {"Levels", 10, -3600.0f}, {"Levels", 11, -3600.0f},
-      {"Level2", 11, 0.0f},     {"Level2", 20, -3600.0f}, {"Level2", 25, -3600.0f}, {"Level3", 25, -1600.0f},
-      {"Level3", 30, -3600.0f}, {"Level4", 31, 0.0f},     {"Level4", 40, -3600.0f}, {"Level4", 41, -3600.0f},
+      {"Levels", 0, 400.0f},  // one thumbnail before the first level
+      {"Levels", 1, 0.0f},
+      {"Levels", 4, -1200.0f},
+      {"Levels", 10, -3600.0f},
+      {"Levels", 11, -3600.0f},
+      {"Level2", 11, 0.0f},
+      {"Level2", 20, -3600.0f},
+      {"Level2", 25, -3600.0f},
+      {"Level3", 25, -1600.0f},
+      {"Level3", 30, -3600.0f},
+      {"Level4", 31, 0.0f},
+      {"Level4", 40, -3600.0f},
+      {"Level4", 41, -3600.0f},
       // Before its page the strip opens to the right of the first thumbnail.
       {"Level4", 25, 2400.0f},
-      {"Main", 5, std::nullopt},  {"levels", 5, std::nullopt},
+      {"Main", 5, std::nullopt},
+      {"levels", 5, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LevelSlider::openingX(c.scene, c.unlocked), c.x) << c.scene << " with " << c.unlocked;
@@ -39,17 +48,19 @@ TEST(LevelSlider, OpeningPlaceByScreenAndUnlockedLevels) {
 std::string sliderScene(float canvasScale) {
   std::string thumbs;
   for (int k = 0; k < 10; ++k) {
-    thumbs += fmt::format(R"({}{{"name": "Thumb{}", "components": [{{"type": "RectTransform", "anchorMin": [0, 0],
+    thumbs += fmt::format(
+        R"({}{{"name": "Thumb{}", "components": [{{"type": "RectTransform", "anchorMin": [0, 0],
       "anchorMax": [0, 1], "pivot": [0, 0], "anchoredPosition": [{}, 0], "sizeDelta": [400, 0]}}, {{"type": "Image"}}]}})",
-                          k ? "," : "", k, 400 * k);
+        k ? "," : "", k, 400 * k);
   }
-  return fmt::format(R"({{"objects": [{{"name": "Canvas", "components": [{{"type": "RectTransform"}}, {{"type": "Canvas"}},
+  return fmt::format(
+      R"({{"objects": [{{"name": "Canvas", "components": [{{"type": "RectTransform"}}, {{"type": "Canvas"}},
       {{"type": "CanvasScaler", "scaleFactor": {}}}], "children": [
     {{"name": "Viewport", "components": [{{"type": "RectTransform", "sizeDelta": [400, 300]}},
       {{"type": "Image", "color": [1, 1, 1, 0]}}, {{"type": "LevelSlider", "content": "Canvas/Viewport/Strip"}}],
      "children": [{{"name": "Strip", "components": [{{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 1],
        "pivot": [0, 0], "sizeDelta": [4000, 0]}}], "children": [{}]}}]}}]}}]}})",
-                     canvasScale, thumbs);
+      canvasScale, thumbs);
 }
 
 struct SliderScreen {
@@ -82,7 +93,8 @@ TEST(LevelSlider, FirstFramePlacesTheStripOnItsScreen) {
     const char* scene;
     int unlocked;
     float x;
-  } cases[] = {{"Levels", 0, 400}, {"Level2", 25, -3600}, {"Level3", 25, -1600}, {"slider-test", 25, 0}};
+  } cases[] = {
+      {"Levels", 0, 400}, {"Level2", 25, -3600}, {"Level3", 25, -1600}, {"slider-test", 25, 0}};
   for (const auto& c : cases) {
     SliderScreen s(c.scene, c.unlocked);
     EXPECT_EQ(s.x(), c.x) << c.scene;

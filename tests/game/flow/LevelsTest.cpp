@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -25,15 +24,16 @@ struct LevelScreen {
       links += fmt::format(R"(, "Button{:02}": "Screen/Cover{}")", k, k);
     }
     const std::string scene = fmt::format(
-        R"({{"objects": [{{"name": "Screen", "components": [{{"type": "Levels"{}}}], "children": [{}]}}]}})", links,
-        covers);
+        R"({{"objects": [{{"name": "Screen", "components": [{{"type": "Levels"{}}}], "children": [{}]}}]}})",
+        links, covers);
     EXPECT_TRUE(w.loadSceneText(scene)) << w.lastError();
     levels = w->find("Screen")->getComponent<Levels>();
   }
   // "x" for a cover still shown, "." for one hidden, level order.
   std::string covers() {
     std::string out;
-    for (int k = 0; k < 10; ++k) out += w->find(fmt::format("Cover{}", k))->activeSelf() ? 'x' : '.';
+    for (int k = 0; k < 10; ++k)
+      out += w->find(fmt::format("Cover{}", k))->activeSelf() ? 'x' : '.';
     return out;
   }
 };
@@ -44,11 +44,21 @@ TEST(Levels, HidesTheCoverOfEveryUnlockedLevelOfTheStoredMap) {
     const char* covers;
   };
   const Case cases[] = {
-      {0, 0, "xxxxxxxxxx"},  {0, 1, ".xxxxxxxxx"},  {0, 10, ".........."}, {1, 10, "xxxxxxxxxx"},
-      {1, 12, "..xxxxxxxx"}, {1, 20, ".........."}, {2, 25, ".....xxxxx"}, {3, 31, ".xxxxxxxxx"},
-      {0, 41, ".........."}, {1, 41, ".........."}, {2, 41, ".........."}, {3, 41, ".........."},
+      {0, 0, "xxxxxxxxxx"},
+      {0, 1, ".xxxxxxxxx"},
+      {0, 10, ".........."},
+      {1, 10, "xxxxxxxxxx"},
+      {1, 12, "..xxxxxxxx"},
+      {1, 20, ".........."},
+      {2, 25, ".....xxxxx"},
+      {3, 31, ".xxxxxxxxx"},
+      {0, 41, ".........."},
+      {1, 41, ".........."},
+      {2, 41, ".........."},
+      {3, 41, ".........."},
       // Not a map: the screen is left alone.
-      {4, 41, "xxxxxxxxxx"}, {-1, 41, "xxxxxxxxxx"},
+      {4, 41, "xxxxxxxxxx"},
+      {-1, 41, "xxxxxxxxxx"},
   };
   for (const Case& c : cases) {
     LevelScreen s;
@@ -95,7 +105,7 @@ TEST(Maps, LocksComeOffAtThirtyLevelsAndTheEasyMarkFollowsTheKey) {
     bool locks, on, off;
   };
   const Case cases[] = {
-      {0, 0, true, false, true},   {29, 1, true, true, false}, {30, 1, false, true, false},
+      {0, 0, true, false, true},   {29, 1, true, true, false},  {30, 1, false, true, false},
       {41, 0, false, false, true}, {30, 5, false, false, true},  // only exactly 1 is "on"
   };
   for (const Case& c : cases) {

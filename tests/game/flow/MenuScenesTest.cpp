@@ -12,7 +12,8 @@
 namespace ah::test {
 namespace {
 
-const char* const kScenes[] = {"Main", "Menu", "Levels", "Level2", "Level3", "Level4", "parking", "club", "factory"};
+const char* const kScenes[] = {"Main",   "Menu",    "Levels", "Level2", "Level3",
+                               "Level4", "parking", "club",   "factory"};
 
 // A real scene from the build's content, laid out on a 1280x720 screen.
 struct Screen {
@@ -55,7 +56,8 @@ TEST(MenuScenes, EveryButtonIsBoundToAnOperationThatExists) {
     for (Button* b : s.w->findComponents<Button>(true)) {
       EXPECT_FALSE(b->onClick.empty()) << name << ": " << b->gameObject().path() << " does nothing";
       for (const UiOperation& op : b->onClick) {
-        const std::string where = std::string(name) + ": " + b->gameObject().path() + " -> " + op.method;
+        const std::string where =
+            std::string(name) + ": " + b->gameObject().path() + " -> " + op.method;
         ASSERT_TRUE(op.target) << where << ": no target";
         bool found = false;
         for (const auto& c : op.target->components()) {
@@ -72,7 +74,7 @@ TEST(MenuScenes, LevelScreensPlayOpenLevelsAndBlockLockedOnes) {
   struct Case {
     const char* scene;
     int map, unlocked;
-    const char* open;    // a level button the player can press
+    const char* open;  // a level button the player can press
     int openLevel;
     const char* locked;  // one under its cover
   };

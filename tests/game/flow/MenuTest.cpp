@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
@@ -29,14 +28,16 @@ using Keys = std::map<std::string, int>;
 struct MenuScene {
   ScopedPrefs store;
   TestWorld w;
-  StubContent stubs{"Main", "Menu", "Levels", "Level2", "Level3", "Level4", "Loading", "loadingscreen"};
+  StubContent stubs{"Main",   "Menu",   "Levels",  "Level2",
+                    "Level3", "Level4", "Loading", "loadingscreen"};
   Menu* menu = nullptr;
 
   explicit MenuScene(bool withMusic = true) {
-    const char* scene = withMusic ? R"({"objects": [
+    const char* scene =
+        withMusic ? R"({"objects": [
         {"name": "music", "components": [{"type": "AudioSource", "playOnAwake": false}]},
         {"name": "Canvas", "children": [{"name": "Menu", "components": [{"type": "Menu"}]}]}]})"
-                                  : R"({"objects": [{"name": "Menu", "components": [{"type": "Menu"}]}]})";
+                  : R"({"objects": [{"name": "Menu", "components": [{"type": "Menu"}]}]})";
     EXPECT_TRUE(w.loadSceneText(scene, "menu-test")) << w.lastError();
     menu = w->find("Menu")->getComponent<Menu>();
   }
@@ -65,18 +66,51 @@ TEST(Menu, EveryOperationWritesItsKeysAndLoadsItsScene) {
   };
   const Keys dirty = {{"EndLevel", 1}, {"ExitMenu", 1}, {"Map", 3}};
   const Case cases[] = {
-      {"House, first run", dirty, "House",
-       {{"LevelUnlock", 1}, {"FirstRun", 1}, {"Easy", 1}, {"EndLevel", 0}, {"ExitMenu", 0}, {"Map", 0}}, "Levels"},
+      {"House, first run",
+       dirty,
+       "House",
+       {{"LevelUnlock", 1},
+        {"FirstRun", 1},
+        {"Easy", 1},
+        {"EndLevel", 0},
+        {"ExitMenu", 0},
+        {"Map", 0}},
+       "Levels"},
       {"House, later runs keep progress and the easy option",
-       {{"FirstRun", 1}, {"LevelUnlock", 17}, {"Easy", 0}, {"EndLevel", 1}, {"ExitMenu", 1}, {"Map", 2}}, "House",
-       {{"LevelUnlock", 17}, {"FirstRun", 1}, {"Easy", 0}, {"EndLevel", 0}, {"ExitMenu", 0}, {"Map", 0}}, "Levels"},
-      {"Office", dirty, "Office", {{"EndLevel", 0}, {"ExitMenu", 0}, {"Map", 1}, {"LevelUnlock", 0}}, "Level2"},
-      {"Supermarket opens the fourth screen", dirty, "Supermarket", {{"EndLevel", 0}, {"ExitMenu", 0}, {"Map", 2}},
+       {{"FirstRun", 1},
+        {"LevelUnlock", 17},
+        {"Easy", 0},
+        {"EndLevel", 1},
+        {"ExitMenu", 1},
+        {"Map", 2}},
+       "House",
+       {{"LevelUnlock", 17},
+        {"FirstRun", 1},
+        {"Easy", 0},
+        {"EndLevel", 0},
+        {"ExitMenu", 0},
+        {"Map", 0}},
+       "Levels"},
+      {"Office",
+       dirty,
+       "Office",
+       {{"EndLevel", 0}, {"ExitMenu", 0}, {"Map", 1}, {"LevelUnlock", 0}},
+       "Level2"},
+      {"Supermarket opens the fourth screen",
+       dirty,
+       "Supermarket",
+       {{"EndLevel", 0}, {"ExitMenu", 0}, {"Map", 2}},
        "Level4"},
-      {"PizzaHouse goes straight to the loader", dirty, "PizzaHouse", {{"EndLevel", 0}, {"ExitMenu", 0}, {"Map", 3}},
+      {"PizzaHouse goes straight to the loader",
+       dirty,
+       "PizzaHouse",
+       {{"EndLevel", 0}, {"ExitMenu", 0}, {"Map", 3}},
        "Loading"},
-      {"NonStop", {{"Level", 12}, {"EndLevel", 1}, {"ExitMenu", 1}}, "NonStop",
-       {{"Level", 1}, {"ExitMenu", 0}, {"EndLevel", 0}, {"NonStopMode", 1}}, "Loading"},
+      {"NonStop",
+       {{"Level", 12}, {"EndLevel", 1}, {"ExitMenu", 1}},
+       "NonStop",
+       {{"Level", 1}, {"ExitMenu", 0}, {"EndLevel", 0}, {"NonStopMode", 1}},
+       "Loading"},
       {"Menu1", {{"ExitMenu", 1}}, "Menu1", {{"ExitMenu", 0}}, "loadingscreen"},
       {"EasyMode turns 1 off", {{"Easy", 1}}, "EasyMode", {{"Easy", 0}}, "menu-test"},
       {"EasyMode turns 0 on", {{"Easy", 0}}, "EasyMode", {{"Easy", 1}}, "menu-test"},
@@ -86,7 +120,11 @@ TEST(Menu, EveryOperationWritesItsKeysAndLoadsItsScene) {
       {"BackMain", dirty, "BackMain", dirty, "Main"},
       {"BackLevels, map 0", {{"Map", 0}}, "BackLevels", {{"Map", 0}}, "Levels"},
       {"BackLevels, map 1", {{"Map", 1}}, "BackLevels", {{"Map", 1}}, "Level2"},
-      {"BackLevels, map 2 (the third screen, not the fourth)", {{"Map", 2}}, "BackLevels", {{"Map", 2}}, "Level3"},
+      {"BackLevels, map 2 (the third screen, not the fourth)",
+       {{"Map", 2}},
+       "BackLevels",
+       {{"Map", 2}},
+       "Level3"},
       {"BackLevels, map 3", {{"Map", 3}}, "BackLevels", {{"Map", 3}}, "Loading"},
       {"BackLevels, an unknown map stays", {{"Map", 7}}, "BackLevels", {{"Map", 7}}, "menu-test"},
   };
@@ -165,7 +203,8 @@ struct AdvertMenu {
   LocalRewardedVideoSdk* video = nullptr;
   LocalFallbackInterstitialSdk* fallback = nullptr;
   AdvertMenu(std::string_view placement, bool ready, std::optional<int> result) {
-    EXPECT_TRUE(w.loadSceneText(R"({"objects": [{"name": "Menu", "components": [{"type": "Menu"}]}]})"));
+    EXPECT_TRUE(
+        w.loadSceneText(R"({"objects": [{"name": "Menu", "components": [{"type": "Menu"}]}]})"));
     menu = w->find("Menu")->getComponent<Menu>();
     video = AdServices::of(w.world()).localRewardedVideo();
     fallback = AdServices::of(w.world()).localFallbackInterstitial();
@@ -255,7 +294,8 @@ TEST(MenuAdverts, MainMenuShowsTheBannerAgainAfterPlay) {
     ScopedPrefs store;
     TestWorld w;
     StubContent content{"loadingscreen"};
-    const char* mainMenu = R"({"objects": [{"prefab": "music"}, {"name": "Menu", "components": [{"type": "Menu"}]}]})";
+    const char* mainMenu =
+        R"({"objects": [{"prefab": "music"}, {"name": "Menu", "components": [{"type": "Menu"}]}]})";
     content.writeScene("Main", mainMenu);
     ASSERT_TRUE(w->loadSceneNow("Main"));
     w.runFor(1.5);

@@ -27,7 +27,8 @@ struct MusicMenu {
   // Which objects are active: tracks 0..2 then the silence icon, "x" or ".".
   std::string state() {
     std::string out;
-    for (const char* n : {"Track0", "Track1", "Track2", "NoAudio"}) out += w->find(n)->activeSelf() ? 'x' : '.';
+    for (const char* n : {"Track0", "Track1", "Track2", "NoAudio"})
+      out += w->find(n)->activeSelf() ? 'x' : '.';
     return out;
   }
 };
@@ -51,7 +52,8 @@ TEST(SelectMus, TheStoredChoiceIsAppliedBeforeTheFirstFrame) {
   const struct {
     int stored;
     const char* state;
-  } cases[] = {{2, "..x."}, {3, "...x"}, {-1, "xxxx"}, {7, "xxxx"}};  // unknown values touch nothing
+  } cases[] = {
+      {2, "..x."}, {3, "...x"}, {-1, "xxxx"}, {7, "xxxx"}};  // unknown values touch nothing
   for (const auto& c : cases) {
     MusicMenu m;
     prefs().setInt("MusicTrack", c.stored);

@@ -18,7 +18,8 @@ namespace {
 // The built game, headless, with a player's clicks scripted: from the main menu through the
 // template's map menu and a level-select strip into a template level.
 TEST(TemplateRun, MainMenuToAMapMenuLevelThroughTheLoader) {
-  const auto dir = std::filesystem::temp_directory_path() / ("ah_template_run_" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("ah_template_run_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "data");
   nlohmann::json events = nlohmann::json::array();
   auto click = [&](int frame, int x, int y) {
@@ -30,10 +31,13 @@ TEST(TemplateRun, MainMenuToAMapMenuLevelThroughTheLoader) {
   click(10, 640, 530);  // "Main": maps
   click(20, 190, 250);  // "Menu": house
   click(30, 640, 515);  // "Levels": play, on level 1 where the strip opens after the first visit
-  std::ofstream(dir / "run.json") << nlohmann::json{{"screen", {1280, 720}}, {"events", events}}.dump();
+  std::ofstream(dir / "run.json") << nlohmann::json{
+      {"screen", {1280, 720}},
+      {"events", events}}.dump();
 
-  const std::string cmd = std::string(AH_AFTERHOURS_EXE) + " --headless --scene Main --frames 150 --data-dir " +
-                          (dir / "data").string() + " --input-script " + (dir / "run.json").string() + " 2>&1";
+  const std::string cmd =
+      std::string(AH_AFTERHOURS_EXE) + " --headless --scene Main --frames 150 --data-dir " +
+      (dir / "data").string() + " --input-script " + (dir / "run.json").string() + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;

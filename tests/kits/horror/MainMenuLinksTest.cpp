@@ -18,8 +18,9 @@ TEST(MainMenuLinks, EachButtonOpensItsAddressFromTheBuildSettings) {
     std::vector<std::string> opened;
     bool warned;
   };
-  const nlohmann::json links = {{"links", {{"developerPage", "https://store.example/dev/night-school"},
-                                           {"gamePage", "https://store.example/app/afterhours"}}}};
+  const nlohmann::json links = {{"links",
+                                 {{"developerPage", "https://store.example/dev/night-school"},
+                                  {"gamePage", "https://store.example/app/afterhours"}}}};
   const Case cases[] = {
       {"MoreGames", links, {"https://store.example/dev/night-school"}, false},
       {"RateGame", links, {"https://store.example/app/afterhours"}, false},
