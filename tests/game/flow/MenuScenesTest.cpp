@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "game/ads/Music.h"
 #include "game/flow/LevelSlider.h"
+#include "kits/adsdk/AdServices.h"
+#include "kits/adsdk/LocalBannerInterstitialSdk.h"
 #include "tests/game/flow/FlowFixture.h"
 
 namespace ah::test {
@@ -19,9 +27,12 @@ const char* const kScenes[] = {"Main",   "Menu",    "Levels", "Level2", "Level3"
 struct Screen {
   ScopedPrefs store;
   TestWorld w;
+  std::unique_ptr<StubContent> content;
   UiSystem* ui = nullptr;
   bool loaded = false;
-  explicit Screen(const char* name, int unlocked = 0, int map = 0) {
+  explicit Screen(const char* name, int unlocked = 0, int map = 0,
+                  std::initializer_list<const char*> stubs = {}) {
+    if (stubs.size()) content = std::make_unique<StubContent>(stubs);
     prefs().setInt("LevelUnlock", unlocked);
     prefs().setInt("Map", map);
     ui = &w->system<UiSystem>();
@@ -144,6 +155,44 @@ TEST(MenuScenes, MainMenuPlaysAndCyclesItsMusic) {
   s.click("Play");
   EXPECT_EQ(prefs().getInt("ExitMenu"), 0);
   EXPECT_TRUE(s.w->sceneLoadPending());
+}
+
+// The way into the school: play on the main menu, the loading screen, the level after 6 s,
+// with the banner and the menu music going at 5 s.
+TEST(MenuScenes, PlayLeadsThroughTheLoadingScreenIntoTheSchool) {
+  Screen s("Main", 0, 0, {"mansion"});
+  s.w.runFor(1.5);
+  auto* banners = AdServices::of(s.w.world()).localBannerInterstitial();
+  ASSERT_EQ(banners->bannersVisible(), 1);
+  auto* menuMusic = s.w->find("music")->getComponent<AudioSource>();
+  EXPECT_TRUE(menuMusic->mute()) << "the music button's own track plays in the main menu";
+
+  s.click("Play");
+  s.w.frame();
+  ASSERT_EQ(s.w->activeScene().name, "loadingscreen");
+  EXPECT_TRUE(Music::instance() && Music::instance()->play);
+  EXPECT_FALSE(menuMusic->mute()) << "the menu music is heard again on the loading screen";
+  EXPECT_TRUE(menuMusic->isPlaying());
+  const double opened = s.w->time().time;
+  std::optional<double> quiet;
+  while (s.w->activeScene().name == "loadingscreen" && s.w->time().time - opened < 7) {
+    s.w.frame();
+    if (!quiet && !menuMusic->isPlaying()) {
+      quiet = s.w->time().time - opened;
+      EXPECT_EQ(banners->bannersVisible(), 0);
+    }
+  }
+  ASSERT_TRUE(quiet);
+  EXPECT_NEAR(*quiet, 5.0, s.w.frameTime() + 1e-6);
+  EXPECT_NEAR(s.w->time().time - opened, 6.0, s.w.frameTime() + 1e-6);
+  EXPECT_EQ(s.w->activeScene().name, "mansion");
+  bool stopped = false;
+  for (const AudioJournalEntry& e : s.w->system<AudioSystem>().journal()) {
+    stopped =
+        stopped || (e.event == AudioEvent::Stop && e.clip.find("music_0") != std::string::npos);
+  }
+  EXPECT_TRUE(stopped) << "the journal records the menu music stopping";
+  EXPECT_EQ(problemsLogged(), "");
 }
 
 }  // namespace
