@@ -35,10 +35,13 @@ std::optional<float> LevelSlider::openingX(std::string_view scene, int unlocked)
 }
 
 void LevelSlider::start() {
+  startFrame_ = Time::frameCount();
   target_ = x();
   if (auto opening = openingX(world().activeScene().name, prefs().getInt("LevelUnlock"))) {
     setX(*opening);
-    target_ = *opening;
+    // A screen reached before its levels are open ("Level4" from the Supermarket) opens with
+    // every thumbnail far off to the right: it slides the first one into view from there.
+    target_ = *opening > kThumbnailWidth ? 0.0f : *opening;
   }
 }
 
@@ -63,7 +66,8 @@ float LevelSlider::unitsPerPixel() const {
 }
 
 void LevelSlider::update() {
-  if (dragging_ || !content) return;
+  // The opening place is what the first frame shows, wherever the strip heads after it.
+  if (dragging_ || !content || Time::frameCount() == startFrame_) return;
   const float now = x();
   if (now == target_) return;
   const float step = std::min(1.0f, settleRate * Time::unscaledDeltaTime());
@@ -73,13 +77,15 @@ void LevelSlider::update() {
 
 void LevelSlider::Next() {
   const float from = std::round(target_ / kThumbnailWidth) * kThumbnailWidth;
-  target_ = std::max(from - kThumbnailWidth, minX());
+  target_ = std::clamp(from - kThumbnailWidth, minX(), 0.0f);
 }
 
 void LevelSlider::Previous() {
   const float from = std::round(target_ / kThumbnailWidth) * kThumbnailWidth;
-  // The opening place before the first level is not a page to go back to.
-  if (from < 0) target_ = std::min(from + kThumbnailWidth, 0.0f);
+  // The opening place before the first level is not a page to go back to: from there either
+  // arrow lands on the first thumbnail.
+  target_ = std::clamp(from + kThumbnailWidth, minX(), 0.0f);
+  if (from > 0) target_ = 0;
 }
 
 void LevelSlider::onPointerDown(const UiPointerEvent& e) {

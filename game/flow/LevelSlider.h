@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -52,6 +53,7 @@ class LevelSlider final : public Selectable {
   void setX(float x);
 
   float target_ = 0;
+  uint64_t startFrame_ = 0;
   bool dragging_ = false;
   float downPointerX_ = 0;
   float downX_ = 0;

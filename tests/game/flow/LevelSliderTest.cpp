@@ -93,16 +93,21 @@ TEST(LevelSlider, FirstFramePlacesTheStripOnItsScreen) {
     const char* scene;
     int unlocked;
     float x;
-  } cases[] = {
-      {"Levels", 0, 400}, {"Level2", 25, -3600}, {"Level3", 25, -1600}, {"slider-test", 25, 0}};
+    float settled;
+  } cases[] = {{"Levels", 0, 400, 400},
+               {"Level2", 25, -3600, -3600},
+               {"Level3", 25, -1600, -1600},
+               {"slider-test", 25, 0, 0},
+               // Every thumbnail far off to the right: the first slides into view.
+               {"Level4", 25, 2400, 0}};
   for (const auto& c : cases) {
     SliderScreen s(c.scene, c.unlocked);
     EXPECT_EQ(s.x(), c.x) << c.scene;
     EXPECT_EQ(s.strip->anchoredPosition.y, 0);
-    s.w.frames(30);
-    EXPECT_EQ(s.x(), c.x) << c.scene << ": the strip rests where it opened";
+    s.settle();
+    EXPECT_EQ(s.x(), c.settled) << c.scene << ": where the strip rests";
   }
-  // Laid out: thumbnail 5 (level 26) fills the viewport on "Level3" with 25 open.
+  // Laid out: thumbnail 5 (level 25) fills the viewport on "Level3" with 25 open.
   SliderScreen s("Level3", 25);
   const UiRect viewport = s.w->find("Viewport")->getComponent<RectTransform>()->rect();
   const UiRect thumb = s.w->find("Thumb4")->getComponent<RectTransform>()->rect();
@@ -110,13 +115,13 @@ TEST(LevelSlider, FirstFramePlacesTheStripOnItsScreen) {
 }
 
 TEST(LevelSlider, ArrowsTurnOnePageAndStopAtTheEnds) {
-  SliderScreen s("Levels", 0);  // opens at 400
-  s.slider->Previous();
-  s.settle();
-  EXPECT_EQ(s.x(), 400) << "nothing lies before the opening place";
-  s.slider->Next();
-  s.settle();
-  EXPECT_EQ(s.x(), 0) << "to the first level";
+  for (bool next : {true, false}) {
+    SliderScreen s("Levels", 0);  // opens at 400
+    next ? s.slider->Next() : s.slider->Previous();
+    s.settle();
+    EXPECT_EQ(s.x(), 0) << "either arrow goes from the opening place to the first level";
+  }
+  SliderScreen s("Levels", 1);
   s.slider->Next();
   s.slider->Next();
   EXPECT_EQ(s.slider->targetX(), -800) << "presses add up while it slides";
