@@ -48,10 +48,12 @@ class UiSystem final : public System {
   const std::vector<UiDrawItem>& drawList() const { return drawList_; }
   // The 3D texts of this frame.
   const std::vector<UiDrawItem>& worldTexts() const { return worldTexts_; }
-  // The immediate-mode GUI's last completed frame.
+  // The immediate-mode GUI's last completed frame (this frame's once every onGUI has run).
   const std::vector<GuiDrawItem>& guiDrawList() const { return guiLast_; }
 
   void afterLateUpdate() override;
+  // Every onGUI of the frame has run: its items are complete and can be drawn.
+  void gui() override;
   void endFrame() override;
 
   // Registration, from the components' enable and disable hooks.
@@ -104,6 +106,7 @@ class UiSystem final : public System {
   Selectable* handlerAt(Vec2 p);
   void setHovered(PointerState& s, Selectable* now);
   void ensureGuiFrame();
+  void publishGui();
 
   World& world_;
   Vec2 screen_{1280, 720};
@@ -122,6 +125,7 @@ class UiSystem final : public System {
 
   std::vector<GuiDrawItem> guiBuilding_, guiLast_;
   uint64_t guiFrame_ = 0;
+  uint64_t guiPublished_ = ~0ull;
   std::vector<GuiClick> guiClicks_;
   Color guiColor_ = Color::white();
 };

@@ -94,7 +94,9 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::create(GlContext& context, con
   context.makeCurrent();
   auto renderer = GlRenderer::create(context, shaderDir);
   if (!renderer) return nullptr;
-  return std::unique_ptr<GlRenderBackend>(new GlRenderBackend(context, std::move(renderer)));
+  std::unique_ptr<GlRenderBackend> b(new GlRenderBackend(context, std::move(renderer)));
+  b->shaderDir_ = shaderDir;
+  return b;
 }
 
 std::unique_ptr<RenderBackend> createGlRenderBackend(GlContext& context) {

@@ -57,6 +57,7 @@ class GlRenderBackend final : public RenderBackend {
   void addDrawCalls(int n) { stats_.drawCalls += n; }
 
   GlContext& context() const { return context_; }
+  const std::string& shaderDir() const { return shaderDir_; }
   GlRenderer& renderer() const { return *renderer_; }
   const GlFrameStats& lastFrameStats() const { return stats_; }
   // The framebuffer standing for a render texture; null for the screen's main framebuffer.
@@ -84,6 +85,7 @@ class GlRenderBackend final : public RenderBackend {
   glm::ivec4 scaledViewport(const RenderTexture* target, glm::ivec4 viewport) const;
 
   GlContext& context_;
+  std::string shaderDir_;
   std::unique_ptr<GlRenderer> renderer_;
   std::map<std::string, MeshEntry, std::less<>> meshes_;
   std::map<uint64_t, TextureEntry> textures_;

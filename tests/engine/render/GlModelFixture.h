@@ -19,6 +19,8 @@
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/GlRenderBackend.h"
+#include "engine/ui/GlUiRenderer.h"
+#include "engine/ui/UiSystem.h"
 #include "tests/engine/render/GlTestSupport.h"
 #include "tests/support/TestWorld.h"
 
@@ -52,7 +54,12 @@ class GlModelTest : public ::testing::Test {
     auto b = GlRenderBackend::create(*context, (dir_ / "shaders").string());
     ASSERT_TRUE(b);
     backend = b.get();
-    render().setBackend(std::move(b));
+    if (withUi()) {
+      ASSERT_TRUE(GlUiRenderer::install(world->world(), std::move(b)));
+      (*world)->system<UiSystem>().setScreenSize(kW, kH);
+    } else {
+      render().setBackend(std::move(b));
+    }
     // The best level draws at full resolution, so pixels land where the tests look.
     render().setQualityLevel(2, true);
   }
@@ -64,6 +71,8 @@ class GlModelTest : public ::testing::Test {
     std::filesystem::remove_all(dir_, ec);
   }
 
+  // The UI drawn over the scene too.
+  virtual bool withUi() const { return false; }
   RenderSystem& render() { return (*world)->system<RenderSystem>(); }
   void writeContent(const std::string& rel, const std::string& text) {
     std::filesystem::create_directories((dir_ / rel).parent_path());
