@@ -282,6 +282,19 @@ void GlRenderBackend::submit(const FrameCommands& frame) {
     lighting.lights.push_back(p);
   }
 
+  // With no camera the screen shows black, not what the last frame left there.
+  if (frame.cameras.empty()) {
+    GlRenderTarget* screen = targetFor(frame.screen);
+    if (screen) {
+      screen->bindForDrawing();
+    } else {
+      context_.bindMainTarget();
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+
   // Blits code made outside rendering come before any camera draws.
   for (const BlitCommand& b : frame.blits) {
     if (b.camera < 0) runBlit(b);
