@@ -20,7 +20,7 @@ class Button final : public Selectable {
   // What a click does, for keyboard or gamepad activation; ignored when not interactable.
   void press();
 
-  void onPointerClick(const PointerEvent&) override { press(); }
+  void onPointerClick(const UiPointerEvent&) override { press(); }
 
  private:
   std::vector<std::function<void()>> listeners_;

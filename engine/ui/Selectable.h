@@ -5,7 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Reflection.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/PointerEvent.h"
+#include "engine/ui/UiPointerEvent.h"
 
 namespace ah {
 
@@ -40,11 +40,11 @@ class Selectable : public Behaviour {
   Graphic* tintedGraphic() const;
 
   // Pointer hooks, called by UiSystem only while interactable.
-  virtual void onPointerDown(const PointerEvent&) {}
-  virtual void onPointerUp(const PointerEvent&) {}
+  virtual void onPointerDown(const UiPointerEvent&) {}
+  virtual void onPointerUp(const UiPointerEvent&) {}
   // Down and up on this same element.
-  virtual void onPointerClick(const PointerEvent&) {}
-  virtual void onDrag(const PointerEvent&) {}
+  virtual void onPointerClick(const UiPointerEvent&) {}
+  virtual void onDrag(const UiPointerEvent&) {}
   // Before the layout visits its children: sliders place their fill and handle here.
   virtual void updateVisuals() {}
 

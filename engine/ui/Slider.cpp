@@ -66,7 +66,7 @@ float Slider::valueAt(Vec2 p) const {
   return constrain(minValue + (maxValue - minValue) * t);
 }
 
-void Slider::onPointerDown(const PointerEvent& e) {
+void Slider::onPointerDown(const UiPointerEvent& e) {
   // Grabbing the handle keeps it where it is under the finger; a press on the track jumps.
   grabOffset_ = {0, 0};
   if (RectTransform* handle = handleRect.get(); handle && handle->rect().contains(e.position)) {
@@ -76,7 +76,7 @@ void Slider::onPointerDown(const PointerEvent& e) {
   setValue(valueAt(e.position));
 }
 
-void Slider::onDrag(const PointerEvent& e) { setValue(valueAt(e.position - grabOffset_)); }
+void Slider::onDrag(const UiPointerEvent& e) { setValue(valueAt(e.position - grabOffset_)); }
 
 void Slider::updateVisuals() {
   const float t = normalizedValue();

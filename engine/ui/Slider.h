@@ -46,8 +46,8 @@ class Slider final : public Selectable {
   float valueAt(Vec2 screen) const;
 
   void awake() override;
-  void onPointerDown(const PointerEvent& e) override;
-  void onDrag(const PointerEvent& e) override;
+  void onPointerDown(const UiPointerEvent& e) override;
+  void onDrag(const UiPointerEvent& e) override;
   void updateVisuals() override;
 
  private:

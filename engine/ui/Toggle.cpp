@@ -48,7 +48,7 @@ void Toggle::set(bool on, bool notify) {
   for (const auto& fn : listeners) fn(on);
 }
 
-void Toggle::onPointerClick(const PointerEvent&) {
+void Toggle::onPointerClick(const UiPointerEvent&) {
   ToggleGroup* g = group.get();
   if (isOn && g && !g->allowSwitchOff) return;
   setIsOn(!isOn);

@@ -27,7 +27,7 @@ class Toggle final : public Selectable {
 
   void onEnable() override;
   void onDisable() override;
-  void onPointerClick(const PointerEvent&) override;
+  void onPointerClick(const UiPointerEvent&) override;
   void updateVisuals() override;
 
  private:

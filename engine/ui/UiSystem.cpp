@@ -1,5 +1,9 @@
 #include "engine/ui/UiSystem.h"
 
+#include "engine/input/InputSystem.h"
+#include "engine/input/Touch.h"
+#include "engine/render/Screen.h"
+
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
@@ -52,7 +56,37 @@ float overlayDepth(const Ref<Behaviour>& b) { return b->transform().position().z
 
 }  // namespace
 
-UiSystem::UiSystem(World& world) : world_(world), measurer_(std::make_shared<FixedAdvanceMeasurer>()) {}
+UiSystem::UiSystem(World& world) : world_(world), measurer_(std::make_shared<FixedAdvanceMeasurer>()) {
+  // Made first, so input is read before the UI looks at it each frame.
+  world.system<InputSystem>();
+  seenScreenW_ = Screen::width();
+  seenScreenH_ = Screen::height();
+}
+
+void UiSystem::beginFrame() {
+  // Only a change of the screen counts, so a size set here directly (tests) is kept.
+  if (Screen::width() != seenScreenW_ || Screen::height() != seenScreenH_) {
+    seenScreenW_ = Screen::width();
+    seenScreenH_ = Screen::height();
+    setScreenSize(seenScreenW_, seenScreenH_);
+  }
+  const InputSystem* input = world_.findSystem<InputSystem>();
+  if (!input) return;
+  for (const PointerEvent& e : input->pointerEvents()) {
+    // The left button is the pointer; the other buttons belong to the game.
+    if (e.mouse && e.button != 0) continue;
+    UiPointerEvent u;
+    switch (e.phase) {
+      case PointerEvent::Phase::Began: u.type = UiPointerEvent::Type::Down; break;
+      case PointerEvent::Phase::Moved: u.type = UiPointerEvent::Type::Move; break;
+      case PointerEvent::Phase::Ended: u.type = UiPointerEvent::Type::Up; break;
+      case PointerEvent::Phase::Cancelled: u.type = UiPointerEvent::Type::Cancel; break;
+    }
+    u.id = e.mouse ? UiPointerEvent::kMouse : static_cast<int>(e.id);
+    u.position = e.position;
+    pointer(u);
+  }
+}
 UiSystem::~UiSystem() = default;
 
 void UiSystem::setScreenSize(int width, int height) {
@@ -241,15 +275,15 @@ void UiSystem::setHovered(PointerState& s, Selectable* now) {
   s.hovered = Ref<Selectable>(now);
 }
 
-void UiSystem::pointer(const PointerEvent& e) {
+void UiSystem::pointer(const UiPointerEvent& e) {
   PointerState& s = pointers_[e.id];
   s.position = e.position;
   // Handlers run straight away and may move, hide or destroy elements: presses and releases
   // always see a fresh layout; moves reuse this frame's unless a handler ran since.
-  if (e.type != PointerEvent::Type::Move || layoutStale_ || layoutFrame_ != world_.time().frameCount) layout();
+  if (e.type != UiPointerEvent::Type::Move || layoutStale_ || layoutFrame_ != world_.time().frameCount) layout();
   Selectable* under = handlerAt(e.position);
   switch (e.type) {
-    case PointerEvent::Type::Down: {
+    case UiPointerEvent::Type::Down: {
       s.down = true;
       s.downAt = e.position;
       setHovered(s, under);
@@ -264,9 +298,9 @@ void UiSystem::pointer(const PointerEvent& e) {
       }
       break;
     }
-    case PointerEvent::Type::Move: {
+    case UiPointerEvent::Type::Move: {
       // A finger that is not touching hovers over nothing.
-      setHovered(s, (s.down || e.id == PointerEvent::kMouse) ? under : nullptr);
+      setHovered(s, (s.down || e.id == UiPointerEvent::kMouse) ? under : nullptr);
       if (Selectable* held = s.pressed.get(); held && s.down) {
         held->pressedInside_ = (under == held);
         if (held->isInteractable()) {
@@ -276,8 +310,8 @@ void UiSystem::pointer(const PointerEvent& e) {
       }
       break;
     }
-    case PointerEvent::Type::Up:
-    case PointerEvent::Type::Cancel: {
+    case UiPointerEvent::Type::Up:
+    case UiPointerEvent::Type::Cancel: {
       const bool wasDown = s.down;
       Selectable* held = s.pressed.get();
       s.down = false;
@@ -288,11 +322,11 @@ void UiSystem::pointer(const PointerEvent& e) {
         if (held->isInteractable()) {
           layoutStale_ = true;
           held->onPointerUp(e);
-          if (e.type == PointerEvent::Type::Up && under == held && held->isInteractable()) held->onPointerClick(e);
+          if (e.type == UiPointerEvent::Type::Up && under == held && held->isInteractable()) held->onPointerClick(e);
         }
       }
-      if (wasDown && e.type == PointerEvent::Type::Up) guiClicks_.push_back({s.downAt, e.position, false});
-      if (e.id != PointerEvent::kMouse) {
+      if (wasDown && e.type == UiPointerEvent::Type::Up) guiClicks_.push_back({s.downAt, e.position, false});
+      if (e.id != UiPointerEvent::kMouse) {
         if (Selectable* h = s.hovered.get()) h->hovered_ = std::max(0, h->hovered_ - 1);
         pointers_.erase(e.id);
       }
@@ -342,7 +376,7 @@ bool UiSystem::guiButton(const UiRect& rect, std::string_view label) {
   for (const auto& [id, p] : pointers_) {
     if (p.down && rect.contains(p.downAt) && rect.contains(p.position)) {
       state = GuiDrawItem::State::Active;
-    } else if (state == GuiDrawItem::State::Normal && id == PointerEvent::kMouse && rect.contains(p.position)) {
+    } else if (state == GuiDrawItem::State::Normal && id == UiPointerEvent::kMouse && rect.contains(p.position)) {
       state = GuiDrawItem::State::Hover;
     }
   }

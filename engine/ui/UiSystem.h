@@ -7,7 +7,7 @@
 
 #include "engine/core/World.h"
 #include "engine/ui/Gui.h"
-#include "engine/ui/PointerEvent.h"
+#include "engine/ui/UiPointerEvent.h"
 #include "engine/ui/TextMeasurer.h"
 #include "engine/ui/UiDrawItem.h"
 
@@ -38,7 +38,7 @@ class UiSystem final : public System {
   // A pointer went down, moved or up. Routed at once to the topmost element under it that
   // takes pointers (canvas sortingOrder, then hierarchy: later siblings and children on top),
   // and recorded for the immediate-mode GUI's next onGUI.
-  void pointer(const PointerEvent& e);
+  void pointer(const UiPointerEvent& e);
   // The topmost raycast-target graphic's object at a screen point (overlay canvases only).
   GameObject* raycast(Vec2 screen);
 
@@ -51,6 +51,8 @@ class UiSystem final : public System {
   // The immediate-mode GUI's last completed frame (this frame's once every onGUI has run).
   const std::vector<GuiDrawItem>& guiDrawList() const { return guiLast_; }
 
+  // Takes this frame's pointer presses from the input system and follows the screen size.
+  void beginFrame() override;
   void afterLateUpdate() override;
   // Every onGUI of the frame has run: its items are complete and can be drawn.
   void gui() override;
@@ -109,6 +111,7 @@ class UiSystem final : public System {
   void publishGui();
 
   World& world_;
+  int seenScreenW_ = 0, seenScreenH_ = 0;
   Vec2 screen_{1280, 720};
   // Moves come many a frame: they reuse this frame's layout unless a handler ran since.
   uint64_t layoutFrame_ = ~0ull;

@@ -63,19 +63,19 @@ TEST(UiButton, ClickReachesTheOperationBoundByName) {
 
 TEST(UiButton, AClickNeedsDownAndUpOnTheSameElement) {
   ButtonScene s;
-  s.ui->pointer(PointerEvent::down({150, 130}));
+  s.ui->pointer(UiPointerEvent::down({150, 130}));
   EXPECT_TRUE(s.button->pressed());
-  s.ui->pointer(PointerEvent::move({500, 500}));
+  s.ui->pointer(UiPointerEvent::move({500, 500}));
   EXPECT_FALSE(s.button->pressed()) << "dragged off";
-  s.ui->pointer(PointerEvent::up({500, 500}));
+  s.ui->pointer(UiPointerEvent::up({500, 500}));
   // Down outside, up inside.
-  s.ui->pointer(PointerEvent::down({500, 500}));
-  s.ui->pointer(PointerEvent::up({150, 130}));
+  s.ui->pointer(UiPointerEvent::down({500, 500}));
+  s.ui->pointer(UiPointerEvent::up({150, 130}));
   EXPECT_EQ(s.probe->clicks, 0);
   // Dragged off and back on still counts.
-  s.ui->pointer(PointerEvent::down({150, 130}));
-  s.ui->pointer(PointerEvent::move({500, 500}));
-  s.ui->pointer(PointerEvent::up({160, 140}));
+  s.ui->pointer(UiPointerEvent::down({150, 130}));
+  s.ui->pointer(UiPointerEvent::move({500, 500}));
+  s.ui->pointer(UiPointerEvent::up({160, 140}));
   EXPECT_EQ(s.probe->clicks, 1);
 }
 
@@ -109,12 +109,12 @@ TEST(UiButton, StatesTintTheTargetGraphic) {
     return Color::clear();
   };
   EXPECT_EQ(drawn(), Color(1, 0.5f, 1, 1));
-  s.ui->pointer(PointerEvent::move({150, 130}));
+  s.ui->pointer(UiPointerEvent::move({150, 130}));
   EXPECT_EQ(drawn(), Color(0.5f, 0.25f, 0.5f, 1));
-  s.ui->pointer(PointerEvent::down({150, 130}));
+  s.ui->pointer(UiPointerEvent::down({150, 130}));
   EXPECT_EQ(drawn(), Color(0.25f, 0.5f, 1, 1));
-  s.ui->pointer(PointerEvent::up({150, 130}));
-  s.ui->pointer(PointerEvent::move({900, 600}));
+  s.ui->pointer(UiPointerEvent::up({150, 130}));
+  s.ui->pointer(UiPointerEvent::move({900, 600}));
   s.button->setInteractable(false);
   EXPECT_EQ(drawn(), Color(1, 0.5f, 1, 0.5f));
 }
@@ -180,20 +180,20 @@ TEST(UiButton, TwoFingersPressTwoButtonsAtOnce) {
     o.addComponent<Button>().addListener([&got, n = std::string(name)] { got.push_back(n); });
   }
   UiSystem& ui = w->system<UiSystem>();
-  ui.pointer(PointerEvent::down({200, 600}, 0));
-  ui.pointer(PointerEvent::down({1000, 600}, 1));
+  ui.pointer(UiPointerEvent::down({200, 600}, 0));
+  ui.pointer(UiPointerEvent::down({1000, 600}, 1));
   EXPECT_TRUE(w->find("Left")->getComponent<Button>()->pressed());
   EXPECT_TRUE(w->find("Right")->getComponent<Button>()->pressed());
-  ui.pointer(PointerEvent::up({1000, 600}, 1));
-  ui.pointer(PointerEvent::up({200, 600}, 0));
+  ui.pointer(UiPointerEvent::up({1000, 600}, 1));
+  ui.pointer(UiPointerEvent::up({200, 600}, 0));
   EXPECT_EQ(got, (std::vector<std::string>{"Right", "Left"}));
 }
 
 TEST(UiButton, AHiddenPressedButtonComesBackReleased) {
   ButtonScene s;
-  s.ui->pointer(PointerEvent::down({150, 130}, 3));
+  s.ui->pointer(UiPointerEvent::down({150, 130}, 3));
   s.w->find("Play")->setActive(false);
-  s.ui->pointer(PointerEvent::up({150, 130}, 3));
+  s.ui->pointer(UiPointerEvent::up({150, 130}, 3));
   s.w->find("Play")->setActive(true);
   EXPECT_FALSE(s.button->pressed());
   EXPECT_EQ(s.probe->clicks, 0);
@@ -203,9 +203,9 @@ TEST(UiButton, ElementsDestroyedBetweenEventsAreNeverTouched) {
   ButtonScene s;
   // The click handler destroys its own button; the pointer keeps moving over where it was.
   s.button->addListener([&s] { s.w->destroyImmediate(*s.w->find("Play")); });
-  s.ui->pointer(PointerEvent::move({150, 130}));
+  s.ui->pointer(UiPointerEvent::move({150, 130}));
   click(*s.ui, {150, 130});
-  s.ui->pointer(PointerEvent::move({155, 135}));
+  s.ui->pointer(UiPointerEvent::move({155, 135}));
   EXPECT_EQ(s.probe->clicks, 1);
   EXPECT_EQ(s.w->find("Play"), nullptr);
   // Destroyed by other code between frames, then a move over it.
@@ -215,9 +215,9 @@ TEST(UiButton, ElementsDestroyedBetweenEventsAreNeverTouched) {
   other.addComponent<Image>();
   other.addComponent<Button>();
   s.w.frame();
-  s.ui->pointer(PointerEvent::move({640, 360}));
+  s.ui->pointer(UiPointerEvent::move({640, 360}));
   s.w->destroyImmediate(other);
-  s.ui->pointer(PointerEvent::move({641, 361}));
+  s.ui->pointer(UiPointerEvent::move({641, 361}));
   EXPECT_EQ(s.ui->raycast({641, 361}), nullptr);
 }
 

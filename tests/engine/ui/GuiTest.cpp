@@ -20,6 +20,7 @@ class PausePanel : public Behaviour {
   }
 };
 void PausePanel::reflect(TypeBuilder<PausePanel>&) {}
+AH_REGISTER_COMPONENT(PausePanel);
 
 TEST(UiGui, AButtonReportsTheClickInTheFrameOfTheRelease) {
   TestWorld w;
@@ -28,11 +29,11 @@ TEST(UiGui, AButtonReportsTheClickInTheFrameOfTheRelease) {
   w->time().timeScale = 0;  // the pause menu runs with the game frozen
   w.frame();
 
-  ui.pointer(PointerEvent::down({640, 330}, 0));
+  ui.pointer(UiPointerEvent::down({640, 330}, 0));
   w.frame();
   EXPECT_EQ(panel.continued, 0) << "a press alone is no click";
   EXPECT_EQ(ui.guiDrawList()[2].state, GuiDrawItem::State::Active);
-  ui.pointer(PointerEvent::up({650, 335}, 0));
+  ui.pointer(UiPointerEvent::up({650, 335}, 0));
   w.frame();
   EXPECT_EQ(panel.continued, 1);
   w.frame();
@@ -40,9 +41,9 @@ TEST(UiGui, AButtonReportsTheClickInTheFrameOfTheRelease) {
   EXPECT_EQ(panel.quit, 0);
 
   // Down on one button and up on the other clicks neither.
-  ui.pointer(PointerEvent::down({640, 330}));
+  ui.pointer(UiPointerEvent::down({640, 330}));
   w.frame();
-  ui.pointer(PointerEvent::up({640, 410}));
+  ui.pointer(UiPointerEvent::up({640, 410}));
   w.frame();
   EXPECT_EQ(panel.continued, 1);
   EXPECT_EQ(panel.quit, 0);
@@ -56,7 +57,7 @@ TEST(UiGui, TheDrawListHoldsWhatWasDrawnWhere) {
   TestWorld w;
   w.make("MenuPause").addComponent<PausePanel>();
   UiSystem& ui = w->system<UiSystem>();
-  ui.pointer(PointerEvent::move({640, 410}));
+  ui.pointer(UiPointerEvent::move({640, 410}));
   w.frame();
   const auto& list = ui.guiDrawList();
   ASSERT_EQ(list.size(), 4u);
@@ -72,6 +73,63 @@ TEST(UiGui, TheDrawListHoldsWhatWasDrawnWhere) {
   w->find("MenuPause")->setActive(false);
   w.frame();
   EXPECT_TRUE(ui.guiDrawList().empty());
+}
+
+}  // namespace
+}  // namespace ah::test
+
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/ui/Button.h"
+
+namespace ah::test {
+namespace {
+
+class ClickCounter : public Behaviour {
+  AH_COMPONENT(ClickCounter, Behaviour)
+
+ public:
+  int clicks = 0;
+  void Clicked() { ++clicks; }
+};
+void ClickCounter::reflect(TypeBuilder<ClickCounter>& t) { t.method("Clicked", &ClickCounter::Clicked); }
+AH_REGISTER_COMPONENT(ClickCounter);
+
+// The whole way a player's click takes: a script file's events, the input system, the UI.
+TEST(UiFromInput, ScriptedPointerClicksCanvasAndImmediateButtons) {
+  TestWorld w;
+  ASSERT_TRUE(w.loadSceneText(R"({"objects": [
+    {"name": "canvas", "components": [{"type": "Canvas"}, {"type": "RectTransform",
+      "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
+     "children": [{"name": "button", "components": [
+       {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+        "anchoredPosition": [100, 100], "sizeDelta": [200, 80]},
+       {"type": "Image"},
+       {"type": "Button", "onClick": [{"target": "counter", "method": "Clicked"}]}]}]},
+    {"name": "counter", "components": [{"type": "ClickCounter"}]},
+    {"name": "MenuPause", "components": [{"type": "PausePanel"}]}
+  ]})")) << w.lastError();
+  std::string error;
+  auto script = ScriptedInput::parse(R"({"events": [
+    {"frame": 2, "type": "mouseMove", "x": 150, "y": 130},
+    {"frame": 2, "type": "mouseDown", "button": 0},
+    {"frame": 3, "type": "mouseUp", "button": 0},
+    {"frame": 4, "type": "touchBegan", "id": 3, "x": 640, "y": 330},
+    {"frame": 5, "type": "touchEnded", "id": 3, "x": 640, "y": 330},
+    {"frame": 6, "type": "mouseMove", "x": 700, "y": 410},
+    {"frame": 6, "type": "mouseDown", "button": 1},
+    {"frame": 7, "type": "mouseUp", "button": 1}
+  ]})", "clicks.json", &error);
+  ASSERT_TRUE(script) << error;
+  w->system<InputSystem>().setScript(std::make_shared<const ScriptedInput>(std::move(*script)));
+  auto* counter = w->find("counter")->getComponent<ClickCounter>();
+  auto* panel = w->find("MenuPause")->getComponent<PausePanel>();
+  w.frames(3);
+  EXPECT_EQ(counter->clicks, 1) << "the canvas button took the mouse click";
+  w.frames(2);
+  EXPECT_EQ(panel->continued, 1) << "the immediate-mode button took the touch";
+  w.frames(3);
+  EXPECT_EQ(panel->quit, 0) << "a right click is not a pointer press";
 }
 
 }  // namespace

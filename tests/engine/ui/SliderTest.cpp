@@ -83,11 +83,11 @@ TEST(UiSlider, DraggingTheHandleSetsTheValueAndMovesHandleAndFill) {
   const float t0 = (3 - 0.5f) / 9.5f;
   EXPECT_NEAR(handle.center().x, 200 + 400 * t0, 1e-3f);
 
-  s.ui->pointer(PointerEvent::down(handle.center(), 0));
-  s.ui->pointer(PointerEvent::move({500, 310}, 0));  // 75 % along
-  s.ui->pointer(PointerEvent::move({900, 310}, 0));  // past the end
-  s.ui->pointer(PointerEvent::move({400, 400}, 0));  // half way, below the track: still dragging
-  s.ui->pointer(PointerEvent::up({400, 400}, 0));
+  s.ui->pointer(UiPointerEvent::down(handle.center(), 0));
+  s.ui->pointer(UiPointerEvent::move({500, 310}, 0));  // 75 % along
+  s.ui->pointer(UiPointerEvent::move({900, 310}, 0));  // past the end
+  s.ui->pointer(UiPointerEvent::move({400, 400}, 0));  // half way, below the track: still dragging
+  s.ui->pointer(UiPointerEvent::up({400, 400}, 0));
   ASSERT_EQ(s.probe->values.size(), 3u) << "the press on the handle itself changes nothing";
   EXPECT_NEAR(s.probe->values[0], 0.5f + 9.5f * 0.75f, 1e-4f);
   EXPECT_FLOAT_EQ(s.probe->values[1], 10);
@@ -100,7 +100,7 @@ TEST(UiSlider, DraggingTheHandleSetsTheValueAndMovesHandleAndFill) {
   EXPECT_NEAR(fill.width, 200, 1e-3f);
 
   // Moves after the release drag nothing.
-  s.ui->pointer(PointerEvent::move({250, 310}, 0));
+  s.ui->pointer(UiPointerEvent::move({250, 310}, 0));
   EXPECT_EQ(s.probe->values.size(), 3u);
 }
 
@@ -122,7 +122,7 @@ TEST(UiSlider, DirectionsMapThePointerAlongTheirAxis) {
     s.slider->minValue = 0;
     s.slider->maxValue = 1;
     s.slider->direction = c.direction;
-    s.ui->pointer(PointerEvent::down(c.at));
+    s.ui->pointer(UiPointerEvent::down(c.at));
     EXPECT_NEAR(s.slider->value(), c.want, 1e-4f) << static_cast<int>(c.direction);
   }
 }
@@ -130,9 +130,9 @@ TEST(UiSlider, DirectionsMapThePointerAlongTheirAxis) {
 TEST(UiSlider, NotInteractableIgnoresDrags) {
   SliderScene s;
   s.slider->setInteractable(false);
-  s.ui->pointer(PointerEvent::down({500, 310}));
-  s.ui->pointer(PointerEvent::move({550, 310}));
-  s.ui->pointer(PointerEvent::up({550, 310}));
+  s.ui->pointer(UiPointerEvent::down({500, 310}));
+  s.ui->pointer(UiPointerEvent::move({550, 310}));
+  s.ui->pointer(UiPointerEvent::up({550, 310}));
   EXPECT_FLOAT_EQ(s.slider->value(), 3);
   EXPECT_TRUE(s.probe->values.empty());
 }

@@ -57,9 +57,9 @@ inline bool logHas(std::string_view part, LogLevel level = LogLevel::Warning) {
   return false;
 }
 
-inline void click(UiSystem& ui, Vec2 at, int id = PointerEvent::kMouse) {
-  ui.pointer(PointerEvent::down(at, id));
-  ui.pointer(PointerEvent::up(at, id));
+inline void click(UiSystem& ui, Vec2 at, int id = UiPointerEvent::kMouse) {
+  ui.pointer(UiPointerEvent::down(at, id));
+  ui.pointer(UiPointerEvent::up(at, id));
 }
 
 }  // namespace ah::test

@@ -6,7 +6,7 @@ namespace ah {
 
 // One pointer change as the input system reports it to the UI. Positions are screen pixels
 // with the origin at the top-left. The mouse is pointer kMouse; touches use their finger ids.
-struct PointerEvent {
+struct UiPointerEvent {
   enum class Type { Down, Move, Up, Cancel };
   static constexpr int kMouse = -1;
 
@@ -14,9 +14,9 @@ struct PointerEvent {
   int id = kMouse;
   Vec2 position{0, 0};
 
-  static PointerEvent down(Vec2 p, int id = kMouse) { return {Type::Down, id, p}; }
-  static PointerEvent move(Vec2 p, int id = kMouse) { return {Type::Move, id, p}; }
-  static PointerEvent up(Vec2 p, int id = kMouse) { return {Type::Up, id, p}; }
+  static UiPointerEvent down(Vec2 p, int id = kMouse) { return {Type::Down, id, p}; }
+  static UiPointerEvent move(Vec2 p, int id = kMouse) { return {Type::Move, id, p}; }
+  static UiPointerEvent up(Vec2 p, int id = kMouse) { return {Type::Up, id, p}; }
 };
 
 }  // namespace ah
