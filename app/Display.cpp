@@ -13,15 +13,25 @@
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/GlRenderBackend.h"
 #include "engine/ui/GlUiRenderer.h"
-#include "engine/ui/PointerRouter.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/UiSystem.h"
 
 namespace ah {
+
+namespace {
+// The window (or offscreen framebuffer) changed size: the screen, the UI and the input's
+// normalised rectangles follow it together.
+void setScreenSize(World& world, int width, int height) {
+  Screen::setSize(width, height);
+  world.system<UiSystem>().setScreenSize(width, height);
+  world.system<InputSystem>().setScreenSize(Vec2(static_cast<float>(width), static_cast<float>(height)));
+}
+}  // namespace
 
 Display::~Display() = default;
 
 std::unique_ptr<Display> Display::open(World& world, const CommandLine& cl) {
   std::unique_ptr<Display> d(new Display());
-  world.system<PointerRouter>();
   std::string error;
   if (!cl.headless) {
     WindowOptions w;
@@ -39,11 +49,11 @@ std::unique_ptr<Display> Display::open(World& world, const CommandLine& cl) {
     d->context_ = GlContext::createHeadless(h, &error);
     if (!d->context_) {
       Log::warningf("no OpenGL context ({}): running without drawing", error);
-      PointerRouter::setScreenSize(world, cl.width, cl.height);
+      setScreenSize(world, cl.width, cl.height);
       return d;
     }
   }
-  PointerRouter::setScreenSize(world, d->context_->width(), d->context_->height());
+  setScreenSize(world, d->context_->width(), d->context_->height());
   auto backend = GlRenderBackend::create(*d->context_, Content::root() + "/shaders");
   GlRenderBackend* raw = backend.get();
   if (!backend || !GlUiRenderer::install(world, std::move(backend))) {
@@ -70,7 +80,7 @@ bool Display::pumpEvents(World& world) {
     sdlInput_->handle(e);
     // The drawable's pixels, which differ from the window's points on dense screens.
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-      PointerRouter::setScreenSize(world, context_->width(), context_->height());
+      setScreenSize(world, context_->width(), context_->height());
     }
   }
   return open;

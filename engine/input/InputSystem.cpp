@@ -146,7 +146,7 @@ void InputSystem::apply(const InputEvent& e) {
       mouseDelta_ += step;
       for (int b = 0; b < 3; ++b) {
         if (mouseHeld_[static_cast<size_t>(b)])
-          pointer(InputPointerEvent::Phase::Moved, InputPointerEvent::mouseId(b), mouse_, step, true, b);
+          pointer(PointerEvent::Phase::Moved, PointerEvent::mouseId(b), mouse_, step, true, b);
       }
       break;
     }
@@ -154,14 +154,14 @@ void InputSystem::apply(const InputEvent& e) {
       if (!validButton(e.button) || mouseHeld_[static_cast<size_t>(e.button)]) break;
       mouseHeld_[static_cast<size_t>(e.button)] = true;
       mouseDown_[static_cast<size_t>(e.button)] = true;
-      pointer(InputPointerEvent::Phase::Began, InputPointerEvent::mouseId(e.button), mouse_, Vec2(0.0f), true,
+      pointer(PointerEvent::Phase::Began, PointerEvent::mouseId(e.button), mouse_, Vec2(0.0f), true,
               e.button);
       break;
     case Type::MouseUp:
       if (!validButton(e.button) || !mouseHeld_[static_cast<size_t>(e.button)]) break;
       mouseHeld_[static_cast<size_t>(e.button)] = false;
       mouseUp_[static_cast<size_t>(e.button)] = true;
-      pointer(InputPointerEvent::Phase::Ended, InputPointerEvent::mouseId(e.button), mouse_, Vec2(0.0f), true,
+      pointer(PointerEvent::Phase::Ended, PointerEvent::mouseId(e.button), mouse_, Vec2(0.0f), true,
               e.button);
       break;
     case Type::MouseWheel: wheel_ += e.delta; break;
@@ -208,7 +208,7 @@ void InputSystem::applyTouch(const InputEvent& e) {
     // A reused id starts a new touch; the old one (if any) is over.
     if (live) {
       it->phase = Touch::Phase::Cancelled;
-      pointer(InputPointerEvent::Phase::Cancelled, it->id, it->position, Vec2(0.0f), false, 0);
+      pointer(PointerEvent::Phase::Cancelled, it->id, it->position, Vec2(0.0f), false, 0);
     }
     if (it != touches_.end()) touches_.erase(it);
     Touch t;
@@ -216,7 +216,7 @@ void InputSystem::applyTouch(const InputEvent& e) {
     t.phase = Touch::Phase::Began;
     t.position = t.startPosition = e.position;
     touches_.push_back(t);
-    pointer(InputPointerEvent::Phase::Began, t.id, t.position, Vec2(0.0f), false, 0);
+    pointer(PointerEvent::Phase::Began, t.id, t.position, Vec2(0.0f), false, 0);
     return;
   }
   // Moves and ends of a finger that never began here (it was down before the window saw it).
@@ -227,18 +227,18 @@ void InputSystem::applyTouch(const InputEvent& e) {
   if (e.type == Type::TouchMoved) {
     // A touch that began this frame still reads as began.
     if (it->phase != Touch::Phase::Began) it->phase = Touch::Phase::Moved;
-    pointer(InputPointerEvent::Phase::Moved, it->id, it->position, step, false, 0);
+    pointer(PointerEvent::Phase::Moved, it->id, it->position, step, false, 0);
   } else {
     const bool ended = e.type == Type::TouchEnded;
     it->phase = ended ? Touch::Phase::Ended : Touch::Phase::Cancelled;
-    pointer(ended ? InputPointerEvent::Phase::Ended : InputPointerEvent::Phase::Cancelled, it->id,
+    pointer(ended ? PointerEvent::Phase::Ended : PointerEvent::Phase::Cancelled, it->id,
             it->position, step, false, 0);
   }
 }
 
-void InputSystem::pointer(InputPointerEvent::Phase phase, int64_t id, Vec2 position, Vec2 delta,
+void InputSystem::pointer(PointerEvent::Phase phase, int64_t id, Vec2 position, Vec2 delta,
                           bool mouse, int button) {
-  pointers_.push_back(InputPointerEvent{id, phase, position, delta, mouse, button});
+  pointers_.push_back(PointerEvent{id, phase, position, delta, mouse, button});
 }
 
 }  // namespace ah

@@ -86,7 +86,7 @@ class InputSystem final : public System {
   bool getGamepadButtonUp(GamepadButton b) const { return padUp_[static_cast<size_t>(b)]; }
 
   // This frame's presses, drags and releases of mouse buttons and fingers, in order.
-  const std::vector<InputPointerEvent>& pointerEvents() const { return pointers_; }
+  const std::vector<PointerEvent>& pointerEvents() const { return pointers_; }
 
   // The frame whose input is shown (0 before the first).
   uint64_t frame() const { return frame_; }
@@ -98,7 +98,7 @@ class InputSystem final : public System {
   static bool validButton(int b) { return b >= 0 && b < 3; }
   void apply(const InputEvent& e);
   void applyTouch(const InputEvent& e);
-  void pointer(InputPointerEvent::Phase phase, int64_t id, Vec2 position, Vec2 delta, bool mouse,
+  void pointer(PointerEvent::Phase phase, int64_t id, Vec2 position, Vec2 delta, bool mouse,
                int button);
 
   World& world_;
@@ -117,7 +117,7 @@ class InputSystem final : public System {
   bool padConnected_ = false;
   std::array<float, kGamepadAxisCount> axes_{};
   std::bitset<kGamepadButtonCount> padHeld_, padDown_, padUp_;
-  std::vector<InputPointerEvent> pointers_;
+  std::vector<PointerEvent> pointers_;
 };
 
 }  // namespace ah

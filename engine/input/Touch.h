@@ -19,7 +19,7 @@ struct Touch {
 
 // A press, drag or release of a mouse button or a finger, in the order they happened this
 // frame: what the UI consumes.
-struct InputPointerEvent {
+struct PointerEvent {
   enum class Phase : unsigned char { Began, Moved, Ended, Cancelled };
   int64_t id = 0;  // a touch's id (>= 0), or mouseId(button)
   Phase phase = Phase::Began;

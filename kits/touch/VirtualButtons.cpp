@@ -340,12 +340,12 @@ void VirtualButtons::fingers(const InputSystem& input) {
                 [](const Finger& f) { return !f.control || !f.control->isActiveAndEnabled(); });
   std::vector<TouchButton*> controls;
   bool listed = false;
-  for (const InputPointerEvent& p : input.pointerEvents()) {
+  for (const PointerEvent& p : input.pointerEvents()) {
     if (p.mouse && !mousePressesTouchButtons) continue;
     auto it = std::find_if(fingers_.begin(), fingers_.end(),
                            [&](const Finger& f) { return f.pointer == p.id; });
     switch (p.phase) {
-      case InputPointerEvent::Phase::Began: {
+      case PointerEvent::Phase::Began: {
         if (it != fingers_.end()) fingers_.erase(it);
         if (!listed) {
           controls = world().findComponents<TouchButton>();
@@ -366,13 +366,13 @@ void VirtualButtons::fingers(const InputSystem& input) {
         }
         break;
       }
-      case InputPointerEvent::Phase::Moved:
+      case PointerEvent::Phase::Moved:
         if (it != fingers_.end() && it->control->kind == TouchControlKind::LookArea) {
           look_ += Vec2(p.delta.x, -p.delta.y) * touchLookScale;
         }
         break;
-      case InputPointerEvent::Phase::Ended:
-      case InputPointerEvent::Phase::Cancelled:
+      case PointerEvent::Phase::Ended:
+      case PointerEvent::Phase::Cancelled:
         if (it != fingers_.end()) fingers_.erase(it);
         break;
     }
@@ -380,8 +380,8 @@ void VirtualButtons::fingers(const InputSystem& input) {
   touchStick_ = Vec2(0.0f);
   for (const Finger& f : fingers_) {
     if (f.control->kind != TouchControlKind::MoveStick) continue;
-    const InputPointerEvent* last = nullptr;
-    for (const InputPointerEvent& p : input.pointerEvents()) {
+    const PointerEvent* last = nullptr;
+    for (const PointerEvent& p : input.pointerEvents()) {
       if (p.id == f.pointer) last = &p;
     }
     const Touch* t = f.pointer >= 0 ? input.findTouch(f.pointer) : nullptr;

@@ -146,9 +146,9 @@ TEST(InputSystem, MouseButtonsAndWheelGivePressHoldReleaseAndPointerEvents) {
   EXPECT_FALSE(Input::getMouseButton(0));
   EXPECT_EQ(Input::mouseWheel(), Vec2(0, 2));
   ASSERT_EQ(input.pointerEvents().size(), 1u);
-  const InputPointerEvent began = input.pointerEvents()[0];
-  EXPECT_EQ(began.phase, InputPointerEvent::Phase::Began);
-  EXPECT_EQ(began.id, InputPointerEvent::mouseId(1));
+  const PointerEvent began = input.pointerEvents()[0];
+  EXPECT_EQ(began.phase, PointerEvent::Phase::Began);
+  EXPECT_EQ(began.id, PointerEvent::mouseId(1));
   EXPECT_TRUE(began.mouse);
   EXPECT_EQ(began.position, Vec2(20, 30));
 
@@ -157,14 +157,14 @@ TEST(InputSystem, MouseButtonsAndWheelGivePressHoldReleaseAndPointerEvents) {
   EXPECT_TRUE(Input::getMouseButton(1));
   EXPECT_EQ(Input::mouseWheel(), Vec2(0, 0));
   ASSERT_EQ(input.pointerEvents().size(), 1u);
-  EXPECT_EQ(input.pointerEvents()[0].phase, InputPointerEvent::Phase::Moved);
+  EXPECT_EQ(input.pointerEvents()[0].phase, PointerEvent::Phase::Moved);
   EXPECT_EQ(input.pointerEvents()[0].delta, Vec2(5, 0));
 
   w.frame();
   EXPECT_TRUE(Input::getMouseButtonUp(1));
   EXPECT_FALSE(Input::getMouseButton(1));
   ASSERT_EQ(input.pointerEvents().size(), 1u);
-  EXPECT_EQ(input.pointerEvents()[0].phase, InputPointerEvent::Phase::Ended);
+  EXPECT_EQ(input.pointerEvents()[0].phase, PointerEvent::Phase::Ended);
   EXPECT_EQ(input.pointerEvents()[0].position, Vec2(25, 30));
   // Buttons outside 0..2 read up rather than out of bounds.
   EXPECT_FALSE(Input::getMouseButton(3));
@@ -220,8 +220,8 @@ TEST(InputSystem, TouchPhasesFollowTheFinger) {
   EXPECT_EQ(Input::touch(0).phase, Phase::Ended);
   EXPECT_EQ(Input::touch(0).delta, Vec2(2, 0));
   ASSERT_EQ(input.pointerEvents().size(), 2u);
-  EXPECT_EQ(input.pointerEvents()[0].phase, InputPointerEvent::Phase::Began);
-  EXPECT_EQ(input.pointerEvents()[1].phase, InputPointerEvent::Phase::Ended);
+  EXPECT_EQ(input.pointerEvents()[0].phase, PointerEvent::Phase::Began);
+  EXPECT_EQ(input.pointerEvents()[1].phase, PointerEvent::Phase::Ended);
   EXPECT_FALSE(input.pointerEvents()[1].mouse);
 
   w.frame();
