@@ -60,6 +60,7 @@ struct BillboardBatch {
 
 struct RenderStats {
   int drawCalls = 0;
+  int batches = 0;  // instanced draws among them
   int culled = 0;
   int passes = 0;
 };

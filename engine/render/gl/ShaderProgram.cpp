@@ -197,6 +197,8 @@ std::unique_ptr<ShaderProgram> ShaderProgram::compile(const ShaderSource& source
   glBindAttribLocation(program, 1, "aNormal");
   glBindAttribLocation(program, 2, "aUv");
   glBindAttribLocation(program, 3, "aColor");
+  // Instanced batches: a mat4 taking slots 4..7.
+  glBindAttribLocation(program, 4, "aModel");
   glLinkProgram(program);
   glDetachShader(program, vs);
   glDetachShader(program, fs);
