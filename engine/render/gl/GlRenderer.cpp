@@ -469,7 +469,7 @@ void GlRenderer::render(const ViewParams& view, const SceneLighting& lighting, s
   for (size_t i = 0; i < impl.opaque.size();) {
     size_t j = i + 1;
     while (j < impl.opaque.size() && sameBatch(impl.opaque[i], impl.opaque[j])) ++j;
-    const ShaderProgram* instanced = impl.instancedFor(impl.opaque[i].shader);
+    const ShaderProgram* instanced = batching_ ? impl.instancedFor(impl.opaque[i].shader) : nullptr;
     if (j - i >= 2 && instanced) {
       drawBatch(i, j, instanced);
     } else {

@@ -166,5 +166,47 @@ TEST_F(GlRenderBackendTest, UnknownMeshesAreReportedOnceAndDrawNothing) {
   EXPECT_GT(brightness(shot.at(kW / 2, kH / 2)), 30);
 }
 
+TEST_F(GlRenderBackendTest, BatchedIdenticalObjectsLookAsIfDrawnOneByOne) {
+  makeCamera("Main Camera", Color(0.1f, 0.1f, 0.1f), {8, 0, -5}).transform().setEulerAngles({20, 0, 0});
+  render().ambientLight = Color(0.1f, 0.1f, 0.1f);
+  auto shared = Material::create("Lit", "shared");
+  shared->setColor(Color(0.9f, 0.6f, 0.3f));
+  std::string error;
+  auto box = Mesh::loadAsset("primitive:box", error);
+  auto sphere = Mesh::loadAsset("primitive:sphere", error);
+  for (int i = 0; i < 24; ++i) {
+    GameObject& o = world->make("thing");
+    // All inside one batching cell.
+    o.transform().setPosition({static_cast<float>(i % 6) + 5.5f, -1.0f, static_cast<float>(i / 6) * 1.2f + 1.0f});
+    o.transform().setEulerAngles({0, 25.0f * static_cast<float>(i), 10.0f});
+    // Squashed ones too: their normals must still come out right.
+    o.transform().setLocalScale({0.5f, i % 3 == 0 ? 0.25f : 0.5f, 0.5f});
+    MeshRenderer& r = o.addComponent<MeshRenderer>();
+    r.mesh = i % 2 ? sphere : box;
+    r.materials = {shared};
+  }
+  GameObject& lamp = world->make("lamp");
+  lamp.transform().setPosition({7, 1, 0});
+  Light& light = lamp.addComponent<Light>();
+  light.range = 6;
+  light.intensity = 2;
+  // The camera's first frame goes through a trial pass (the model has not yet learnt its
+  // components draw nothing); compare two ordinary frames.
+  frame();
+  const Image batched = frame();
+  const int batchedCalls = backend->lastFrameStats().drawCalls;
+  backend->renderer().setBatching(false);
+  const Image single = frame();
+  const int singleCalls = backend->lastFrameStats().drawCalls;
+  // Each count includes the copy of the multisampled screen.
+  EXPECT_EQ(singleCalls, 24 + 1);
+  EXPECT_EQ(batchedCalls, 2 + 1) << "one batch for the boxes, one for the spheres";
+  int differing = 0;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) differing += colourDistance(batched.at(x, y), single.at(x, y)) > 3;
+  }
+  EXPECT_EQ(differing, 0);
+}
+
 }  // namespace
 }  // namespace ah
