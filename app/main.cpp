@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
 
 #include "app/CommandLine.h"
@@ -98,6 +99,9 @@ int run(const ah::CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Ctrl+C or a kill ends the loop after the current frame, so recordings and the store close.
+  std::signal(SIGINT, [](int) { ah::SystemServices::requestQuit(); });
+  std::signal(SIGTERM, [](int) { ah::SystemServices::requestQuit(); });
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto cl = ah::parseCommandLine(args, error);

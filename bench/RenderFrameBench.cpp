@@ -25,7 +25,8 @@ using namespace ah;
 
 // A whole frame of a 2,000-object lit scene through the render model and the GL backend at
 // 1280x720 headless: world step (culling, sorting, command building), GL drawing, glFinish.
-// The second argument is the quality level (2, the default, multisamples 4x).
+// The second argument is the quality level (2, the default, multisamples 4x); 50 objects is
+// about a classroom.
 void BM_RenderFrame(benchmark::State& state) {
   LogCapture quiet;
   const std::string savedRoot = Content::root();
@@ -115,6 +116,6 @@ void BM_RenderFrame(benchmark::State& state) {
   }
   Content::setRoot(savedRoot);
 }
-BENCHMARK(BM_RenderFrame)->Args({2000, 2})->Args({2000, 0})->ArgNames({"", "quality"})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFrame)->Args({2000, 2})->Args({2000, 0})->Args({50, 2})->Args({50, 0})->ArgNames({"", "quality"})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
