@@ -128,5 +128,27 @@ TEST_F(GlUiRendererTest, OverlayImagesAndThreeDimensionalTextDrawOverTheScene) {
   EXPECT_EQ(greenAbove, 0);
 }
 
+TEST_F(GlUiRendererTest, AHalfFilledImageCoversHalfItsRectangle) {
+  // From a scene file: the UI's Image component shares its name with the render picture type.
+  ASSERT_TRUE(world->loadSceneText(R"({"objects": [
+    {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+      {"name": "Bar", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+         "anchoredPosition": [20, 40], "sizeDelta": [80, 20]},
+        {"type": "Image", "color": [1, 0, 0, 1], "imageType": "Filled", "fillMethod": "Horizontal",
+         "fillAmount": 0.5}]}]},
+    {"name": "Main Camera", "components": [{"type": "Camera", "clearFlags": "SolidColor",
+                                            "backgroundColor": [0, 0, 0, 1]}]}]})"))
+      << world->lastError();
+  (*world)->system<UiSystem>().setScreenSize(kW, kH);
+  const Image shot = frame();
+  auto red = [&](int x, int y) { return test::colourDistance(shot.at(x, y), {255, 0, 0, 255}) <= 3; };
+  EXPECT_TRUE(red(22, 50));
+  EXPECT_TRUE(red(58, 50));
+  EXPECT_FALSE(red(62, 50)) << "the unfilled half stays dark";
+  EXPECT_FALSE(red(98, 50));
+  EXPECT_FALSE(red(30, 38));
+}
+
 }  // namespace
 }  // namespace ah
