@@ -40,6 +40,15 @@ TEST_F(GlRenderBackendTest, SolidClearFillsTheScreenAndAViewportRectOnlyItsPart)
   shot = frame();
   EXPECT_LE(colourDistance(shot.at(10, kH / 2), {255, 0, 0, 255}), 2);
   EXPECT_LE(colourDistance(shot.at(kW - 10, kH / 2), {51, 102, 153, 255}), 2);
+  // A depth-only camera on top keeps both colours and adds its own scene.
+  Camera& overlay = makeCamera("Overlay", Color(0, 1, 0));
+  overlay.clearFlags = CameraClearFlags::DepthOnly;
+  overlay.depth = 2;
+  makeShape("dot", "primitive:quad", "Unlit", Color::white(), {0, 0, 0}, Vec3(0.5f));
+  shot = frame();
+  EXPECT_LE(colourDistance(shot.at(10, kH / 2), {255, 0, 0, 255}), 2);
+  EXPECT_LE(colourDistance(shot.at(kW - 10, kH / 2), {51, 102, 153, 255}), 2);
+  EXPECT_LE(colourDistance(shot.at(kW / 2 + 2, kH / 2), {255, 255, 255, 255}), 2);
 }
 
 TEST_F(GlRenderBackendTest, FogTurnsFarSurfacesToTheFogColour) {
