@@ -1,6 +1,10 @@
 #include "app/Display.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "engine/core/Content.h"
@@ -8,7 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/SdlInput.h"
-#include "engine/render/Image.h"
+#include "engine/render/ImageData.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/GlRenderBackend.h"
@@ -26,6 +30,20 @@ void setScreenSize(World& world, int width, int height) {
   world.system<UiSystem>().setScreenSize(width, height);
   world.system<InputSystem>().setScreenSize(Vec2(static_cast<float>(width), static_cast<float>(height)));
 }
+// Mesa's DRI driver leaves a block reachable only from its own globals; when SDL unloads the
+// driver at exit the leak checker reports it. The game keeps its one window for the whole run,
+// so the driver simply stays loaded.
+void keepGlDriverLoaded() {
+  std::vector<std::string> drivers;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.find("_dri.so") != std::string::npos) static_cast<std::vector<std::string>*>(out)->push_back(name);
+        return 0;
+      },
+      &drivers);
+  for (const auto& d : drivers) dlopen(d.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
 }  // namespace
 
 Display::~Display() = default;
@@ -40,6 +58,7 @@ std::unique_ptr<Display> Display::open(World& world, const CommandLine& cl) {
     w.fullscreen = cl.fullscreen;
     w.vsync = cl.vsync;
     d->context_ = GlContext::createWindow(w, &error);
+    if (d->context_) keepGlDriverLoaded();
     if (!d->context_) Log::warningf("no window ({}): drawing offscreen instead", error);
   }
   if (!d->context_) {
@@ -93,7 +112,7 @@ void Display::screenshotAt(World& world, long frame, std::string path) {
   }
   backend_->setBeforePresent([this, &world, frame, path = std::move(path)] {
     if (shotTaken_ || static_cast<long>(world.time().frameCount) != frame) return;
-    Image image = context_->readPixels();
+    ImageData image = context_->readPixels();
     // The screen's alpha is whatever the clear colours left; a picture file wants it opaque.
     for (size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
     if (image.writePng(path)) {

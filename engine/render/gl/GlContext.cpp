@@ -389,9 +389,9 @@ void GlContext::bindMainTarget() {
   glViewport(0, 0, width(), height());
 }
 
-Image GlContext::readPixels() {
+ImageData GlContext::readPixels() {
   if (offscreen_) return offscreen_->readPixels();
-  Image image(width(), height());
+  ImageData image(width(), height());
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());

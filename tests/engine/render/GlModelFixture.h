@@ -103,10 +103,10 @@ class GlModelTest : public ::testing::Test {
   }
 
   // Runs a frame and reads the screen, rows top first.
-  Image frame() {
+  ImageData frame() {
     world->frame();
     std::vector<uint8_t> rgba;
-    Image image;
+    ImageData image;
     if (!backend->readPixels(nullptr, rgba)) return image;
     image.width = context->width();
     image.height = context->height();
