@@ -116,6 +116,6 @@ void BM_RenderFrame(benchmark::State& state) {
   }
   Content::setRoot(savedRoot);
 }
-BENCHMARK(BM_RenderFrame)->Args({2000, 2})->Args({2000, 0})->Args({50, 2})->Args({50, 0})->ArgNames({"", "quality"})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFrame)->Args({2000, 2})->Args({2000, 0})->Args({50, 2})->Args({50, 1})->Args({50, 0})->Args({0, 2})->ArgNames({"", "quality"})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

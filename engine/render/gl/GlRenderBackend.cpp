@@ -204,7 +204,15 @@ void GlRenderBackend::prepareScreen(const FrameCommands& frame) {
   if (context_.headless() && (context_.width() != w || context_.height() != h)) context_.resize(w, h);
   resolutionScale_ = std::clamp(frame.resolutionScale, 0.1f, 1.0f);
   const int samples = frame.antiAliasing > 1 ? frame.antiAliasing : 0;
-  useScreenTarget_ = resolutionScale_ < 0.999f || samples > 0;
+  const bool fullSize = resolutionScale_ >= 0.999f;
+  // Headless at full size, the offscreen framebuffer multisamples itself and resolves only
+  // when read, instead of resolving and copying a separate target every frame.
+  const int mainSamples = fullSize ? samples : 0;
+  if (context_.headless() && mainSamples != headlessSamples_) {
+    context_.setMsaaSamples(mainSamples);
+    headlessSamples_ = mainSamples;
+  }
+  useScreenTarget_ = !fullSize || (samples > 0 && !context_.headless());
   if (!useScreenTarget_) {
     screenTarget_.reset();
     return;

@@ -33,7 +33,8 @@ struct GlFrameStats {
 // keeps their GPU side: meshes by asset name (primitives and glTF files; code-made meshes are
 // handed over with setMeshData), textures by id and version, render textures as framebuffers
 // by id (remade when their size changes). The screen is the context's main framebuffer, or a
-// scaled and multisampled target in front of it when the quality level asks for one.
+// scaled (or, in a window, multisampled) target in front of it when the quality level asks
+// for one; headless, the offscreen framebuffer multisamples itself.
 class GlRenderBackend final : public RenderBackend {
  public:
   // Called once a camera's scene is drawn, before its passes: 3D text and world-space canvases
@@ -94,6 +95,7 @@ class GlRenderBackend final : public RenderBackend {
   std::unique_ptr<GlRenderTarget> screenTarget_;
   bool useScreenTarget_ = false;
   float resolutionScale_ = 1.0f;
+  int headlessSamples_ = -1;  // asked of the offscreen framebuffer
   const RenderTexture* screen_ = nullptr;
   uint64_t frame_ = 0;
   std::vector<DrawItem> items_;

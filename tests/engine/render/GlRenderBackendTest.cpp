@@ -207,9 +207,8 @@ TEST_F(GlRenderBackendTest, BatchedIdenticalObjectsLookAsIfDrawnOneByOne) {
   backend->renderer().setBatching(false);
   const ImageData single = frame();
   const int singleCalls = backend->lastFrameStats().drawCalls;
-  // Each count includes the copy of the multisampled screen.
-  EXPECT_EQ(singleCalls, 24 + 1);
-  EXPECT_EQ(batchedCalls, 2 + 1) << "one batch for the boxes, one for the spheres";
+  EXPECT_EQ(singleCalls, 24);
+  EXPECT_EQ(batchedCalls, 2) << "one batch for the boxes, one for the spheres";
   int differing = 0;
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) differing += colourDistance(batched.at(x, y), single.at(x, y)) > 3;
