@@ -61,8 +61,9 @@ float FontMeasurer::lineHeight(const std::string&, float fontSize) const {
 GlUiRenderer::GlUiRenderer(World& world) : world_(world), ui_(world.system<UiSystem>()) {}
 
 GlUiRenderer::~GlUiRenderer() {
-  if (!backend_) return;
-  backend_->context().makeCurrent();
+  // The backend may already be gone with the render system; the context outlives the world.
+  if (!context_) return;
+  context_->makeCurrent();
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
 }
@@ -108,6 +109,7 @@ bool GlUiRenderer::attach(GlRenderBackend& backend) {
     warnedNoFont_ = true;
   }
   backend_ = &backend;
+  context_ = &backend.context();
   backend.setCameraOverlay([this](const CameraCommands& c, const ViewParams& v, GlRenderTarget* t) { drawWorld(c, v, t); });
   return true;
 }

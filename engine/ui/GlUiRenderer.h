@@ -12,6 +12,7 @@
 namespace ah {
 
 class Font;
+class GlContext;
 class GlRenderBackend;
 class GlRenderTarget;
 class GlTextRenderer;
@@ -73,7 +74,8 @@ class GlUiRenderer final : public System {
 
   World& world_;
   UiSystem& ui_;
-  GlRenderBackend* backend_ = nullptr;
+  GlRenderBackend* backend_ = nullptr;  // owned by the render system
+  GlContext* context_ = nullptr;
   std::shared_ptr<Font> font_;
   std::unique_ptr<GlTextRenderer> text_;
   std::unique_ptr<ShaderProgram> shader_;
