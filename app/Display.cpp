@@ -57,6 +57,9 @@ std::unique_ptr<Display> Display::open(World& world, const CommandLine& cl) {
     w.height = cl.height;
     w.fullscreen = cl.fullscreen;
     w.vsync = cl.vsync;
+    // The window's own multisampling, as the quality level asks, saves a copy every frame.
+    RenderSystem& render = world.system<RenderSystem>();
+    w.msaaSamples = RenderSystem::qualityLevels()[static_cast<size_t>(render.qualityLevel())].antiAliasing;
     d->context_ = GlContext::createWindow(w, &error);
     if (d->context_) keepGlDriverLoaded();
     if (!d->context_) Log::warningf("no window ({}): drawing offscreen instead", error);

@@ -212,7 +212,7 @@ void GlRenderBackend::prepareScreen(const FrameCommands& frame) {
     context_.setMsaaSamples(mainSamples);
     headlessSamples_ = mainSamples;
   }
-  useScreenTarget_ = !fullSize || (samples > 0 && !context_.headless());
+  useScreenTarget_ = !fullSize || (samples > 0 && !context_.headless() && context_.msaaSamples() < samples);
   if (!useScreenTarget_) {
     screenTarget_.reset();
     return;
