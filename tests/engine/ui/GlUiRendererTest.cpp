@@ -150,5 +150,27 @@ TEST_F(GlUiRendererTest, AHalfFilledImageCoversHalfItsRectangle) {
   EXPECT_FALSE(red(30, 38));
 }
 
+TEST_F(GlUiRendererTest, AWorldSpaceCanvasIsAPanelInTheSceneBehindNearerObjects) {
+  // A 2 m x 1 m blue board 5 m ahead; a red box in front of its left half.
+  ASSERT_TRUE(world->loadSceneText(R"({"objects": [
+    {"name": "Board", "position": [0, 0, 0], "scale": [0.01, 0.01, 0.01],
+     "components": [{"type": "RectTransform", "sizeDelta": [200, 100]}, {"type": "Canvas", "renderMode": "WorldSpace"}],
+     "children": [{"name": "Panel", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+        {"type": "Image", "color": [0, 0, 1, 1]}]}]},
+    {"name": "Box", "position": [-0.6, 0, -1], "scale": [0.4, 0.4, 0.4],
+     "components": [{"type": "MeshRenderer", "mesh": "primitive:box"}]},
+    {"name": "Main Camera", "position": [0, 0, -5], "components": [{"type": "Camera", "clearFlags": "SolidColor",
+                                                                  "backgroundColor": [0, 0, 0, 1]}]}]})"))
+      << world->lastError();
+  (*world)->system<UiSystem>().setScreenSize(kW, kH);
+  const ImageData shot = frame();
+  EXPECT_LE(test::colourDistance(shot.at(kW / 2 + 10, kH / 2), {0, 0, 255, 255}), 3) << "the board";
+  EXPECT_LE(test::colourDistance(shot.at(4, 4), {0, 0, 0, 255}), 3) << "around it the background";
+  const glm::u8vec4 box = shot.at(kW / 2 - 10, kH / 2);
+  EXPECT_LT(box.z, 200) << "the nearer box hides the board";
+  EXPECT_GT(brightness(box), 30);
+}
+
 }  // namespace
 }  // namespace ah
