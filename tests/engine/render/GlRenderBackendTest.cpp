@@ -97,6 +97,11 @@ TEST_F(GlRenderBackendTest, ACameraIntoARenderTextureShowsOnAScreenInTheWorld) {
   const ImageData shot = frame();
   EXPECT_LE(colourDistance(shot.at(kW / 2, kH / 2), {0, 255, 0, 255}), 3) << "the monitor shows the camera's green";
   EXPECT_LE(colourDistance(shot.at(2, 2), {0, 0, 0, 255}), 3) << "around it the main camera's black";
+  std::vector<uint8_t> rgba;
+  ASSERT_TRUE(backend->readPixels(rt.get(), rgba));
+  ASSERT_EQ(rgba.size(), 32u * 32u * 4u);
+  EXPECT_EQ(rgba[1], 255) << "the texture itself holds the camera's picture";
+  EXPECT_EQ(rgba[0], 0);
 
   // Content can name the texture: the scene's camera and material meet in it.
   writeContent("rendertextures/cctv.json", R"({"width": 16, "height": 16})");
