@@ -12,7 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/SdlInput.h"
-#include "engine/render/ImageData.h"
+#include "engine/render/PixelImage.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/GlRenderBackend.h"
@@ -115,7 +115,7 @@ void Display::screenshotAt(World& world, long frame, std::string path) {
   }
   backend_->setBeforePresent([this, &world, frame, path = std::move(path)] {
     if (shotTaken_ || static_cast<long>(world.time().frameCount) != frame) return;
-    ImageData image = context_->readPixels();
+    PixelImage image = context_->readPixels();
     // The screen's alpha is whatever the clear colours left; a picture file wants it opaque.
     for (size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
     if (image.writePng(path)) {

@@ -389,9 +389,9 @@ void GlContext::bindMainTarget() {
   glViewport(0, 0, width(), height());
 }
 
-ImageData GlContext::readPixels() {
+PixelImage GlContext::readPixels() {
   if (offscreen_) return offscreen_->readPixels();
-  ImageData image(width(), height());
+  PixelImage image(width(), height());
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/ImageData.h"
+#include "engine/render/PixelImage.h"
 
 struct SDL_Window;
 
@@ -72,7 +72,7 @@ class GlContext {
   // The headless framebuffer (null for a window); passes can sample it like any target.
   GlRenderTarget* offscreenTarget() const { return offscreen_.get(); }
   // The main framebuffer's pixels, rows top first.
-  ImageData readPixels();
+  PixelImage readPixels();
   // Shows the frame in the window; nothing to do headless.
   void present();
   // Waits until the GPU has finished every command so far (timing, read-backs).

@@ -75,7 +75,7 @@ const Material::Value* property(const Material& m, std::string_view name) {
 }
 
 // Bottom row first, as GL reads them.
-void toBottomUp(ImageData& image, std::vector<uint8_t>& rgba) {
+void toBottomUp(PixelImage& image, std::vector<uint8_t>& rgba) {
   image.flipRows();
   rgba = std::move(image.pixels);
 }
@@ -138,7 +138,7 @@ const GlTexture* GlRenderBackend::textureFor(const Texture& texture) {
   if (e.version == texture.version()) return e.texture.get();
   e.version = texture.version();
   if (!texture.pixels().empty()) {
-    ImageData image;
+    PixelImage image;
     image.width = texture.width();
     image.height = texture.height();
     image.pixels = texture.pixels();
@@ -385,14 +385,14 @@ void GlRenderBackend::present() {
 bool GlRenderBackend::readPixels(const RenderTexture* texture, std::vector<uint8_t>& rgba) {
   context_.makeCurrent();
   if (!texture || texture->isScreen()) {
-    ImageData image = context_.readPixels();
+    PixelImage image = context_.readPixels();
     if (image.empty()) return false;
     toBottomUp(image, rgba);
     return true;
   }
   auto it = targets_.find(texture->id());
   if (it == targets_.end() || !it->second.target) return false;
-  ImageData image = it->second.target->readPixels();
+  PixelImage image = it->second.target->readPixels();
   toBottomUp(image, rgba);
   return true;
 }

@@ -190,7 +190,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(GlContext& context, const std::st
   impl.litInstanced = instancedVariant("Lit");
   impl.unlitInstanced = instancedVariant("Unlit");
   glGenBuffers(1, &impl.instanceVbo);
-  ImageData white(1, 1, {255, 255, 255, 255});
+  PixelImage white(1, 1, {255, 255, 255, 255});
   TextureSettings ts;
   ts.mipmaps = false;
   r->white_ = GlTexture::fromImage(white, ts);

@@ -103,10 +103,10 @@ class GlModelTest : public ::testing::Test {
   }
 
   // Runs a frame and reads the screen, rows top first.
-  ImageData frame() {
+  PixelImage frame() {
     world->frame();
     std::vector<uint8_t> rgba;
-    ImageData image;
+    PixelImage image;
     if (!backend->readPixels(nullptr, rgba)) return image;
     image.width = context->width();
     image.height = context->height();

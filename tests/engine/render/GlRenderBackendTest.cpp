@@ -28,7 +28,7 @@ class GlRenderBackendTest : public test::GlModelTest {};
 
 TEST_F(GlRenderBackendTest, SolidClearFillsTheScreenAndAViewportRectOnlyItsPart) {
   makeCamera("Main Camera", Color(0.2f, 0.4f, 0.6f));
-  ImageData shot = frame();
+  PixelImage shot = frame();
   ASSERT_EQ(shot.width, kW);
   for (auto [x, y] : {std::pair{0, 0}, {kW - 1, kH - 1}, {kW / 2, kH / 2}}) {
     EXPECT_LE(colourDistance(shot.at(x, y), {51, 102, 153, 255}), 2) << x << "," << y;
@@ -61,7 +61,7 @@ TEST_F(GlRenderBackendTest, FogTurnsFarSurfacesToTheFogColour) {
   render().fog.color = Color(0.8f, 0.1f, 0.1f);
   render().fog.start = 0;
   render().fog.end = 20;
-  const ImageData shot = frame();
+  const PixelImage shot = frame();
   const glm::u8vec4 fogColour{204, 26, 26, 255};
   EXPECT_LE(colourDistance(shot.at(kW - 8, kH / 2), fogColour), 6) << "far wall";
   EXPECT_GT(colourDistance(shot.at(8, kH / 2), fogColour), 100) << "near wall";
@@ -79,7 +79,7 @@ TEST_F(GlRenderBackendTest, ALitFaceIsBrighterThanAnUnlitOne) {
   light.type = LightKind::Point;
   light.range = 2.5f;
   light.intensity = 2.0f;
-  const ImageData shot = frame();
+  const PixelImage shot = frame();
   const int lit = brightness(shot.at(kW / 2 - 24, kH / 2));
   const int dark = brightness(shot.at(kW / 2 + 24, kH / 2));
   EXPECT_GT(lit, dark + 100) << lit << " vs " << dark;
@@ -94,7 +94,7 @@ TEST_F(GlRenderBackendTest, ACameraIntoARenderTextureShowsOnAScreenInTheWorld) {
   makeCamera("Main Camera", Color::black());
   MeshRenderer& monitor = makeShape("monitor", "primitive:quad", "Unlit", Color::white(), {0, 0, 0}, Vec3(2));
   monitor.material()->setMainTexture(Texture::fromRenderTexture(rt));
-  const ImageData shot = frame();
+  const PixelImage shot = frame();
   EXPECT_LE(colourDistance(shot.at(kW / 2, kH / 2), {0, 255, 0, 255}), 3) << "the monitor shows the camera's green";
   EXPECT_LE(colourDistance(shot.at(2, 2), {0, 0, 0, 255}), 3) << "around it the main camera's black";
   std::vector<uint8_t> rgba;
@@ -124,12 +124,12 @@ void main() { vec4 c = texture(_MainTex, vUv); fragColor = vec4(mix(c.rgb, 1.0 -
 )");
   Camera& cam = makeCamera("Main Camera", Color(0.2f, 0.4f, 0.6f));
   makeShape("box", "primitive:box", "Unlit", Color(1, 0.5f, 0), {0, 0, 0});
-  const ImageData plain = frame();
+  const PixelImage plain = frame();
   auto& pass = cam.gameObject().addComponent<GlBackendTestPass>();
   pass.mat = Material::create("TestInvert");
   ASSERT_TRUE(pass.mat);
   pass.mat->setFloat("_Amount", 1.0f);
-  const ImageData inverted = frame();
+  const PixelImage inverted = frame();
   ASSERT_EQ(inverted.pixels.size(), plain.pixels.size());
   int wrong = 0;
   for (int y = 0; y < kH; ++y) {
@@ -153,7 +153,7 @@ TEST_F(GlRenderBackendTest, ParticlesDrawAsBillboardsAndLowQualityStillCoversThe
   e.lifetime = 100;
   e.startColor = Color(1, 1, 0);
   e.burst(1);
-  ImageData shot = frame();
+  PixelImage shot = frame();
   EXPECT_LE(colourDistance(shot.at(kW / 2, kH / 2), {255, 255, 0, 255}), 40);
 
   // Half resolution is stretched back over the whole screen.
@@ -176,7 +176,7 @@ TEST_F(GlRenderBackendTest, UnknownMeshesAreReportedOnceAndDrawNothing) {
   // Handing the data over makes it draw.
   MeshData box = Primitives::box();
   backend->setMeshData(*r.mesh, box);
-  const ImageData shot = frame();
+  const PixelImage shot = frame();
   EXPECT_GT(brightness(shot.at(kW / 2, kH / 2)), 30);
 }
 
@@ -207,10 +207,10 @@ TEST_F(GlRenderBackendTest, BatchedIdenticalObjectsLookAsIfDrawnOneByOne) {
   // The camera's first frame goes through a trial pass (the model has not yet learnt its
   // components draw nothing); compare two ordinary frames.
   frame();
-  const ImageData batched = frame();
+  const PixelImage batched = frame();
   const int batchedCalls = backend->lastFrameStats().drawCalls;
   backend->renderer().setBatching(false);
-  const ImageData single = frame();
+  const PixelImage single = frame();
   const int singleCalls = backend->lastFrameStats().drawCalls;
   EXPECT_EQ(singleCalls, 24);
   EXPECT_EQ(batchedCalls, 2) << "one batch for the boxes, one for the spheres";

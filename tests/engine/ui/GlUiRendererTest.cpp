@@ -36,7 +36,7 @@ class GlUiRendererTest : public test::GlModelTest {
     int inside = 0, outside = 0;
   };
   // Lit pixels inside `r` (grown by `margin`) and outside it.
-  static Coverage coverage(const ImageData& shot, const UiRect& r, float margin) {
+  static Coverage coverage(const PixelImage& shot, const UiRect& r, float margin) {
     Coverage c;
     for (int y = 0; y < shot.height; ++y) {
       for (int x = 0; x < shot.width; ++x) {
@@ -57,7 +57,7 @@ TEST_F(GlUiRendererTest, TextInEveryScriptDrawsWhereTheLayoutPutsIt) {
   t.pixelOffset = {10, 30};
   for (const char* text : {"Hello", "Привет", "你好世界", "Ab Жж 中文"}) {
     t.text = text;
-    const ImageData shot = frame();
+    const PixelImage shot = frame();
     ASSERT_EQ(ui().drawList().size(), 1u);
     const UiRect r = ui().drawList()[0].rect;
     const Coverage c = coverage(shot, r, 2);
@@ -73,10 +73,10 @@ TEST_F(GlUiRendererTest, MissingGlyphsDrawVisibleBoxesNotTheRealCharacters) {
   t.fontSize = 20;
   t.pixelOffset = {10, 30};
   t.text = "你好";
-  const ImageData real = frame();
+  const PixelImage real = frame();
   // Private-use code points: no font has them.
   t.text = "\xEE\x80\x80\xEE\x80\x81";
-  const ImageData boxes = frame();
+  const PixelImage boxes = frame();
   const UiRect r = ui().drawList()[0].rect;
   EXPECT_GT(coverage(boxes, r, 2).inside, 20) << "each missing glyph still shows";
   int differing = 0;
@@ -88,7 +88,7 @@ TEST_F(GlUiRendererTest, MissingGlyphsDrawVisibleBoxesNotTheRealCharacters) {
 
 TEST_F(GlUiRendererTest, AnImmediateModeButtonCoversExactlyItsPixelRectangle) {
   world->make("gui").addComponent<GlUiTestButton>();
-  const ImageData shot = frame();
+  const PixelImage shot = frame();
   ASSERT_EQ(ui().guiDrawList().size(), 1u);
   // Corners inside are lit, the pixels just past each edge are the black background.
   for (auto [x, y] : {std::pair{20, 30}, {69, 30}, {20, 49}, {69, 49}, {45, 40}}) {
@@ -114,7 +114,7 @@ TEST_F(GlUiRendererTest, OverlayImagesAndThreeDimensionalTextDrawOverTheScene) {
   t.text = "EXIT";
   t.size = 0.6f;
   t.color = Color(0, 1, 0);
-  const ImageData shot = frame();
+  const PixelImage shot = frame();
   EXPECT_LE(test::colourDistance(shot.at(kW / 2, kH / 2), {255, 0, 0, 255}), 3);
   // The sign sits below the centre: green glyph pixels in the lower half only.
   int greenBelow = 0, greenAbove = 0;
@@ -141,7 +141,7 @@ TEST_F(GlUiRendererTest, AHalfFilledImageCoversHalfItsRectangle) {
                                             "backgroundColor": [0, 0, 0, 1]}]}]})"))
       << world->lastError();
   (*world)->system<UiSystem>().setScreenSize(kW, kH);
-  const ImageData shot = frame();
+  const PixelImage shot = frame();
   auto red = [&](int x, int y) { return test::colourDistance(shot.at(x, y), {255, 0, 0, 255}) <= 3; };
   EXPECT_TRUE(red(22, 50));
   EXPECT_TRUE(red(58, 50));
@@ -164,7 +164,7 @@ TEST_F(GlUiRendererTest, AWorldSpaceCanvasIsAPanelInTheSceneBehindNearerObjects)
                                                                   "backgroundColor": [0, 0, 0, 1]}]}]})"))
       << world->lastError();
   (*world)->system<UiSystem>().setScreenSize(kW, kH);
-  const ImageData shot = frame();
+  const PixelImage shot = frame();
   EXPECT_LE(test::colourDistance(shot.at(kW / 2 + 10, kH / 2), {0, 0, 255, 255}), 3) << "the board";
   EXPECT_LE(test::colourDistance(shot.at(4, 4), {0, 0, 0, 255}), 3) << "around it the background";
   const glm::u8vec4 box = shot.at(kW / 2 - 10, kH / 2);
