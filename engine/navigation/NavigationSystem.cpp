@@ -1,5 +1,9 @@
 #include "engine/navigation/NavigationSystem.h"
 
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/RigidBody.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -105,6 +109,12 @@ SceneNavSettings SceneNavSettings::fromJson(const nlohmann::json& block) {
             "Scene navigation settings: \"partition\" must be \"watershed\", \"monotone\" or "
             "\"layers\"");
       }
+    } else if (key == "staticColliders") {
+      if (value.is_boolean()) {
+        out.staticColliders = value.get<bool>();
+      } else {
+        Log::warning("Scene navigation settings: \"staticColliders\" must be true or false");
+      }
     } else if (key == "baked") {
       if (value.is_string()) {
         out.baked = value.get<std::string>();
@@ -131,11 +141,40 @@ void NavigationSystem::removeGeometryProvider(int handle) {
   std::erase_if(providers_, [handle](const auto& p) { return p.first == handle; });
 }
 
+namespace {
+// Authored triangles may wind either way; both faces go in so the upward one marks the floor
+// (Recast keeps the walkable area where the two overlap).
+void addBothFaces(TriangleMesh& mesh, const Vec3& a, const Vec3& b, const Vec3& c) {
+  mesh.addTriangle(a, b, c);
+  mesh.addTriangle(a, c, b);
+}
+}  // namespace
+
+void appendStaticColliders(const World& world, TriangleMesh& out) {
+  for (const Collider* c : world.findComponents<Collider>()) {
+    if (!c->isActiveAndEnabled() || c->isTrigger() || c->attachedRigidbody()) continue;
+    const Transform& t = c->transform();
+    if (auto* box = dynamic_cast<const BoxCollider*>(c)) {
+      out.addBox(t.transformPoint(box->center()), 0.5f * box->size() * glm::abs(t.lossyScale()),
+                 t.rotation());
+    } else if (auto* mesh = dynamic_cast<const MeshCollider*>(c)) {
+      std::vector<Vec3> tris;
+      mesh->localTriangles(tris);
+      for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+        addBothFaces(out, t.transformPoint(tris[i]), t.transformPoint(tris[i + 1]),
+                     t.transformPoint(tris[i + 2]));
+      }
+    }
+    // Spheres and capsules are props and characters, not level geometry.
+  }
+}
+
 NavMeshSource NavigationSystem::collectSource() const {
   NavMeshSource source;
   for (const NavMeshGeometry* g : world_.findComponents<NavMeshGeometry>()) {
     if (g->isActiveAndEnabled()) g->appendTo(source);
   }
+  if (settings_.staticColliders) appendStaticColliders(world_, source.walkable);
   for (const auto& [handle, provider] : providers_) provider(source);
   return source;
 }

@@ -22,6 +22,8 @@ struct SceneNavSettings {
   NavMeshSettings build;
   std::string baked;  // "navmesh/<name>.bin" under the content folder; empty: always build
   int maxAgents = 128;
+  // Static solid colliders (no rigid body) count as walkable geometry, as level geometry does.
+  bool staticColliders = true;
 
   // Unknown keys and values of the wrong type are warned about and skipped.
   static SceneNavSettings fromJson(const nlohmann::json& block);
@@ -37,6 +39,10 @@ struct SceneNavSettings {
 // The crowd steps in afterUpdate with the scaled frame time, so destinations and speeds set in
 // update move agents the same frame and lateUpdate (cameras) sees where they went; a time
 // scale of 0 freezes every agent.
+class TriangleMesh;
+// Appends the world's static solid box and mesh colliders (no rigid body) as triangles.
+void appendStaticColliders(const World& world, TriangleMesh& out);
+
 class NavigationSystem final : public System {
  public:
   explicit NavigationSystem(World& world) : world_(world) {}

@@ -28,6 +28,8 @@ class MeshCollider : public Collider {
   void setConvex(bool on);
   // The triangles of the mesh and the boxes, in local space (before scale).
   int triangleCount() const;
+  // Every triangle (three corners each) in local space, boxes included.
+  void localTriangles(std::vector<Vec3>& out) const { collectTriangles(out); }
 
  protected:
   std::unique_ptr<btCollisionShape> buildShape(const Vec3& scale) override;

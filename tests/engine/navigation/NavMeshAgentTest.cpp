@@ -446,3 +446,59 @@ TEST_F(NavBakedScene, DamagedBakedFileIsWarnedAboutAndTheSceneBuilt) {
 
 }  // namespace
 }  // namespace ah
+
+namespace ah {
+namespace {
+
+// The same maze made of physics colliders only: level geometry needs no navigation markers.
+json colliderBox(const std::string& name, const Vec3& min, const Vec3& max, bool dynamic = false) {
+  const Vec3 c = (min + max) * 0.5f, s = max - min;
+  json comps = {{{"type", "BoxCollider"}, {"size", {s.x, s.y, s.z}}}};
+  if (dynamic) comps.push_back({{"type", "RigidBody"}});
+  return {{"name", name}, {"position", {c.x, c.y, c.z}}, {"components", comps}};
+}
+
+std::string colliderMaze(json navigation = nullptr) {
+  // Wall B is a mesh collider built from a box, rotated a quarter turn to check transforms.
+  const Vec3 bc = (kWallB.min + kWallB.max) * 0.5f, bs = kWallB.max - kWallB.min;
+  json wallB = {{"name", "wallB"},
+                {"position", {bc.x, bc.y, bc.z}},
+                {"rotation", {0, 90, 0}},
+                {"components", {{{"type", "MeshCollider"}, {"boxes", {{{"size", {bs.z, bs.y, bs.x}}}}}}}}};
+  json scene{{"objects",
+              {colliderBox("floor", {-10.0f, -0.5f, -10.0f}, {10.0f, 0.0f, 10.0f}),
+               colliderBox("wallA", kWallA.min, kWallA.max), wallB,
+               // A crate with a rigid body is a prop, not level geometry: no hole in the mesh.
+               colliderBox("crate", {-1, 0, 4}, {1, 2, 6}, true),
+               agentObject(kStart)}}};
+  if (!navigation.is_null()) scene["settings"] = {{"navigation", navigation}};
+  return scene.dump();
+}
+
+TEST(NavStaticColliders, MeshComesFromStaticCollidersAndAgentsWalkRoundThem) {
+  TestWorld w;
+  ASSERT_TRUE(w.loadSceneText(colliderMaze())) << w.lastError();
+  auto& nav = *w->findSystem<NavigationSystem>();
+  ASSERT_TRUE(nav.mesh());
+  EXPECT_TRUE(nav.mesh()->isOnMesh({0, 0, 5}, 0.5f)) << "the dynamic crate cuts no hole";
+  EXPECT_FALSE(nav.mesh()->isOnMesh({-3, 0, 2}, 0.5f)) << "the rotated mesh wall does";
+  auto* agent = w->find("npc")->getComponent<NavMeshAgent>();
+  ASSERT_TRUE(agent->setDestination(kGoal));
+  bool passedGapA = false;
+  for (int i = 0; i < 20 * 60 && distanceXZ(agent->transform().position(), kGoal) > 0.3f; ++i) {
+    w.frame();
+    const Vec3 p = agent->transform().position();
+    if (std::abs(p.z + 2.0f) < 0.3f) passedGapA = p.x > 6.0f;
+  }
+  EXPECT_LT(distanceXZ(agent->transform().position(), kGoal), 0.3f);
+  EXPECT_TRUE(passedGapA);
+}
+
+TEST(NavStaticColliders, SceneCanTurnThemOff) {
+  TestWorld w;
+  ASSERT_TRUE(w.loadSceneText(colliderMaze({{"staticColliders", false}}))) << w.lastError();
+  EXPECT_FALSE(w->findSystem<NavigationSystem>()->mesh()) << "nothing else to build from";
+}
+
+}  // namespace
+}  // namespace ah
