@@ -161,9 +161,13 @@ bool versionAcceptable(GlApi api, std::string* why) {
   return true;
 }
 
+// A caller that asks for the reason reports it its own way (the app falls back with a warning).
 std::string fail(std::string message, std::string* error) {
-  Log::error(message);
-  if (error) *error = message;
+  if (error) {
+    *error = message;
+  } else {
+    Log::error(message);
+  }
   return message;
 }
 

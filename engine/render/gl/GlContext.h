@@ -38,7 +38,8 @@ struct WindowOptions {
 // Release GL objects (meshes, textures, renderers) before the context that made them.
 class GlContext {
  public:
-  // Both return nothing and log (and fill `error` when given) when no context can be made.
+  // Both return nothing when no context can be made: with `error` given the reason goes
+  // there for the caller to report, otherwise it is logged as an error.
   static std::unique_ptr<GlContext> createHeadless(const HeadlessOptions& options = {},
                                                    std::string* error = nullptr);
   static std::unique_ptr<GlContext> createWindow(const WindowOptions& options = {},
