@@ -553,6 +553,7 @@ void World::step(float unscaledDt) {
     c->onGUI();
   });
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->gui();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->afterGui();
   // 10. Deferred destroys, then a requested scene load.
   endOfFrame();
   inFrame_ = false;

@@ -33,6 +33,8 @@ class System {
   virtual void render() {}
   // Immediate-mode interface, after the components' onGUI.
   virtual void gui() {}
+  // After every gui hook: what draws the interface does it here, with the frame complete.
+  virtual void afterGui() {}
   virtual void endFrame() {}
   // The active scene changed (after the new scene's objects are awake).
   virtual void sceneLoaded() {}

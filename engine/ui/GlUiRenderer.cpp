@@ -277,10 +277,10 @@ void GlUiRenderer::drawWorld(const CameraCommands&, const ViewParams& view, GlRe
   target_ = nullptr;
 }
 
-void GlUiRenderer::gui() {
+void GlUiRenderer::afterGui() {
   if (!backend_) return;
-  // The GUI's items of this frame are complete once every onGUI has run.
-  ui_.gui();
+  // The GUI's items of this frame are complete once every onGUI and gui hook has run.
+  ui_.publishGui();
   GlContext& context = backend_->context();
   context.makeCurrent();
   drawCalls_ = 0;

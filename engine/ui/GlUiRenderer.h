@@ -49,7 +49,7 @@ class GlUiRenderer final : public System {
   static bool install(World& world, std::unique_ptr<GlRenderBackend> backend);
 
   // After every onGUI: the screen-space UI goes over the finished scene.
-  void gui() override;
+  void afterGui() override;
 
   Font* font() const { return font_.get(); }
   int drawCalls() const { return drawCalls_; }

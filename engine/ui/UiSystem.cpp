@@ -395,12 +395,13 @@ void UiSystem::publishGui() {
   guiBuilding_.clear();
 }
 
-void UiSystem::gui() { publishGui(); }
+// Published at the end of the frame, not here: systems whose gui hook runs after this one
+// (the advert stand-ins) still draw into this frame.
+void UiSystem::gui() {}
 
 void UiSystem::endFrame() {
   // Deferred destroys have just run.
   layoutStale_ = true;
-  // Already done in the gui phase; this covers a frame that ended without one.
   publishGui();
   guiColor_ = Color::white();
   // Releases seen this frame were offered to this frame's buttons; the next frame starts fresh.

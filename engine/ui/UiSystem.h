@@ -51,6 +51,9 @@ class UiSystem final : public System {
   // The immediate-mode GUI's last completed frame (this frame's once every onGUI has run).
   const std::vector<GuiDrawItem>& guiDrawList() const { return guiLast_; }
 
+  // Makes this frame's immediate-mode items the published draw list (once a frame; the end
+  // of the frame does it when nobody asked earlier).
+  void publishGui();
   // Takes this frame's pointer presses from the input system and follows the screen size.
   void beginFrame() override;
   void afterLateUpdate() override;
@@ -108,7 +111,6 @@ class UiSystem final : public System {
   Selectable* handlerAt(Vec2 p);
   void setHovered(PointerState& s, Selectable* now);
   void ensureGuiFrame();
-  void publishGui();
 
   World& world_;
   int seenScreenW_ = 0, seenScreenH_ = 0;

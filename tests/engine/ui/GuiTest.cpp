@@ -134,3 +134,25 @@ TEST(UiFromInput, ScriptedPointerClicksCanvasAndImmediateButtons) {
 
 }  // namespace
 }  // namespace ah::test
+
+namespace ah::test {
+namespace {
+
+// A system made after the UI (as the advert stand-ins are) still draws into this frame.
+class LateGuiSystem : public System {
+ public:
+  explicit LateGuiSystem(World&) {}
+  void gui() override { Gui::box({0, 0, 320, 50}, "Advert"); }
+};
+
+TEST(UiGui, SystemsMadeAfterTheUiStillDrawThisFrame) {
+  TestWorld w;
+  UiSystem& ui = w->system<UiSystem>();
+  w->system<LateGuiSystem>();
+  w.frame();
+  ASSERT_EQ(ui.guiDrawList().size(), 1u);
+  EXPECT_EQ(ui.guiDrawList()[0].text, "Advert");
+}
+
+}  // namespace
+}  // namespace ah::test
