@@ -7,7 +7,8 @@
 namespace ah {
 
 void Light::reflect(TypeBuilder<Light>& t) {
-  t.field("type", &Light::type);
+  // Not "type": scene entries use that key for the component's class.
+  t.field("lightType", &Light::type);
   t.field("color", &Light::color);
   t.field("intensity", &Light::intensity);
   t.field("range", &Light::range);
