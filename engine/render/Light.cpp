@@ -7,7 +7,7 @@
 namespace ah {
 
 void Light::reflect(TypeBuilder<Light>& t) {
-  // Not "type": scene entries use that key for the component's class.
+  // Not "type": scene files use that key for the component's own type.
   t.field("lightType", &Light::type);
   t.field("color", &Light::color);
   t.field("intensity", &Light::intensity);
