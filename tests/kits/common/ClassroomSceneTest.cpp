@@ -30,6 +30,8 @@ namespace {
 // The system language for one test, whatever the machine's locale says.
 struct LanguageScope {
   explicit LanguageScope(Language l) { SystemServices::setLanguageOverride(l); }
+  // The command line's form: "--language ru".
+  explicit LanguageScope(std::string_view code) { SystemServices::setLanguageOverride(code); }
   ~LanguageScope() { SystemServices::clearLanguageOverride(); }
 };
 
@@ -154,12 +156,11 @@ TEST(ClassroomScene, ButtonCaptionFollowsTheSystemLanguage) {
 }
 
 TEST(ClassroomScene, TheLanguageCodeFromTheCommandLinePicksRussian) {
-  SystemServices::setLanguageOverride(std::string_view("ru"));
+  LanguageScope russian(std::string_view("ru"));
   TestWorld w;
   ASSERT_TRUE(w->loadSceneNow("classroom")) << w.lastError();
   w.frame();
   EXPECT_EQ(w->find("Caption")->getComponent<Text>()->text, "продолжать");
-  SystemServices::clearLanguageOverride();
 }
 
 TEST(ClassroomScene, TheButtonSwingsTheDoor) {
