@@ -90,9 +90,10 @@ TEST(ClassroomScene, LoadsFromTheBuildListWithEveryPieceInPlace) {
   const Color ambient = RenderSettings::ambientLight();
   EXPECT_LT(ambient.r + ambient.g + ambient.b, 0.3f);
 
-  auto labels3d = w->findComponents<Text3D>();
-  ASSERT_EQ(labels3d.size(), 1u);
-  EXPECT_EQ(labels3d[0]->gameObject().transform().parent()->gameObject().name(), "Chalkboard");
+  GameObject* board = w->findPath("Room/Chalkboard/Label");
+  ASSERT_NE(board, nullptr);
+  ASSERT_NE(board->getComponent<Text3D>(), nullptr);
+  EXPECT_FALSE(board->getComponent<Text3D>()->text.empty());
 
   ASSERT_EQ(w->findComponents<Canvas>().size(), 1u);
   EXPECT_NE(w->findComponents<Canvas>()[0]->getComponent<CanvasScaler>(), nullptr);
