@@ -37,17 +37,16 @@ void DoorSwing::start() {
   } else if (!anim->has(state)) {
     Log::warningf("{}: DoorSwing: the Animation has no state \"{}\"", gameObject().path(), state);
   }
-  started_ = true;
   if (loopSeconds > 0.0f) startSequence(loop());
 }
 
 void DoorSwing::onEnable() {
-  // Deactivation ended the loop; it picks up again from where the door is.
-  if (started_ && loopSeconds > 0.0f) {
-    stopAllSequences();
-    startSequence(loop());
-  }
+  // The loop picks up again from where the door is.
+  if (started() && loopSeconds > 0.0f) startSequence(loop());
 }
+
+// A disabled door holds still; a swing already under way finishes.
+void DoorSwing::onDisable() { stopAllSequences(); }
 
 void DoorSwing::update() {
   if (key_ && Input::getKeyDown(*key_)) toggle();

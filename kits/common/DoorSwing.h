@@ -37,6 +37,7 @@ class DoorSwing : public Behaviour {
 
   void start() override;
   void onEnable() override;
+  void onDisable() override;
   void update() override;
 
  private:
@@ -46,7 +47,6 @@ class DoorSwing : public Behaviour {
 
   std::optional<Key> key_;
   bool open_ = false;
-  bool started_ = false;
 };
 
 }  // namespace ah

@@ -47,7 +47,6 @@ void Flashlight::start() {
   }
   if (!target()) Log::warningf("{}: Flashlight has no Light to switch", gameObject().path());
   restLocal_ = transform().localRotation();
-  restKnown_ = true;
   // The starting state is applied silently: nobody pressed the switch.
   switchTo(startOn, false);
 }
@@ -74,7 +73,6 @@ void Flashlight::update() {
 }
 
 void Flashlight::lateUpdate() {
-  if (!restKnown_) return;
   const Transform* parent = transform().parent();
   const float t = static_cast<float>(Time::time());
   const float phase = 2.0f * glm::pi<float>() * swayFrequency * t;

@@ -50,7 +50,6 @@ class Flashlight : public Behaviour {
   Quat restLocal_{1, 0, 0, 0};
   Quat aim_{1, 0, 0, 0};  // world rotation of the beam, trailing its goal
   bool aimed_ = false;
-  bool restKnown_ = false;
   std::optional<Key> key_;
   bool on_ = true;
 };

@@ -34,18 +34,17 @@ void FlickeringLight::start() {
     if (Material* m = lamp->sharedMaterial()) emission_ = m->getColor("_EmissionColor");
   }
   if (buzz) buzzVolume_ = buzz->volume();
-  captured_ = true;
   run();
 }
 
 void FlickeringLight::onEnable() {
   // The first run waits for start, when every linked component has its scene values.
-  if (captured_) run();
+  if (started()) run();
 }
 
 void FlickeringLight::onDisable() {
   stopAllSequences();
-  if (captured_) setLit(true);
+  setLit(true);
 }
 
 void FlickeringLight::run() {

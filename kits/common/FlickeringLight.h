@@ -41,7 +41,6 @@ class FlickeringLight : public Behaviour {
   void setLit(bool lit);
   void run();
 
-  bool captured_ = false;
   bool lit_ = true;
   int dropOuts_ = 0;
   float intensity_ = 1.0f;

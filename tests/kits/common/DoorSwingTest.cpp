@@ -111,6 +111,13 @@ TEST(DoorSwing, KeyAndTimedLoopDriveIt) {
     h.w.runFor(1.8);
     EXPECT_NEAR(h.angle(), 0.0f, 0.01f);
     EXPECT_FALSE(h.door->isOpen());
+    // Switched off, the loop stops; switched on, it goes on.
+    h.door->setEnabled(false);
+    h.w.runFor(3.0);
+    EXPECT_NEAR(h.angle(), 0.0f, 0.01f);
+    h.door->setEnabled(true);
+    h.w.runFor(1.9);
+    EXPECT_NEAR(h.angle(), 100.0f, 0.01f);
   }
 }
 
