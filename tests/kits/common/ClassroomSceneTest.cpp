@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/animation/Animation.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
@@ -131,6 +134,24 @@ TEST(ClassroomScene, FloorAndWallsAreSolidAndTheFloorIsWalkable) {
     throughDoor = z > 2.5f && z < 3.7f;
   }
   EXPECT_TRUE(throughDoor);
+}
+
+TEST(ClassroomScene, TheTorchFollowsTheCameraAcrossItsPan) {
+  TestWorld w;
+  ASSERT_TRUE(w->loadSceneNow("classroom")) << w.lastError();
+  w.frame();
+  Transform& camera = Camera::main()->transform();
+  Transform& torch = w->find("Flashlight")->transform();
+  const Vec3 cameraStart = camera.forward();
+  const Vec3 torchStart = torch.forward();
+  for (int i = 0; i < 300; ++i) {
+    w.frame();
+    // Aimed a few degrees inwards, trailing a little, never off on its own.
+    const float apart = glm::degrees(std::acos(std::clamp(glm::dot(camera.forward(), torch.forward()), -1.0f, 1.0f)));
+    ASSERT_LT(apart, 8.0f) << "frame " << i;
+  }
+  EXPECT_GT(glm::length(camera.forward() - cameraStart), 0.1f) << "the camera panned";
+  EXPECT_GT(glm::length(torch.forward() - torchStart), 0.1f) << "and the beam with it";
 }
 
 TEST(ClassroomScene, ButtonCaptionFollowsTheSystemLanguage) {

@@ -57,12 +57,15 @@ TEST(Flashlight, TrailsATurnOfTheCameraThenCatchesUp) {
 
 TEST(Flashlight, StaysInTheHandWhenTheCameraMoves) {
   TorchScene s;
+  // Measured while the camera faces +Z unturned.
   const Vec3 offset = s.torch->position() - s.cam->position();
   s.cam->setPosition({3, 1.6, -2});
   s.cam->setEulerAngles({0, 180, 0});
+  s.w.frame();
+  // Turned half round, the hand's offset turns with the camera at once; only the aim trails.
+  const Vec3 expected = s.cam->position() + s.cam->rotation() * offset;
+  EXPECT_LT(glm::length(s.torch->position() - expected), 1e-4f);
   s.w.runFor(1.0);
-  // Turned half round, the hand's offset turns with the camera.
-  EXPECT_NEAR(glm::length(s.torch->position() - (s.cam->position() + s.cam->rotation() * (glm::inverse(quatFromEuler({0, 0, 0})) * offset))), 0.0f, 1e-4f);
   EXPECT_LT(degreesBetween(s.torch->rotation(), s.restAim()), 0.05f);
 }
 
