@@ -9,11 +9,6 @@
 
 namespace ah {
 
-// The UI's Image component is also ah::Image. The inline namespace gives this one different
-// linker names while code keeps writing ah::Image; without it the two classes' inline
-// destructors merge at link time and one class is destroyed by the other's code.
-inline namespace pixels {
-
 // An RGBA8 picture in memory, rows top to bottom as image files store them. Screenshots,
 // read-backs and texture sources all use this order so a PNG written from it looks right.
 struct Image {
@@ -35,5 +30,4 @@ struct Image {
   bool writePng(const std::string& path) const;
 };
 
-}  // namespace pixels
 }  // namespace ah
