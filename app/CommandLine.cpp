@@ -7,7 +7,7 @@ namespace ah {
 const char* usageText() {
   return "usage: afterhours [--headless] [--scene NAME] [--frames N] [--fixed-dt S] [--seed N]\n"
          "                  [--language CODE] [--data-dir DIR] [--content DIR]\n"
-         "                  [--windowed WxH | --fullscreen] [--screenshot FILE --at-frame N]\n"
+         "                  [--windowed WxH | --fullscreen] [--no-vsync] [--screenshot FILE --at-frame N]\n"
          "                  [--input-script FILE] [--record FILE] [--replay FILE] [--autoplay]\n";
 }
 
@@ -39,6 +39,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     std::string v;
     if (a == "--headless") {
       c.headless = true;
+    } else if (a == "--no-vsync") {
+      c.vsync = false;
     } else if (a == "--fullscreen") {
       c.fullscreen = true;
     } else if (a == "--autoplay") {
@@ -75,6 +77,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         error = "--fixed-dt takes seconds in (0, 1], not \"" + v + "\"";
         return std::nullopt;
       }
+      c.fixedFrameTime = true;
     } else if (a == "--seed") {
       long n = 0;
       if (!value(v)) return std::nullopt;

@@ -14,6 +14,9 @@ struct CommandLine {
   std::string scene;           // empty: build index 0
   long frames = -1;            // -1: until quit
   float frameTime = 1.0f / 60.0f;
+  // Set by --fixed-dt: a window then steps by frameTime too instead of the clock.
+  bool fixedFrameTime = false;
+  bool vsync = true;
   std::optional<unsigned long long> seed;
   std::string language;
   std::string dataDir;

@@ -5,7 +5,14 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+
 #include "app/CommandLine.h"
+#include "app/Display.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
@@ -27,6 +34,21 @@ std::string defaultContentDir() {
   return AH_DEFAULT_CONTENT_DIR;
 }
 
+// Seconds since the last call, from the system clock; the first call gives `first`.
+class FrameClock {
+ public:
+  float tick(float first) {
+    const uint64_t now = SDL_GetPerformanceCounter();
+    const float dt = last_ ? static_cast<float>(now - last_) / static_cast<float>(SDL_GetPerformanceFrequency()) : first;
+    last_ = now;
+    // A stall (a dragged window, a debugger) must not become one giant step.
+    return std::clamp(dt, 0.0f, 0.25f);
+  }
+
+ private:
+  uint64_t last_ = 0;
+};
+
 int run(const ah::CommandLine& cl) {
   ah::Content::setRoot(cl.contentDir.empty() ? defaultContentDir() : cl.contentDir);
   if (!cl.language.empty()) ah::SystemServices::setLanguageOverride(cl.language);
@@ -36,6 +58,8 @@ int run(const ah::CommandLine& cl) {
   ah::AudioBackendOptions audio;
   audio.recordOnly = cl.headless;
   ah::AudioSystem::setDefaultOptions(audio);
+  // Declared before the world so the world (and the renderer it holds) goes first.
+  std::unique_ptr<ah::Display> display;
   ah::World world;
   if (cl.seed) world.random().setSeed(*cl.seed);
   if (!world.loadBuildSettings()) return 2;
@@ -47,21 +71,37 @@ int run(const ah::CommandLine& cl) {
     }
     scene = world.buildSettings().scenes.front();
   }
-  if (!cl.headless) {
-    ah::Log::info("no renderer in this build yet: running headless");
-  }
+  display = ah::Display::open(world, cl);
+  const long frames = cl.frames >= 0 ? cl.frames : (display->windowed() ? -1 : 600);
+  // Without --at-frame the shot is of the last frame run.
+  const long shotFrame = cl.atFrame >= 0 ? cl.atFrame : std::max(frames, 1L);
+  if (!cl.screenshot.empty()) display->screenshotAt(world, shotFrame, cl.screenshot);
   auto& input = world.system<ah::InputSystem>();
   if (!input.useFiles(cl.inputScript, cl.record, cl.replay)) return 2;
   if (!world.loadSceneNow(scene)) return 2;
-  const long frames = cl.frames < 0 ? 600 : cl.frames;
-  for (long i = 0; i < frames && !ah::SystemServices::quitRequested(); ++i) world.step(cl.frameTime);
-  ah::Log::infof("ran {} frames of \"{}\"", frames, world.activeScene().name);
+  // A window runs on the clock unless a fixed step was asked for; replays and headless runs
+  // step evenly so they repeat exactly.
+  const bool realTime = display->windowed() && !cl.fixedFrameTime && cl.replay.empty();
+  FrameClock clock;
+  long ran = 0;
+  while ((frames < 0 || ran < frames) && !ah::SystemServices::quitRequested()) {
+    if (!display->pumpEvents(world)) break;
+    world.step(realTime ? clock.tick(cl.frameTime) : cl.frameTime);
+    ++ran;
+  }
+  ah::Log::infof("ran {} frames of \"{}\"", ran, world.activeScene().name);
+  if (!cl.screenshot.empty() && !display->screenshotTaken()) {
+    ah::Log::warningf("no screenshot written: frame {} was not reached", shotFrame);
+  }
   return input.finishRecording() ? 0 : 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Ctrl+C or a kill ends the loop after the current frame, so recordings and the store close.
+  std::signal(SIGINT, [](int) { ah::SystemServices::requestQuit(); });
+  std::signal(SIGTERM, [](int) { ah::SystemServices::requestQuit(); });
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto cl = ah::parseCommandLine(args, error);

@@ -34,7 +34,7 @@ void BM_GlDraw(benchmark::State& state) {
   }
   auto box = GlMesh::create(Primitives::box(glm::vec3(0.6f)));
   auto sphere = GlMesh::create(Primitives::sphere(0.35f, 16, 12));
-  Image checker(64, 64);
+  PixelImage checker(64, 64);
   for (int y = 0; y < 64; ++y) {
     for (int x = 0; x < 64; ++x) {
       const uint8_t v = ((x / 8 + y / 8) % 2) ? 220 : 90;

@@ -7,8 +7,13 @@ in vec3 aNormal;
 in vec2 aUv;
 in vec4 aColor;
 
+// Batches of identical objects carry each one's matrix as an attribute instead.
+#ifdef AH_INSTANCED
+in mat4 aModel;
+#else
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
+#endif
 uniform mat4 uViewProjection;
 uniform vec4 _MainTex_ST;  // tiling xy, offset zw
 
@@ -18,9 +23,16 @@ out vec2 vUv;
 out vec4 vColor;
 
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
+#ifdef AH_INSTANCED
+  mat4 model = aModel;
+  mat3 normalMatrix = transpose(inverse(mat3(aModel)));
+#else
+  mat4 model = uModel;
+  mat3 normalMatrix = uNormalMatrix;
+#endif
+  vec4 world = model * vec4(aPosition, 1.0);
   vWorldPos = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
+  vNormal = normalMatrix * aNormal;
   vUv = aUv * _MainTex_ST.xy + _MainTex_ST.zw;
   vColor = aColor;
   gl_Position = uViewProjection * world;

@@ -5,7 +5,12 @@ in vec3 aPosition;
 in vec2 aUv;
 in vec4 aColor;
 
+// Batches of identical objects carry each one's matrix as an attribute instead.
+#ifdef AH_INSTANCED
+in mat4 aModel;
+#else
 uniform mat4 uModel;
+#endif
 uniform mat4 uViewProjection;
 uniform vec4 _MainTex_ST;
 
@@ -14,7 +19,11 @@ out vec2 vUv;
 out vec4 vColor;
 
 void main() {
+#ifdef AH_INSTANCED
+  vec4 world = aModel * vec4(aPosition, 1.0);
+#else
   vec4 world = uModel * vec4(aPosition, 1.0);
+#endif
   vWorldPos = world.xyz;
   vUv = aUv * _MainTex_ST.xy + _MainTex_ST.zw;
   vColor = aColor;

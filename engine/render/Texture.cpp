@@ -7,6 +7,7 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
+#include "engine/render/RenderTexture.h"
 
 namespace ah {
 
@@ -23,6 +24,13 @@ Texture::Texture(std::string name) : name_(std::move(name)), id_(gNextTextureId+
 
 std::shared_ptr<Texture> Texture::loadAsset(const std::string& name, std::string& error) {
   if (auto hit = cache()[name].lock()) return hit;
+  if (name.rfind("rendertextures/", 0) == 0) {
+    auto rt = RenderTexture::loadAsset(name, error);
+    if (!rt) return nullptr;
+    auto tex = fromRenderTexture(rt);
+    cache()[name] = tex;
+    return tex;
+  }
   auto path = Content::resolve(name);
   if (!path || !Content::exists(name)) {
     error = "texture \"" + name + "\" not found under the content folder";
@@ -37,6 +45,18 @@ std::shared_ptr<Texture> Texture::loadAsset(const std::string& name, std::string
 std::shared_ptr<Texture> Texture::fromPixels(std::string name, int width, int height, std::vector<uint8_t> rgba) {
   auto tex = std::make_shared<Texture>(std::move(name));
   if (!tex->setPixels(width, height, std::move(rgba))) return nullptr;
+  return tex;
+}
+
+std::shared_ptr<Texture> Texture::fromRenderTexture(const std::shared_ptr<RenderTexture>& rt) {
+  if (!rt) return nullptr;
+  static std::map<uint64_t, std::weak_ptr<Texture>> wrappers;
+  if (auto hit = wrappers[rt->id()].lock()) return hit;
+  auto tex = std::make_shared<Texture>(rt->name());
+  tex->renderTexture_ = rt;
+  tex->width_ = rt->width();
+  tex->height_ = rt->height();
+  wrappers[rt->id()] = tex;
   return tex;
 }
 
@@ -65,11 +85,13 @@ void Texture::readSize() const {
 }
 
 int Texture::width() const {
+  if (renderTexture_) return renderTexture_->width();
   readSize();
   return width_;
 }
 
 int Texture::height() const {
+  if (renderTexture_) return renderTexture_->height();
   readSize();
   return height_;
 }

@@ -7,6 +7,8 @@
 
 namespace ah {
 
+class RenderTexture;
+
 // A picture a material samples: a PNG (or other stb-readable image) under the content folder,
 // or RGBA8 pixels made by code. The backend uploads it on first use, keyed by id(); version()
 // changes when code replaces the pixels.
@@ -16,6 +18,9 @@ class Texture {
   static std::shared_ptr<Texture> loadAsset(const std::string& name, std::string& error);
   // Null (and an error in the log) when the pixel count does not match the size.
   static std::shared_ptr<Texture> fromPixels(std::string name, int width, int height, std::vector<uint8_t> rgba);
+  // A material slot showing what a camera drew into `rt` (a screen in the world). One wrapper
+  // per render texture; content names under "rendertextures/" load this way too.
+  static std::shared_ptr<Texture> fromRenderTexture(const std::shared_ptr<RenderTexture>& rt);
 
   const std::string& assetName() const { return name_; }
   const std::string& name() const { return name_; }
@@ -29,6 +34,8 @@ class Texture {
   // Pixels of a texture made by code (empty for a file texture: the backend decodes those).
   const std::vector<uint8_t>& pixels() const { return pixels_; }
   bool setPixels(int width, int height, std::vector<uint8_t> rgba);
+  // The render texture this samples, or null for a picture.
+  const std::shared_ptr<RenderTexture>& renderTexture() const { return renderTexture_; }
 
   explicit Texture(std::string name);
 
@@ -42,6 +49,7 @@ class Texture {
   mutable int width_ = -1;
   mutable int height_ = -1;
   std::vector<uint8_t> pixels_;
+  std::shared_ptr<RenderTexture> renderTexture_;
 };
 
 }  // namespace ah

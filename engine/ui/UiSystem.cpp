@@ -384,15 +384,24 @@ bool UiSystem::guiButton(const UiRect& rect, std::string_view label) {
   return clicked;
 }
 
-void UiSystem::endFrame() {
-  // Deferred destroys have just run.
-  layoutStale_ = true;
+void UiSystem::publishGui() {
+  if (guiPublished_ == world_.time().frameCount) return;
+  guiPublished_ = world_.time().frameCount;
   if (guiFrame_ == world_.time().frameCount) {
     guiLast_ = std::move(guiBuilding_);
   } else {
     guiLast_.clear();
   }
   guiBuilding_.clear();
+}
+
+void UiSystem::gui() { publishGui(); }
+
+void UiSystem::endFrame() {
+  // Deferred destroys have just run.
+  layoutStale_ = true;
+  // Already done in the gui phase; this covers a frame that ended without one.
+  publishGui();
   guiColor_ = Color::white();
   // Releases seen this frame were offered to this frame's buttons; the next frame starts fresh.
   guiClicks_.clear();

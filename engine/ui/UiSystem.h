@@ -48,12 +48,14 @@ class UiSystem final : public System {
   const std::vector<UiDrawItem>& drawList() const { return drawList_; }
   // The 3D texts of this frame.
   const std::vector<UiDrawItem>& worldTexts() const { return worldTexts_; }
-  // The immediate-mode GUI's last completed frame.
+  // The immediate-mode GUI's last completed frame (this frame's once every onGUI has run).
   const std::vector<GuiDrawItem>& guiDrawList() const { return guiLast_; }
 
   // Takes this frame's pointer presses from the input system and follows the screen size.
   void beginFrame() override;
   void afterLateUpdate() override;
+  // Every onGUI of the frame has run: its items are complete and can be drawn.
+  void gui() override;
   void endFrame() override;
 
   // Registration, from the components' enable and disable hooks.
@@ -106,6 +108,7 @@ class UiSystem final : public System {
   Selectable* handlerAt(Vec2 p);
   void setHovered(PointerState& s, Selectable* now);
   void ensureGuiFrame();
+  void publishGui();
 
   World& world_;
   int seenScreenW_ = 0, seenScreenH_ = 0;
@@ -125,6 +128,7 @@ class UiSystem final : public System {
 
   std::vector<GuiDrawItem> guiBuilding_, guiLast_;
   uint64_t guiFrame_ = 0;
+  uint64_t guiPublished_ = ~0ull;
   std::vector<GuiClick> guiClicks_;
   Color guiColor_ = Color::white();
 };

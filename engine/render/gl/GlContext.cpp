@@ -161,9 +161,13 @@ bool versionAcceptable(GlApi api, std::string* why) {
   return true;
 }
 
+// A caller that asks for the reason reports it its own way (the app falls back with a warning).
 std::string fail(std::string message, std::string* error) {
-  Log::error(message);
-  if (error) *error = message;
+  if (error) {
+    *error = message;
+  } else {
+    Log::error(message);
+  }
   return message;
 }
 
@@ -385,9 +389,9 @@ void GlContext::bindMainTarget() {
   glViewport(0, 0, width(), height());
 }
 
-Image GlContext::readPixels() {
+PixelImage GlContext::readPixels() {
   if (offscreen_) return offscreen_->readPixels();
-  Image image(width(), height());
+  PixelImage image(width(), height());
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());

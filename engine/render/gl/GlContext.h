@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/Image.h"
+#include "engine/render/PixelImage.h"
 
 struct SDL_Window;
 
@@ -38,7 +38,8 @@ struct WindowOptions {
 // Release GL objects (meshes, textures, renderers) before the context that made them.
 class GlContext {
  public:
-  // Both return nothing and log (and fill `error` when given) when no context can be made.
+  // Both return nothing when no context can be made: with `error` given the reason goes
+  // there for the caller to report, otherwise it is logged as an error.
   static std::unique_ptr<GlContext> createHeadless(const HeadlessOptions& options = {},
                                                    std::string* error = nullptr);
   static std::unique_ptr<GlContext> createWindow(const WindowOptions& options = {},
@@ -71,7 +72,7 @@ class GlContext {
   // The headless framebuffer (null for a window); passes can sample it like any target.
   GlRenderTarget* offscreenTarget() const { return offscreen_.get(); }
   // The main framebuffer's pixels, rows top first.
-  Image readPixels();
+  PixelImage readPixels();
   // Shows the frame in the window; nothing to do headless.
   void present();
   // Waits until the GPU has finished every command so far (timing, read-backs).

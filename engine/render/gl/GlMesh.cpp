@@ -100,4 +100,15 @@ void GlMesh::drawSubMesh(int submesh) const {
   }
 }
 
+void GlMesh::drawSubMeshInstanced(int submesh, int instances) const {
+  SubMesh s{0, static_cast<uint32_t>(indexCount_)};
+  if (submesh >= 0) {
+    if (static_cast<size_t>(submesh) >= submeshes_.size()) return;
+    s = submeshes_[static_cast<size_t>(submesh)];
+  }
+  if (s.indexCount == 0 || instances <= 0) return;
+  glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), GL_UNSIGNED_INT,
+                          reinterpret_cast<void*>(static_cast<uintptr_t>(s.firstIndex) * sizeof(uint32_t)), instances);
+}
+
 }  // namespace ah

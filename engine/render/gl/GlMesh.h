@@ -24,6 +24,8 @@ class GlMesh {
   void bind() const;
   // Issues the draw for one submesh, or all of them when `submesh` < 0. Expects bind().
   void drawSubMesh(int submesh) const;
+  // The same, `instances` times (per-instance attributes set up by the caller).
+  void drawSubMeshInstanced(int submesh, int instances) const;
 
   const Bounds& bounds() const { return bounds_; }
   const std::vector<SubMesh>& submeshes() const { return submeshes_; }

@@ -122,9 +122,9 @@ const GlTexture& GlRenderTarget::colourTexture() {
   return *colour_;
 }
 
-Image GlRenderTarget::readPixels() {
+PixelImage GlRenderTarget::readPixels() {
   resolve();
-  Image image(settings_.width, settings_.height);
+  PixelImage image(settings_.width, settings_.height);
   glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, settings_.width, settings_.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/render/Image.h"
+#include "engine/render/PixelImage.h"
 #include "engine/render/gl/GlTexture.h"
 
 namespace ah {
@@ -35,7 +35,7 @@ class GlRenderTarget {
   void bindForDrawing();
   // The colour texture, resolved first when multisampled and drawn since the last resolve.
   const GlTexture& colourTexture();
-  Image readPixels();
+  PixelImage readPixels();
 
   int width() const { return settings_.width; }
   int height() const { return settings_.height; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 #include <glm/geometric.hpp>
@@ -23,6 +24,9 @@ namespace ah {
 namespace {
 
 constexpr int kMaxLocalLights = 8;
+// Identical objects within one cell of this size (metres) draw as one instanced batch; the
+// cell keeps a batch small enough that the eight lights chosen for it are the ones it needs.
+constexpr float kBatchCell = 16.0f;
 
 // Uniform locations of one program, looked up once per frame rather than once per draw.
 struct Locations {
@@ -50,7 +54,38 @@ struct Queued {
   glm::vec3 center;
   float radius;
   float depth;
+  uint64_t batchKey;  // equal for items that may share one instanced draw
 };
+
+uint64_t batchKeyOf(const DrawItem& item, const glm::vec3& center) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) {
+      h ^= b[i];
+      h *= 1099511628211ull;
+    }
+  };
+  const DrawMaterial& m = item.material;
+  mix(&m.colour, sizeof m.colour);
+  mix(&m.emission, sizeof m.emission);
+  mix(&m.textureScaleOffset, sizeof m.textureScaleOffset);
+  const int flags[2] = {m.doubleSided ? 1 : 0, item.submesh};
+  mix(flags, sizeof flags);
+  const glm::ivec3 cell(glm::floor(center / kBatchCell));
+  mix(&cell, sizeof cell);
+  return h;
+}
+
+bool sameBatch(const Queued& a, const Queued& b) {
+  if (a.shader != b.shader || a.texture != b.texture || a.item->mesh != b.item->mesh || a.batchKey != b.batchKey) {
+    return false;
+  }
+  const DrawMaterial& x = a.item->material;
+  const DrawMaterial& y = b.item->material;
+  return a.item->submesh == b.item->submesh && x.colour == y.colour && x.emission == y.emission &&
+         x.textureScaleOffset == y.textureScaleOffset && x.doubleSided == y.doubleSided;
+}
 
 struct ParticleVertex {
   float position[3];
@@ -73,6 +108,10 @@ struct GlRenderer::Impl {
   const ShaderProgram* unlit = nullptr;
   const ShaderProgram* copy = nullptr;
   const ShaderProgram* particle = nullptr;
+  // Lit and Unlit compiled to take the model matrix per instance; null when they failed.
+  std::unique_ptr<ShaderProgram> litInstanced, unlitInstanced;
+  unsigned instanceVbo = 0;
+  std::vector<glm::mat4> instanceMatrices;
   unsigned emptyVao = 0;
   unsigned particleVao = 0, particleVbo = 0, particleEbo = 0;
   size_t particleQuadCapacity = 0;
@@ -82,6 +121,12 @@ struct GlRenderer::Impl {
   std::vector<LocalLight> localLights;
   std::vector<ParticleVertex> particleVertices;
   std::vector<size_t> particleOrder;
+
+  const ShaderProgram* instancedFor(const ShaderProgram* p) const {
+    if (p == lit) return litInstanced.get();
+    if (p == unlit) return unlitInstanced.get();
+    return nullptr;
+  }
 
   Locations& locationsFor(const ShaderProgram* p) {
     for (auto& l : frameLocations) {
@@ -120,6 +165,7 @@ GlRenderer::~GlRenderer() {
   if (impl_->particleVao) glDeleteVertexArrays(1, &impl_->particleVao);
   if (impl_->particleVbo) glDeleteBuffers(1, &impl_->particleVbo);
   if (impl_->particleEbo) glDeleteBuffers(1, &impl_->particleEbo);
+  if (impl_->instanceVbo) glDeleteBuffers(1, &impl_->instanceVbo);
 }
 
 std::unique_ptr<GlRenderer> GlRenderer::create(GlContext& context, const std::string& shaderDir) {
@@ -134,7 +180,17 @@ std::unique_ptr<GlRenderer> GlRenderer::create(GlContext& context, const std::st
     Log::errorf("renderer: the built-in shaders in '{}' are missing or broken", shaderDir);
     return nullptr;
   }
-  Image white(1, 1, {255, 255, 255, 255});
+  auto instancedVariant = [&](const char* name) -> std::unique_ptr<ShaderProgram> {
+    auto src = ShaderSource::load(shaderDir + "/" + name + ".glsl");
+    if (!src) return nullptr;
+    src->common = "#define AH_INSTANCED 1\n" + src->common;
+    src->commonLine -= 1;
+    return ShaderProgram::compile(*src, context.api());
+  };
+  impl.litInstanced = instancedVariant("Lit");
+  impl.unlitInstanced = instancedVariant("Unlit");
+  glGenBuffers(1, &impl.instanceVbo);
+  PixelImage white(1, 1, {255, 255, 255, 255});
   TextureSettings ts;
   ts.mipmaps = false;
   r->white_ = GlTexture::fromImage(white, ts);
@@ -221,13 +277,14 @@ void GlRenderer::render(const ViewParams& view, const SceneLighting& lighting, s
     const DrawMaterial& m = item.material;
     const ShaderProgram* sh = m.shader ? m.shader : (m.unlit ? impl.unlit : impl.lit);
     Queued q{&item, sh, m.texture ? m.texture->id() : white_->id(), world.center(), glm::length(world.extents()),
-             glm::dot(world.center() - cameraPos, forward)};
+             glm::dot(world.center() - cameraPos, forward), 0};
+    if (!m.transparent) q.batchKey = batchKeyOf(item, q.center);
     (m.transparent ? impl.transparent : impl.opaque).push_back(q);
   }
   // Opaque: fewest state changes. Transparent: furthest first so blending composes.
   std::sort(impl.opaque.begin(), impl.opaque.end(), [](const Queued& a, const Queued& b) {
-    return std::make_tuple(a.shader->id(), a.texture, a.item->mesh->vao()) <
-           std::make_tuple(b.shader->id(), b.texture, b.item->mesh->vao());
+    return std::make_tuple(a.shader->id(), a.texture, a.item->mesh->vao(), a.batchKey) <
+           std::make_tuple(b.shader->id(), b.texture, b.item->mesh->vao(), b.batchKey);
   });
   std::stable_sort(impl.transparent.begin(), impl.transparent.end(),
                    [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
@@ -281,24 +338,26 @@ void GlRenderer::render(const ViewParams& view, const SceneLighting& lighting, s
   unsigned boundTexture = 0;
   std::array<glm::vec4, kMaxLocalLights> posRange{}, colour{}, spot{};
 
-  auto drawQueued = [&](const Queued& q) {
-    const DrawItem& item = *q.item;
-    if (q.shader != current) {
-      current = q.shader;
-      current->use();
-      const bool first = std::none_of(impl.frameLocations.begin(), impl.frameLocations.end(),
-                                      [&](const Locations& l) { return l.program == current; });
-      loc = &impl.locationsFor(current);
-      if (first) {
-        ShaderProgram::set(loc->viewProjection, viewProjection);
-        ShaderProgram::set(loc->cameraPos, cameraPos);
-        ShaderProgram::set(loc->ambient, lighting.ambient);
-        ShaderProgram::set(loc->dirLightDir, dirDir);
-        ShaderProgram::set(loc->dirLightColor, dirColour);
-        setFog(*loc, lighting.fog, false);
-      }
-      boundTexture = 0;
+  auto useShader = [&](const ShaderProgram* sh) {
+    if (sh == current) return;
+    current = sh;
+    current->use();
+    const bool first = std::none_of(impl.frameLocations.begin(), impl.frameLocations.end(),
+                                    [&](const Locations& l) { return l.program == current; });
+    loc = &impl.locationsFor(current);
+    if (first) {
+      ShaderProgram::set(loc->viewProjection, viewProjection);
+      ShaderProgram::set(loc->cameraPos, cameraPos);
+      ShaderProgram::set(loc->ambient, lighting.ambient);
+      ShaderProgram::set(loc->dirLightDir, dirDir);
+      ShaderProgram::set(loc->dirLightColor, dirColour);
+      setFog(*loc, lighting.fog, false);
     }
+    boundTexture = 0;
+  };
+
+  auto bindMaterial = [&](const Queued& q) {
+    const DrawItem& item = *q.item;
     if (item.mesh != boundMesh) {
       item.mesh->bind();
       boundMesh = item.mesh;
@@ -317,62 +376,107 @@ void GlRenderer::render(const ViewParams& view, const SceneLighting& lighting, s
         glDisable(GL_CULL_FACE);
       }
     }
+    ShaderProgram::set(loc->colour, m.colour);
+    ShaderProgram::set(loc->emission, m.emission);
+    ShaderProgram::set(loc->textureST, m.textureScaleOffset);
+  };
+
+  // The lights whose range reaches the bounding sphere, strongest (as seen from it) first
+  // when there are more than the shader takes.
+  auto uploadLights = [&](const glm::vec3& centre, float radius) {
+    if (loc->lightCount < 0) return;
+    std::array<int, kMaxLocalLights> chosen{};
+    std::array<float, kMaxLocalLights> score{};
+    int n = 0;
+    for (size_t i = 0; i < impl.localLights.size(); ++i) {
+      const LocalLight& l = impl.localLights[i];
+      const float gap = std::max(glm::distance(glm::vec3(l.posRange), centre) - radius, 0.0f);
+      if (gap >= l.posRange.w) continue;
+      const float x = gap / l.posRange.w;
+      const float sc = l.strength * (1.0f - x * x) / (1.0f + 25.0f * x * x);
+      if (n < kMaxLocalLights) {
+        chosen[static_cast<size_t>(n)] = static_cast<int>(i);
+        score[static_cast<size_t>(n)] = sc;
+        ++n;
+      } else {
+        auto weakest = std::min_element(score.begin(), score.end());
+        if (sc > *weakest) {
+          chosen[static_cast<size_t>(weakest - score.begin())] = static_cast<int>(i);
+          *weakest = sc;
+        }
+      }
+    }
+    const bool same =
+        n == loc->lightCountUploaded && std::equal(chosen.begin(), chosen.begin() + n, loc->lights.begin());
+    if (same) return;
+    for (int k = 0; k < n; ++k) {
+      const LocalLight& l = impl.localLights[static_cast<size_t>(chosen[static_cast<size_t>(k)])];
+      posRange[static_cast<size_t>(k)] = l.posRange;
+      colour[static_cast<size_t>(k)] = l.colour;
+      spot[static_cast<size_t>(k)] = l.spot;
+    }
+    ShaderProgram::set(loc->lightCount, n);
+    if (n > 0) {
+      ShaderProgram::setArray(loc->lightPosRange, posRange.data(), n);
+      ShaderProgram::setArray(loc->lightColor, colour.data(), n);
+      ShaderProgram::setArray(loc->lightSpot, spot.data(), n);
+    }
+    loc->lights = chosen;
+    loc->lightCountUploaded = n;
+  };
+
+  auto drawQueued = [&](const Queued& q) {
+    useShader(q.shader);
+    bindMaterial(q);
+    const DrawItem& item = *q.item;
     ShaderProgram::set(loc->model, item.world);
     if (loc->normalMatrix >= 0) {
       ShaderProgram::set(loc->normalMatrix, glm::mat3(glm::transpose(glm::inverse(item.world))));
     }
-    ShaderProgram::set(loc->colour, m.colour);
-    ShaderProgram::set(loc->emission, m.emission);
-    ShaderProgram::set(loc->textureST, m.textureScaleOffset);
-
-    if (loc->lightCount >= 0) {
-      // The lights whose range reaches the item's bounding sphere, strongest (as seen from the
-      // item) first when there are more than the shader takes.
-      std::array<int, kMaxLocalLights> chosen{};
-      std::array<float, kMaxLocalLights> score{};
-      int n = 0;
-      for (size_t i = 0; i < impl.localLights.size(); ++i) {
-        const LocalLight& l = impl.localLights[i];
-        const float gap = std::max(glm::distance(glm::vec3(l.posRange), q.center) - q.radius, 0.0f);
-        if (gap >= l.posRange.w) continue;
-        const float x = gap / l.posRange.w;
-        const float s = l.strength * (1.0f - x * x) / (1.0f + 25.0f * x * x);
-        if (n < kMaxLocalLights) {
-          chosen[static_cast<size_t>(n)] = static_cast<int>(i);
-          score[static_cast<size_t>(n)] = s;
-          ++n;
-        } else {
-          auto weakest = std::min_element(score.begin(), score.end());
-          if (s > *weakest) {
-            chosen[static_cast<size_t>(weakest - score.begin())] = static_cast<int>(i);
-            *weakest = s;
-          }
-        }
-      }
-      const bool same = n == loc->lightCountUploaded &&
-                        std::equal(chosen.begin(), chosen.begin() + n, loc->lights.begin());
-      if (!same) {
-        for (int k = 0; k < n; ++k) {
-          const LocalLight& l = impl.localLights[static_cast<size_t>(chosen[static_cast<size_t>(k)])];
-          posRange[static_cast<size_t>(k)] = l.posRange;
-          colour[static_cast<size_t>(k)] = l.colour;
-          spot[static_cast<size_t>(k)] = l.spot;
-        }
-        ShaderProgram::set(loc->lightCount, n);
-        if (n > 0) {
-          ShaderProgram::setArray(loc->lightPosRange, posRange.data(), n);
-          ShaderProgram::setArray(loc->lightColor, colour.data(), n);
-          ShaderProgram::setArray(loc->lightSpot, spot.data(), n);
-        }
-        loc->lights = chosen;
-        loc->lightCountUploaded = n;
-      }
-    }
+    uploadLights(q.center, q.radius);
     item.mesh->drawSubMesh(item.submesh);
     ++stats_.drawCalls;
   };
 
-  for (const Queued& q : impl.opaque) drawQueued(q);
+  // Items [from, to) share mesh, texture and material: one draw, matrices per instance.
+  auto drawBatch = [&](size_t from, size_t to, const ShaderProgram* instanced) {
+    const Queued& first = impl.opaque[from];
+    useShader(instanced);
+    bindMaterial(first);
+    glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    impl.instanceMatrices.clear();
+    for (size_t k = from; k < to; ++k) {
+      const Queued& q = impl.opaque[k];
+      lo = glm::min(lo, q.center - glm::vec3(q.radius));
+      hi = glm::max(hi, q.center + glm::vec3(q.radius));
+      impl.instanceMatrices.push_back(q.item->world);
+    }
+    uploadLights((lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f);
+    glBindBuffer(GL_ARRAY_BUFFER, impl.instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(impl.instanceMatrices.size() * sizeof(glm::mat4)),
+                 impl.instanceMatrices.data(), GL_STREAM_DRAW);
+    for (GLuint c = 0; c < 4; ++c) {
+      glEnableVertexAttribArray(4 + c);
+      glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                            reinterpret_cast<void*>(static_cast<uintptr_t>(c) * sizeof(glm::vec4)));
+      glVertexAttribDivisor(4 + c, 1);
+    }
+    first.item->mesh->drawSubMeshInstanced(first.item->submesh, static_cast<int>(to - from));
+    ++stats_.drawCalls;
+    ++stats_.batches;
+  };
+
+  for (size_t i = 0; i < impl.opaque.size();) {
+    size_t j = i + 1;
+    while (j < impl.opaque.size() && sameBatch(impl.opaque[i], impl.opaque[j])) ++j;
+    const ShaderProgram* instanced = batching_ ? impl.instancedFor(impl.opaque[i].shader) : nullptr;
+    if (j - i >= 2 && instanced) {
+      drawBatch(i, j, instanced);
+    } else {
+      for (size_t k = i; k < j; ++k) drawQueued(impl.opaque[k]);
+    }
+    i = j;
+  }
   if (!impl.transparent.empty()) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

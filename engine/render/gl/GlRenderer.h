@@ -60,6 +60,7 @@ struct BillboardBatch {
 
 struct RenderStats {
   int drawCalls = 0;
+  int batches = 0;  // instanced draws among them
   int culled = 0;
   int passes = 0;
 };
@@ -91,6 +92,11 @@ class GlRenderer {
   const GlTexture& whiteTexture() const { return *white_; }
   GlContext& context() const { return context_; }
 
+  // Identical opaque items (mesh, texture, material values, a 16 m cell) share one instanced
+  // draw of the built-in shaders. On by default; off draws every item on its own.
+  void setBatching(bool on) { batching_ = on; }
+  bool batching() const { return batching_; }
+
   const RenderStats& stats() const { return stats_; }
   void resetStats() { stats_ = {}; }
 
@@ -105,6 +111,7 @@ class GlRenderer {
   std::unique_ptr<GlTexture> white_;
   std::unique_ptr<Impl> impl_;
   RenderStats stats_;
+  bool batching_ = true;
 };
 
 }  // namespace ah

@@ -36,12 +36,12 @@ std::unique_ptr<GlTexture> GlTexture::create(int width, int height, TextureForma
   return t;
 }
 
-std::unique_ptr<GlTexture> GlTexture::fromImage(const Image& image, const TextureSettings& settings) {
+std::unique_ptr<GlTexture> GlTexture::fromImage(const PixelImage& image, const TextureSettings& settings) {
   if (image.empty()) {
     Log::error("texture: cannot make a texture from an empty image");
     return nullptr;
   }
-  Image flipped = image;
+  PixelImage flipped = image;
   flipped.flipRows();
   auto t = create(0, 0, TextureFormat::Rgba8, settings);
   t->upload(flipped.width, flipped.height, flipped.pixels);
@@ -49,7 +49,7 @@ std::unique_ptr<GlTexture> GlTexture::fromImage(const Image& image, const Textur
 }
 
 std::unique_ptr<GlTexture> GlTexture::load(const std::string& path, const TextureSettings& settings) {
-  auto image = Image::load(path);
+  auto image = PixelImage::load(path);
   if (!image) return nullptr;
   return fromImage(*image, settings);
 }

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "engine/render/Image.h"
+#include "engine/render/PixelImage.h"
 
 namespace ah {
 
@@ -23,7 +23,7 @@ struct TextureSettings {
 // images (rows top first) are flipped on upload. Needs the creating context current.
 class GlTexture {
  public:
-  static std::unique_ptr<GlTexture> fromImage(const Image& image, const TextureSettings& settings = {});
+  static std::unique_ptr<GlTexture> fromImage(const PixelImage& image, const TextureSettings& settings = {});
   // Logs and returns nothing when the file is missing or not an image.
   static std::unique_ptr<GlTexture> load(const std::string& path, const TextureSettings& settings = {});
   // Undefined contents; for render targets and glyph pages.

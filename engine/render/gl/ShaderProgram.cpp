@@ -18,13 +18,13 @@ const char* stageName(ShaderStage s) { return s == ShaderStage::Vertex ? "vertex
 UniformType uniformType(GLenum t) {
   switch (t) {
     case GL_FLOAT: return UniformType::Float;
-    case GL_FLOAT_VEC2: return UniformType::Vec2;
-    case GL_FLOAT_VEC3: return UniformType::Vec3;
-    case GL_FLOAT_VEC4: return UniformType::Vec4;
+    case GL_FLOAT_VEC2: return UniformType::Vec2Type;
+    case GL_FLOAT_VEC3: return UniformType::Vec3Type;
+    case GL_FLOAT_VEC4: return UniformType::Vec4Type;
     case GL_INT:
     case GL_BOOL: return UniformType::Int;
-    case GL_FLOAT_MAT3: return UniformType::Mat3;
-    case GL_FLOAT_MAT4: return UniformType::Mat4;
+    case GL_FLOAT_MAT3: return UniformType::Mat3Type;
+    case GL_FLOAT_MAT4: return UniformType::Mat4Type;
     case GL_SAMPLER_2D: return UniformType::Sampler2D;
     default: return UniformType::Other;
   }
@@ -197,6 +197,8 @@ std::unique_ptr<ShaderProgram> ShaderProgram::compile(const ShaderSource& source
   glBindAttribLocation(program, 1, "aNormal");
   glBindAttribLocation(program, 2, "aUv");
   glBindAttribLocation(program, 3, "aColor");
+  // Instanced batches: a mat4 taking slots 4..7.
+  glBindAttribLocation(program, 4, "aModel");
   glLinkProgram(program);
   glDetachShader(program, vs);
   glDetachShader(program, fs);

@@ -40,7 +40,8 @@ struct ShaderSource {
   std::string stageText(ShaderStage stage, GlApi api) const;
 };
 
-enum class UniformType { Float, Vec2, Vec3, Vec4, Int, Mat3, Mat4, Sampler2D, Other };
+// The vector and matrix names carry "Type" so they do not shadow the math types (Vec3, Mat4).
+enum class UniformType { Float, Vec2Type, Vec3Type, Vec4Type, Int, Mat3Type, Mat4Type, Sampler2D, Other };
 
 struct UniformInfo {
   std::string name;  // arrays without their "[0]"

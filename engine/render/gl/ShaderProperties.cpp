@@ -22,9 +22,9 @@ void ShaderProperties::apply(const ShaderProgram& shader) const {
     } else if (const glm::vec4* v = std::get_if<glm::vec4>(&value)) {
       switch (u->type) {
         case UniformType::Float: ShaderProgram::set(u->location, v->x); break;
-        case UniformType::Vec2: ShaderProgram::set(u->location, glm::vec2(*v)); break;
-        case UniformType::Vec3: ShaderProgram::set(u->location, glm::vec3(*v)); break;
-        case UniformType::Vec4: ShaderProgram::set(u->location, *v); break;
+        case UniformType::Vec2Type: ShaderProgram::set(u->location, glm::vec2(*v)); break;
+        case UniformType::Vec3Type: ShaderProgram::set(u->location, glm::vec3(*v)); break;
+        case UniformType::Vec4Type: ShaderProgram::set(u->location, *v); break;
         default: break;
       }
     } else if (const auto* t = std::get_if<const GlTexture*>(&value)) {

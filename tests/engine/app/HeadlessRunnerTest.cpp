@@ -16,9 +16,10 @@ struct GameRun {
   std::string output;
 };
 
-// Runs the built game with arguments; stderr is folded into the output.
-GameRun runGame(const std::string& args) {
-  const std::string cmd = std::string(AH_AFTERHOURS_EXE) + " " + args + " 2>&1";
+// Runs the built game with arguments (and environment settings before them); stderr is
+// folded into the output.
+GameRun runGame(const std::string& args, const std::string& env = "") {
+  const std::string cmd = env + std::string(AH_AFTERHOURS_EXE) + " " + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   std::array<char, 4096> buf;
@@ -68,6 +69,51 @@ TEST_F(HeadlessRunner, BadFlagsAreRefusedWithUsage) {
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.output.find("usage: afterhours"), std::string::npos) << args;
   }
+}
+
+// Width and height from a PNG's header.
+std::pair<int, int> pngSize(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char h[24] = {};
+  in.read(reinterpret_cast<char*>(h), sizeof h);
+  if (!in || h[1] != 'P' || h[2] != 'N' || h[3] != 'G') return {0, 0};
+  auto be = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
+  return {be(16), be(20)};
+}
+
+TEST_F(HeadlessRunner, ScreenshotsAFrameAtTheChosenSize) {
+  struct Case {
+    const char* flags;
+    const char* env;
+    std::pair<int, int> want;
+  };
+  // The window goes through SDL's offscreen video driver, so it needs no display either.
+  for (const Case& c : {Case{"--headless", "", {1280, 720}}, Case{"--headless --windowed 320x200", "", {320, 200}},
+                        Case{"--windowed 256x160", "SDL_VIDEODRIVER=offscreen ", {256, 160}}}) {
+    const auto shot = dir_ / "x.png";
+    std::filesystem::remove(shot);
+    const GameRun r = runGame(std::string(c.flags) + " --scene sample --frames 5 --screenshot " + shot.string() +
+                                  " --at-frame 3 --data-dir " + (dir_ / "data").string(),
+                              c.env);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("screenshot of frame 3 written"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("ran 5 frames"), std::string::npos) << "the run goes on after the shot";
+    EXPECT_EQ(pngSize(shot), c.want) << c.flags;
+  }
+}
+
+TEST_F(HeadlessRunner, WithoutOpenGlItWarnsOnceAndStillRuns) {
+  // A fresh process whose EGL loader finds no driver.
+  const GameRun r = runGame("--headless --scene sample --frames 30 --data-dir " + (dir_ / "data").string(),
+                            "LIBGL_DRIVERS_PATH=/nonexistent __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl.json ");
+  const std::string& out = r.output;
+  EXPECT_EQ(r.status, 0) << out;
+  EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
+  size_t warnings = 0;
+  for (size_t at = out.find("[warning]"); at != std::string::npos; at = out.find("[warning]", at + 1)) ++warnings;
+  EXPECT_EQ(warnings, 1u) << out;
+  EXPECT_NE(out.find("running without drawing"), std::string::npos) << out;
+  EXPECT_NE(out.find("blink off: Bulb"), std::string::npos) << "the scene's logic ran";
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ TEST_F(GlTest, ClearColourReadsBack) {
   ViewParams view;
   view.clearColour = {1.0f, 0.5f, 0.0f, 1.0f};
   renderer->render(view, {}, {});
-  const Image image = context->readPixels();
+  const PixelImage image = context->readPixels();
   ASSERT_EQ(image.width, kWidth);
   ASSERT_EQ(image.height, kHeight);
   for (auto [x, y] : {std::pair{0, 0}, {kWidth - 1, kHeight - 1}, {kWidth / 2, kHeight / 3}}) {
@@ -38,7 +38,7 @@ TEST_F(GlTest, ViewportClearLeavesTheRestAndReadsBackTopRowFirst) {
   bottomHalf.viewport = {0, 0, kWidth, kHeight / 2};
   bottomHalf.clearColour = {1, 0, 0, 1};
   renderer->render(bottomHalf, {}, {});
-  const Image image = context->readPixels();
+  const PixelImage image = context->readPixels();
   EXPECT_EQ(image.at(5, 2), glm::u8vec4(0, 0, 255, 255));
   EXPECT_EQ(image.at(5, kHeight - 3), glm::u8vec4(255, 0, 0, 255));
 }
@@ -50,7 +50,7 @@ TEST_F(GlTest, ResizeAndMultisamplingKeepTheMainFramebufferUsable) {
   ViewParams view;
   view.clearColour = {0, 1, 0, 1};
   renderer->render(view, {}, {});
-  const Image image = context->readPixels();
+  const PixelImage image = context->readPixels();
   ASSERT_EQ(image.width, 64);
   ASSERT_EQ(image.height, 40);
   EXPECT_EQ(image.at(63, 39), glm::u8vec4(0, 255, 0, 255));

@@ -169,7 +169,7 @@ TEST_F(GlRendererTest, ARenderTargetsPictureDrawnOnAQuadAppearsInTheFrame) {
     const DrawItem items[] = {screen};
     view.clearColour = {0, 0, 1, 1};
     renderer->render(view, {}, items);
-    const Image frame = context->readPixels();
+    const PixelImage frame = context->readPixels();
     EXPECT_EQ(frame.at(kWidth / 2, kHeight / 2), glm::u8vec4(255, 0, 0, 255));
     EXPECT_EQ(frame.at(2, 2), glm::u8vec4(0, 0, 255, 255));
   }
@@ -194,9 +194,9 @@ TEST_F(GlRendererTest, AFullScreenPassChangesEveryPixel) {
   const DrawItem items[] = {b};
   view.clearColour = {0.2f, 0.3f, 0.4f, 1.0f};
   renderer->render(view, lighting, items);
-  const Image before = context->readPixels();
+  const PixelImage before = context->readPixels();
   renderer->blit(nullptr, nullptr, invert.get());
-  const Image after = context->readPixels();
+  const PixelImage after = context->readPixels();
   int unchanged = 0;
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
@@ -220,7 +220,7 @@ TEST_F(GlRendererTest, PassPropertiesReachUniformsByName) {
   ASSERT_TRUE(source);
   auto program = ShaderProgram::compile(*source, context->api());
   ASSERT_TRUE(program);
-  auto blue = GlTexture::fromImage(Image(2, 2, {0, 0, 255, 255}));
+  auto blue = GlTexture::fromImage(PixelImage(2, 2, {0, 0, 255, 255}));
   ASSERT_TRUE(blue);
   ShaderProperties props;
   props.setFloat("_Intensity", 0.5f);
@@ -295,7 +295,7 @@ TEST_F(GlRendererTest, BillboardsFaceTheCameraAndBlend) {
   batch.blend = BlendMode::Additive;
   batch.billboards = {{{0, 0, 0}, {0.5f, 0, 0, 1}, 0.5f, 0.0f}, {{0, 0, 0}, {0.5f, 0, 0, 1}, 0.5f, 45.0f}};
   renderer->drawBillboards(view, batch);
-  const Image frame = context->readPixels();
+  const PixelImage frame = context->readPixels();
   EXPECT_NEAR(frame.at(kWidth / 2, kHeight / 2).x, 255, 2);
   EXPECT_EQ(brightness(frame.at(2, 2)), 0);
 
@@ -312,7 +312,7 @@ TEST_F(GlRendererTest, MultisamplingSoftensEdgesWhenAsked) {
     tilted.world = glm::rotate(tilted.world, 0.4f, glm::vec3(0, 0, 1));
     const DrawItem items[] = {tilted};
     renderer->render(view, {}, items);
-    const Image frame = context->readPixels();
+    const PixelImage frame = context->readPixels();
     int between = 0;
     for (size_t i = 0; i < frame.pixels.size(); i += 4) {
       if (frame.pixels[i] > 20 && frame.pixels[i] < 235) ++between;
@@ -326,7 +326,7 @@ TEST_F(GlRendererTest, MultisamplingSoftensEdgesWhenAsked) {
 
 TEST_F(GlRendererTest, PngTexturesKeepTheirOrientationAndScreenshotsRoundTrip) {
   // Top-left red, top-right green, bottom-left blue, bottom-right white.
-  Image picture(2, 2);
+  PixelImage picture(2, 2);
   picture.set(0, 0, {255, 0, 0, 255});
   picture.set(1, 0, {0, 255, 0, 255});
   picture.set(0, 1, {0, 0, 255, 255});
@@ -344,7 +344,7 @@ TEST_F(GlRendererTest, PngTexturesKeepTheirOrientationAndScreenshotsRoundTrip) {
   screen.world = glm::scale(screen.world, glm::vec3(2.0f));
   const DrawItem items[] = {screen};
   renderer->render(view, {}, items);
-  const Image frame = context->readPixels();
+  const PixelImage frame = context->readPixels();
   const int cx = kWidth / 2, cy = kHeight / 2, d = 10;
   EXPECT_EQ(frame.at(cx - d, cy - d), glm::u8vec4(255, 0, 0, 255));
   EXPECT_EQ(frame.at(cx + d, cy - d), glm::u8vec4(0, 255, 0, 255));
@@ -353,7 +353,7 @@ TEST_F(GlRendererTest, PngTexturesKeepTheirOrientationAndScreenshotsRoundTrip) {
 
   const std::string shot = dir + "/ah_screenshot.png";
   ASSERT_TRUE(frame.writePng(shot));
-  auto back = Image::load(shot);
+  auto back = PixelImage::load(shot);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->pixels, frame.pixels);
   std::remove(png.c_str());

@@ -29,7 +29,7 @@ class GlTextRendererTest : public test::GlTest {
     view.clearColour = {0, 0, 0, 1};
     renderer->render(view, {}, {});
   }
-  static bool lit(const Image& image, int x, int y) { return image.at(x, y).x > 64; }
+  static bool lit(const PixelImage& image, int x, int y) { return image.at(x, y).x > 64; }
 
   std::unique_ptr<Font> font;
   std::unique_ptr<GlTextRenderer> text;
@@ -45,7 +45,7 @@ TEST_F(GlTextRendererTest, GlyphPixelsFallInsideTheMeasuredRectangleInEveryScrip
     for (const PlacedGlyph& g : layout.glyphs) EXPECT_FALSE(g.missing) << std::hex << uint32_t(g.codepoint);
     clear();
     text->draw(*font, layout, at, {1, 1, 1, 1});
-    const Image image = context->readPixels();
+    const PixelImage image = context->readPixels();
     const int x0 = int(at.x + layout.rect.x), y0 = int(at.y + layout.rect.y);
     const int x1 = x0 + int(std::ceil(layout.rect.z)), y1 = y0 + int(std::ceil(layout.rect.w));
     int inside = 0, outside = 0;
@@ -90,7 +90,7 @@ TEST_F(GlTextRendererTest, AMissingCharacterDrawsAHollowBox) {
     clear();
     const glm::vec2 at(30.0f, 10.0f);
     text->draw(*font, layout, at, {1, 1, 1, 1});
-    const Image image = context->readPixels();
+    const PixelImage image = context->readPixels();
     const int left = int(at.x + g.position.x), top = int(at.y + g.position.y);
     const int right = left + g.width - 1, bottom = top + g.height - 1;
     const int midX = (left + right) / 2, midY = (top + bottom) / 2;
@@ -118,7 +118,7 @@ TEST_F(GlTextRendererTest, TextOnAWorldQuadReadsTheRightWayRound) {
   view.clear = ClearMode::None;
   clear();
   text->drawInWorld(*font, layout, glm::mat4(1.0f), 1.0f / 32.0f, view, {1, 1, 1, 1});
-  const Image image = context->readPixels();
+  const PixelImage image = context->readPixels();
   int count = 0;
   double sx = 0, sy = 0;
   for (int y = 0; y < image.height; ++y) {
@@ -145,7 +145,7 @@ TEST_F(GlTextRendererTest, ColourAndAtlasGrowthReachTheScreen) {
   style.pixelSize = 60;
   const TextLayout later = layoutText(*font, "继", style);
   text->draw(*font, later, {40, 20}, {0, 1, 0, 1});
-  const Image image = context->readPixels();
+  const PixelImage image = context->readPixels();
   int red = 0, green = 0;
   for (size_t i = 0; i < image.pixels.size(); i += 4) {
     if (image.pixels[i] > 128 && image.pixels[i + 1] < 32) ++red;

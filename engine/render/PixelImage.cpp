@@ -1,4 +1,4 @@
-#include "engine/render/Image.h"
+#include "engine/render/PixelImage.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -10,7 +10,7 @@
 
 namespace ah {
 
-Image::Image(int w, int h, glm::u8vec4 fill)
+PixelImage::PixelImage(int w, int h, glm::u8vec4 fill)
     : width(std::max(w, 0)), height(std::max(h, 0)),
       pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
   for (size_t i = 0; i < pixels.size(); i += 4) {
@@ -21,13 +21,13 @@ Image::Image(int w, int h, glm::u8vec4 fill)
   }
 }
 
-glm::u8vec4 Image::at(int x, int y) const {
+glm::u8vec4 PixelImage::at(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
   const uint8_t* p = &pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
   return {p[0], p[1], p[2], p[3]};
 }
 
-void Image::set(int x, int y, glm::u8vec4 c) {
+void PixelImage::set(int x, int y, glm::u8vec4 c) {
   if (x < 0 || y < 0 || x >= width || y >= height) return;
   uint8_t* p = &pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
   p[0] = c.x;
@@ -36,7 +36,7 @@ void Image::set(int x, int y, glm::u8vec4 c) {
   p[3] = c.w;
 }
 
-void Image::flipRows() {
+void PixelImage::flipRows() {
   const size_t stride = static_cast<size_t>(width) * 4;
   std::vector<uint8_t> row(stride);
   for (int y = 0; y < height / 2; ++y) {
@@ -48,7 +48,7 @@ void Image::flipRows() {
   }
 }
 
-std::optional<Image> Image::load(const std::string& path) {
+std::optional<PixelImage> PixelImage::load(const std::string& path) {
   int w = 0, h = 0, channels = 0;
   stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
   if (!data) {
@@ -56,7 +56,7 @@ std::optional<Image> Image::load(const std::string& path) {
     Log::errorf("image '{}': cannot load ({})", path, why ? why : "unknown reason");
     return std::nullopt;
   }
-  Image image;
+  PixelImage image;
   image.width = w;
   image.height = h;
   image.pixels.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
@@ -64,7 +64,7 @@ std::optional<Image> Image::load(const std::string& path) {
   return image;
 }
 
-bool Image::writePng(const std::string& path) const {
+bool PixelImage::writePng(const std::string& path) const {
   if (empty()) {
     Log::errorf("image '{}': nothing to write (empty image)", path);
     return false;

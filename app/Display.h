@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace ah {
+
+class GlContext;
+class GlRenderBackend;
+class SdlInput;
+class World;
+struct CommandLine;
+
+// Where the game's frames go: a window, an offscreen framebuffer (headless), or nowhere when
+// no OpenGL context can be had (the render model then runs on the null backend). Owns the GL
+// context: destroy the world, which holds the renderer, before this.
+class Display {
+ public:
+  // Never fails: a window that cannot open falls back to offscreen, offscreen to none, each
+  // with one warning.
+  static std::unique_ptr<Display> open(World& world, const CommandLine& cl);
+  ~Display();
+
+  bool windowed() const;
+  bool rendering() const { return backend_ != nullptr; }
+
+  // Feeds window events to the input system and follows resizes; false once the window is
+  // closed.
+  bool pumpEvents(World& world);
+  // Writes the frame `frame` as a PNG once it is drawn, just before it is shown.
+  void screenshotAt(World& world, long frame, std::string path);
+  // True after the screenshot asked for was written.
+  bool screenshotTaken() const { return shotTaken_; }
+
+ private:
+  Display() = default;
+
+  std::unique_ptr<GlContext> context_;
+  std::unique_ptr<SdlInput> sdlInput_;
+  GlRenderBackend* backend_ = nullptr;  // owned by the world's render system
+  bool shotTaken_ = false;
+};
+
+}  // namespace ah

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/MeshData.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/RenderParams.h"
+#include "engine/render/gl/GlRenderer.h"
+
+namespace ah {
+
+class GlContext;
+class GlMesh;
+class GlRenderTarget;
+class GlTexture;
+class Material;
+class Mesh;
+class Texture;
+
+struct GlFrameStats {
+  int drawCalls = 0;  // scene, particles, passes and whatever the overlays drew
+  int culled = 0;
+  int passes = 0;  // the frame's blits
+  int cameras = 0;
+};
+
+// Draws the render model's frames with OpenGL. The model's assets are named records; this
+// keeps their GPU side: meshes by asset name (primitives and glTF files; code-made meshes are
+// handed over with setMeshData), textures by id and version, render textures as framebuffers
+// by id (remade when their size changes). The screen is the context's main framebuffer, or a
+// scaled (or, in a window, multisampled) target in front of it when the quality level asks
+// for one; headless, the offscreen framebuffer multisamples itself.
+class GlRenderBackend final : public RenderBackend {
+ public:
+  // Called once a camera's scene is drawn, before its passes: 3D text and world-space canvases
+  // go here so they sit in the scene's depth.
+  using CameraOverlay = std::function<void(const CameraCommands& camera, const ViewParams& view, GlRenderTarget* target)>;
+
+  // Nothing (and a logged error) when the shaders in `shaderDir` cannot be built.
+  static std::unique_ptr<GlRenderBackend> create(GlContext& context, const std::string& shaderDir);
+  ~GlRenderBackend() override;
+
+  void submit(const FrameCommands& frame) override;
+  void present() override;
+  bool readPixels(const RenderTexture* texture, std::vector<uint8_t>& rgba) override;
+
+  // Vertex data for a mesh made by code (Mesh::create); replaces what was there.
+  void setMeshData(const Mesh& mesh, const MeshData& data);
+  void setCameraOverlay(CameraOverlay overlay) { cameraOverlay_ = std::move(overlay); }
+  // Runs just before the frame is shown (the screen's pixels are final then).
+  void setBeforePresent(std::function<void()> hook) { beforePresent_ = std::move(hook); }
+  // Draw calls made outside the renderer (text) count in the frame's figures.
+  void addDrawCalls(int n) { stats_.drawCalls += n; }
+
+  GlContext& context() const { return context_; }
+  const std::string& shaderDir() const { return shaderDir_; }
+  GlRenderer& renderer() const { return *renderer_; }
+  const GlFrameStats& lastFrameStats() const { return stats_; }
+  // The framebuffer standing for a render texture; null for the screen's main framebuffer.
+  GlRenderTarget* targetFor(const RenderTexture* texture);
+
+ private:
+  struct MeshEntry {
+    std::unique_ptr<GlMesh> mesh;
+  };
+  struct TextureEntry {
+    std::unique_ptr<GlTexture> texture;
+    uint64_t version = 0;
+  };
+  struct TargetEntry {
+    std::unique_ptr<GlRenderTarget> target;
+    uint64_t lastFrame = 0;
+  };
+
+  GlRenderBackend(GlContext& context, std::unique_ptr<GlRenderer> renderer);
+  const GlMesh* meshFor(const Mesh& mesh);
+  const GlTexture* textureFor(const Texture& texture);
+  DrawMaterial drawMaterial(const Material* material);
+  void prepareScreen(const FrameCommands& frame);
+  void runBlit(const BlitCommand& blit);
+  glm::ivec4 scaledViewport(const RenderTexture* target, glm::ivec4 viewport) const;
+
+  GlContext& context_;
+  std::string shaderDir_;
+  std::unique_ptr<GlRenderer> renderer_;
+  std::map<std::string, MeshEntry, std::less<>> meshes_;
+  std::map<uint64_t, TextureEntry> textures_;
+  std::map<uint64_t, TargetEntry> targets_;
+  // Stands for the screen when the frame is scaled or multisampled; null draws straight in.
+  std::unique_ptr<GlRenderTarget> screenTarget_;
+  bool useScreenTarget_ = false;
+  float resolutionScale_ = 1.0f;
+  int headlessSamples_ = -1;  // asked of the offscreen framebuffer
+  const RenderTexture* screen_ = nullptr;
+  uint64_t frame_ = 0;
+  std::vector<DrawItem> items_;
+  GlFrameStats stats_;
+  CameraOverlay cameraOverlay_;
+  std::function<void()> beforePresent_;
+};
+
+// The game's backend over `context`, with the content folder's shaders.
+std::unique_ptr<RenderBackend> createGlRenderBackend(GlContext& context);
+
+}  // namespace ah

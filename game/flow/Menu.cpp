@@ -1,0 +1,168 @@
+#include "game/flow/Menu.h"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/PreferenceStore.h"
+#include "engine/core/World.h"
+#include "game/ads/Music.h"
+#include "game/ads/RewardedAds.h"
+
+namespace ah {
+
+namespace {
+constexpr int kLevelButtons = 40;
+
+template <int... N>
+void registerLevelButtons(TypeBuilder<Menu>& t, std::integer_sequence<int, N...>) {
+  (t.method(fmt::format("Level{:02}", N + 1), &Menu::Level<N + 1>), ...);
+}
+}  // namespace
+
+void Menu::start() {
+  prefs().setInt("FREEMODE", 0);
+  prefs().setInt("NonStopMode", 0);
+  if (GameObject* m = music()) {
+    // The loading screen switched the menu music off on the way into the level.
+    if (auto* source = m->getComponent<AudioSource>()) source->setEnabled(true);
+    if (Music* mc = m->getComponent<Music>(); mc && mc->play) mc->bannershow();
+  }
+}
+
+Music* Menu::musicComponent() {
+  GameObject* m = music();
+  return m ? m->getComponent<Music>() : nullptr;
+}
+
+GameObject* Menu::music() {
+  if (!musicobj) musicobj = Ref<GameObject>(world().find("music"));
+  return musicobj.get();
+}
+
+void Menu::load(std::string_view scene) {
+  world().loadScene(scene);
+}
+
+void Menu::enterMap(int map, std::string_view scene) {
+  prefs().setInt("EndLevel", 0);
+  prefs().setInt("ExitMenu", 0);
+  prefs().setInt("Map", map);
+  load(scene);
+}
+
+void Menu::House() {
+  // The first visit opens level 1 with the easy option on.
+  if (prefs().getInt("FirstRun") == 0) {
+    prefs().setInt("LevelUnlock", 1);
+    prefs().setInt("FirstRun", 1);
+    prefs().setInt("Easy", 1);
+  }
+  enterMap(0, "Levels");
+}
+
+void Menu::Office() {
+  enterMap(1, "Level2");
+}
+void Menu::Supermarket() {
+  enterMap(2, "Level4");
+}
+void Menu::PizzaHouse() {
+  enterMap(3, "Loading");
+}
+
+void Menu::NonStop() {
+  prefs().setInt("Level", 1);
+  prefs().setInt("ExitMenu", 0);
+  prefs().setInt("EndLevel", 0);
+  prefs().setInt("NonStopMode", 1);
+  // Pizza House (3) is never a non-stop map.
+  prefs().setInt("Map", world().random().range(0, 3));
+  load("Loading");
+}
+
+void Menu::level(int number) {
+  prefs().setInt("Level", number);
+  // Every tenth level is free play, without a score target.
+  if (number % 10 == 0) prefs().setInt("FREEMODE", 1);
+  load("Loading");
+}
+
+void Menu::Menu1() {
+  prefs().setInt("ExitMenu", 0);
+  if (Music* m = musicComponent()) m->play = true;
+  load("loadingscreen");
+}
+
+void Menu::EasyMode() {
+  prefs().setInt("Easy", prefs().getInt("Easy") == 1 ? 0 : 1);
+}
+void Menu::EasyModeOff() {
+  prefs().setInt("Easy", 0);
+}
+
+void Menu::BackMap() {
+  load("Menu");
+}
+void Menu::BackMain() {
+  load("Main");
+}
+
+void Menu::BackLevels() {
+  switch (prefs().getInt("Map")) {
+    case 0: load("Levels"); break;
+    case 1: load("Level2"); break;
+    case 2: load("Level3"); break;
+    case 3: load("Loading"); break;
+    default: break;
+  }
+}
+
+void Menu::ShowRewardedAd() {
+  // The result may come after this menu is gone: the link reads empty then.
+  RewardedAds::request(world(), RewardedRequester::TemplateMenu,
+                       [self = Ref<Menu>(this)](int result) {
+                         if (Menu* m = self.get()) m->HandleShowResult(result);
+                       });
+}
+
+void Menu::HandleShowResult(int result) {
+  RewardedAds::handleResult(world(), RewardedRequester::TemplateMenu, result);
+}
+
+void Menu::ShowRewardedAdGold() {
+  RewardedAds::request(world(), RewardedRequester::TemplateMenuGold,
+                       [self = Ref<Menu>(this)](int result) {
+                         if (Menu* m = self.get()) m->HandleShowResultGold(result);
+                       });
+}
+
+void Menu::HandleShowResultGold(int result) {
+  RewardedAds::handleResult(world(), RewardedRequester::TemplateMenuGold, result);
+}
+
+void Menu::reflect(TypeBuilder<Menu>& t) {
+  t.field("musicobj", &Menu::musicobj);
+  t.method("House", &Menu::House);
+  t.method("Office", &Menu::Office);
+  t.method("Supermarket", &Menu::Supermarket);
+  t.method("PizzaHouse", &Menu::PizzaHouse);
+  t.method("NonStop", &Menu::NonStop);
+  t.method("EasyMode", &Menu::EasyMode);
+  t.method("EasyModeOff", &Menu::EasyModeOff);
+  t.method("Menu1", &Menu::Menu1);
+  t.method("BackMap", &Menu::BackMap);
+  t.method("BackMain", &Menu::BackMain);
+  t.method("BackLevels", &Menu::BackLevels);
+  t.method("ShowRewardedAd", &Menu::ShowRewardedAd);
+  t.method("HandleShowResult", &Menu::HandleShowResult);
+  t.method("ShowRewardedAdGold", &Menu::ShowRewardedAdGold);
+  t.method("HandleShowResultGold", &Menu::HandleShowResultGold);
+  registerLevelButtons(t, std::make_integer_sequence<int, kLevelButtons>{});
+}
+
+AH_REGISTER_COMPONENT(Menu);
+
+}  // namespace ah

@@ -1,0 +1,35 @@
+#include "game/flow/loadingscreen.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/PreferenceStore.h"
+#include "engine/core/World.h"
+#include "game/ads/Music.h"
+
+namespace ah {
+
+void loadingscreen::reflect(TypeBuilder<loadingscreen>& t) {
+  t.field("musicobj", &loadingscreen::musicobj);
+  t.method("load", &loadingscreen::load);
+}
+AH_REGISTER_COMPONENT(loadingscreen);
+
+void loadingscreen::onEnable() {
+  if (!musicobj) musicobj = Ref<GameObject>(world().find("music"));
+  startSequence(run());
+}
+
+Sequence loadingscreen::run() {
+  co_await wait(5.0f);
+  if (musicobj) {
+    if (auto* m = musicobj->getComponent<Music>()) m->bannerhide();
+    if (auto* source = musicobj->getComponent<AudioSource>()) source->setEnabled(false);
+  }
+  co_await wait(1.0f);
+  load();
+}
+
+void loadingscreen::load() {
+  world().loadScene(prefs().getInt("ExitMenu") == 1 ? "Main" : "mansion");
+}
+
+}  // namespace ah

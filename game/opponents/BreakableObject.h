@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflection.h"
+
+namespace ah {
+
+class ParticleEmitter;
+
+// A prop with hit points (crate, window, barricade, machine). When they run out it starts its
+// particles, plays its break sound at a pitch following the time scale, sends "Explode" to
+// itself and every child (the mesh shatter answers) and is removed, or, as a shield, stays as
+// an invisible, non-solid shell. Damage dealers call ApplyDamage directly.
+class BreakableObject : public Behaviour {
+  AH_COMPONENT(BreakableObject, Behaviour)
+
+ public:
+  float hitPoints = 150.0f;
+  Ref<ParticleEmitter> breakParticles;
+  bool broken = false;
+  Ref<Transform> myTransform;
+  float sloMoKillChance = 0.5f;  // kept for scenes; nothing here reads it
+  // The NPC controller on the same object (a machine that is also a character); only looked up.
+  Ref<Component> AIComponent;
+  bool mech = false;     // heavy: ten times the hit points
+  bool instant = false;  // breaks by itself a tenth of a second after the first frame
+  bool shield = false;   // stays, switched off, instead of being destroyed
+
+  static constexpr float kHitPoints = 150.0f;
+  static constexpr float kMechHitPoints = 1500.0f;
+
+  void start() override;
+
+  void ApplyDamage(float damage);
+  void StartExplosion();
+
+ private:
+  Sequence delaybroken();
+};
+
+}  // namespace ah

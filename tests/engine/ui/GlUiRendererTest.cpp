@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/Font.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/OverlayImage.h"
+#include "engine/ui/OverlayText.h"
+#include "engine/ui/Text3D.h"
+#include "tests/engine/render/GlModelFixture.h"
+
+namespace ah {
+namespace {
+
+// One immediate-mode button at a fixed pixel rectangle.
+class GlUiTestButton : public Behaviour {
+  AH_COMPONENT(GlUiTestButton, Behaviour)
+ public:
+  UiRect rect{20, 30, 50, 20};
+  void onGUI() override { Gui::button(rect, "OK"); }
+};
+void GlUiTestButton::reflect(TypeBuilder<GlUiTestButton>&) {}
+AH_REGISTER_COMPONENT(GlUiTestButton);
+
+using test::brightness;
+
+class GlUiRendererTest : public test::GlModelTest {
+ protected:
+  bool withUi() const override { return true; }
+  void SetUp() override {
+    GlModelTest::SetUp();
+    if (HasFatalFailure()) return;
+    makeCamera("Main Camera", Color::black());
+  }
+  UiSystem& ui() { return (*world)->system<UiSystem>(); }
+
+  struct Coverage {
+    int inside = 0, outside = 0;
+  };
+  // Lit pixels inside `r` (grown by `margin`) and outside it.
+  static Coverage coverage(const PixelImage& shot, const UiRect& r, float margin) {
+    Coverage c;
+    for (int y = 0; y < shot.height; ++y) {
+      for (int x = 0; x < shot.width; ++x) {
+        if (brightness(shot.at(x, y)) < 90) continue;
+        const bool in = x >= r.x - margin && x < r.xMax() + margin && y >= r.y - margin && y < r.yMax() + margin;
+        (in ? c.inside : c.outside)++;
+      }
+    }
+    return c;
+  }
+};
+
+TEST_F(GlUiRendererTest, TextInEveryScriptDrawsWhereTheLayoutPutsIt) {
+  ASSERT_TRUE((*world)->system<GlUiRenderer>().font()) << "the setup script installs the fonts";
+  GameObject& o = world->make("label");
+  OverlayText& t = o.addComponent<OverlayText>();
+  t.fontSize = 20;
+  t.pixelOffset = {10, 30};
+  for (const char* text : {"Hello", "Привет", "你好世界", "Ab Жж 中文"}) {
+    t.text = text;
+    const PixelImage shot = frame();
+    ASSERT_EQ(ui().drawList().size(), 1u);
+    const UiRect r = ui().drawList()[0].rect;
+    const Coverage c = coverage(shot, r, 2);
+    EXPECT_GT(c.inside, 20) << text;
+    EXPECT_EQ(c.outside, 0) << text << ": glyph pixels outside the laid-out rectangle " << r.x << "," << r.y << " "
+                            << r.width << "x" << r.height;
+  }
+}
+
+TEST_F(GlUiRendererTest, MissingGlyphsDrawVisibleBoxesNotTheRealCharacters) {
+  GameObject& o = world->make("label");
+  OverlayText& t = o.addComponent<OverlayText>();
+  t.fontSize = 20;
+  t.pixelOffset = {10, 30};
+  t.text = "你好";
+  const PixelImage real = frame();
+  // Private-use code points: no font has them.
+  t.text = "\xEE\x80\x80\xEE\x80\x81";
+  const PixelImage boxes = frame();
+  const UiRect r = ui().drawList()[0].rect;
+  EXPECT_GT(coverage(boxes, r, 2).inside, 20) << "each missing glyph still shows";
+  int differing = 0;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) differing += test::colourDistance(real.at(x, y), boxes.at(x, y)) > 60;
+  }
+  EXPECT_GT(differing, 20) << "boxes look unlike the real characters";
+}
+
+TEST_F(GlUiRendererTest, AnImmediateModeButtonCoversExactlyItsPixelRectangle) {
+  world->make("gui").addComponent<GlUiTestButton>();
+  const PixelImage shot = frame();
+  ASSERT_EQ(ui().guiDrawList().size(), 1u);
+  // Corners inside are lit, the pixels just past each edge are the black background.
+  for (auto [x, y] : {std::pair{20, 30}, {69, 30}, {20, 49}, {69, 49}, {45, 40}}) {
+    EXPECT_GT(brightness(shot.at(x, y)), 30) << x << "," << y;
+  }
+  for (auto [x, y] : {std::pair{19, 40}, {70, 40}, {45, 29}, {45, 50}}) {
+    EXPECT_EQ(brightness(shot.at(x, y)), 0) << x << "," << y;
+  }
+  const Coverage c = coverage(shot, {20, 30, 50, 20}, 0);
+  EXPECT_EQ(c.outside, 0);
+  EXPECT_GT(c.inside, 5) << "the label's glyphs are lighter than the face";
+}
+
+TEST_F(GlUiRendererTest, OverlayImagesAndThreeDimensionalTextDrawOverTheScene) {
+  GameObject& img = world->make("panel");
+  img.transform().setPosition({0.5f, 0.5f, 0});
+  OverlayImage& panel = img.addComponent<OverlayImage>();
+  panel.color = Color(1, 0, 0);
+  panel.pixelInset = {-10, -10, 20, 20};
+  GameObject& sign = world->make("sign");
+  sign.transform().setPosition({0, -1.0f, 0});
+  Text3D& t = sign.addComponent<Text3D>();
+  t.text = "EXIT";
+  t.size = 0.6f;
+  t.color = Color(0, 1, 0);
+  const PixelImage shot = frame();
+  EXPECT_LE(test::colourDistance(shot.at(kW / 2, kH / 2), {255, 0, 0, 255}), 3);
+  // The sign sits below the centre: green glyph pixels in the lower half only.
+  int greenBelow = 0, greenAbove = 0;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const glm::u8vec4 p = shot.at(x, y);
+      if (p.y > 120 && p.x < 60) (y > kH / 2 + 4 ? greenBelow : greenAbove)++;
+    }
+  }
+  EXPECT_GT(greenBelow, 20);
+  EXPECT_EQ(greenAbove, 0);
+}
+
+TEST_F(GlUiRendererTest, AHalfFilledImageCoversHalfItsRectangle) {
+  // From a scene file, as content would.
+  ASSERT_TRUE(world->loadSceneText(R"({"objects": [
+    {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+      {"name": "Bar", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+         "anchoredPosition": [20, 40], "sizeDelta": [80, 20]},
+        {"type": "Image", "color": [1, 0, 0, 1], "imageType": "Filled", "fillMethod": "Horizontal",
+         "fillAmount": 0.5}]}]},
+    {"name": "Main Camera", "components": [{"type": "Camera", "clearFlags": "SolidColor",
+                                            "backgroundColor": [0, 0, 0, 1]}]}]})"))
+      << world->lastError();
+  (*world)->system<UiSystem>().setScreenSize(kW, kH);
+  const PixelImage shot = frame();
+  auto red = [&](int x, int y) { return test::colourDistance(shot.at(x, y), {255, 0, 0, 255}) <= 3; };
+  EXPECT_TRUE(red(22, 50));
+  EXPECT_TRUE(red(58, 50));
+  EXPECT_FALSE(red(62, 50)) << "the unfilled half stays dark";
+  EXPECT_FALSE(red(98, 50));
+  EXPECT_FALSE(red(30, 38));
+}
+
+TEST_F(GlUiRendererTest, AWorldSpaceCanvasIsAPanelInTheSceneBehindNearerObjects) {
+  // A 2 m x 1 m blue board 5 m ahead; a red box in front of its left half.
+  ASSERT_TRUE(world->loadSceneText(R"({"objects": [
+    {"name": "Board", "position": [0, 0, 0], "scale": [0.01, 0.01, 0.01],
+     "components": [{"type": "RectTransform", "sizeDelta": [200, 100]}, {"type": "Canvas", "renderMode": "WorldSpace"}],
+     "children": [{"name": "Panel", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+        {"type": "Image", "color": [0, 0, 1, 1]}]}]},
+    {"name": "Box", "position": [-0.6, 0, -1], "scale": [0.4, 0.4, 0.4],
+     "components": [{"type": "MeshRenderer", "mesh": "primitive:box"}]},
+    {"name": "Main Camera", "position": [0, 0, -5], "components": [{"type": "Camera", "clearFlags": "SolidColor",
+                                                                  "backgroundColor": [0, 0, 0, 1]}]}]})"))
+      << world->lastError();
+  (*world)->system<UiSystem>().setScreenSize(kW, kH);
+  const PixelImage shot = frame();
+  EXPECT_LE(test::colourDistance(shot.at(kW / 2 + 10, kH / 2), {0, 0, 255, 255}), 3) << "the board";
+  EXPECT_LE(test::colourDistance(shot.at(4, 4), {0, 0, 0, 255}), 3) << "around it the background";
+  const glm::u8vec4 box = shot.at(kW / 2 - 10, kH / 2);
+  EXPECT_LT(box.z, 200) << "the nearer box hides the board";
+  EXPECT_GT(brightness(box), 30);
+}
+
+}  // namespace
+}  // namespace ah

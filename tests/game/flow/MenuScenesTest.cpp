@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/PreferenceStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+#include "game/ads/Music.h"
+#include "game/flow/LevelSlider.h"
+#include "kits/adsdk/AdServices.h"
+#include "kits/adsdk/LocalBannerInterstitialSdk.h"
+#include "tests/game/flow/FlowFixture.h"
+
+namespace ah::test {
+namespace {
+
+const char* const kScenes[] = {"Main",   "Menu",    "Levels", "Level2", "Level3",
+                               "Level4", "parking", "club",   "factory"};
+
+// A real scene from the build's content, laid out on a 1280x720 screen.
+struct Screen {
+  ScopedPrefs store;
+  TestWorld w;
+  std::unique_ptr<StubContent> content;
+  UiSystem* ui = nullptr;
+  bool loaded = false;
+  explicit Screen(const char* name, int unlocked = 0, int map = 0,
+                  std::initializer_list<const char*> stubs = {}) {
+    if (stubs.size()) content = std::make_unique<StubContent>(stubs);
+    prefs().setInt("LevelUnlock", unlocked);
+    prefs().setInt("Map", map);
+    ui = &w->system<UiSystem>();
+    ui->setScreenSize(1280, 720);
+    loaded = w->loadSceneNow(name);
+    w.frame();
+  }
+  UiRect rectOf(const char* name) {
+    GameObject* o = w->find(name);
+    EXPECT_NE(o, nullptr) << name;
+    return o ? o->getComponent<RectTransform>()->rect() : UiRect{};
+  }
+  void click(const char* name) {
+    const Vec2 at = rectOf(name).center();
+    ui->pointer(UiPointerEvent::down(at));
+    ui->pointer(UiPointerEvent::up(at));
+  }
+};
+
+TEST(MenuScenes, EveryScreenLoadsAndRunsCleanly) {
+  for (const char* name : kScenes) {
+    Screen s(name);
+    ASSERT_TRUE(s.loaded) << name << ": " << s.w.lastError();
+    s.w.frames(30);
+    EXPECT_EQ(problemsLogged(), "") << name;
+  }
+}
+
+TEST(MenuScenes, EveryButtonIsBoundToAnOperationThatExists) {
+  for (const char* name : kScenes) {
+    Screen s(name);
+    for (Button* b : s.w->findComponents<Button>(true)) {
+      EXPECT_FALSE(b->onClick.empty()) << name << ": " << b->gameObject().path() << " does nothing";
+      for (const UiOperation& op : b->onClick) {
+        const std::string where =
+            std::string(name) + ": " + b->gameObject().path() + " -> " + op.method;
+        ASSERT_TRUE(op.target) << where << ": no target";
+        bool found = false;
+        for (const auto& c : op.target->components()) {
+          if (!op.component.empty() && c->typeName() != op.component) continue;
+          found = found || c->typeInfo().methods.count(op.method) > 0;
+        }
+        EXPECT_TRUE(found) << where;
+      }
+    }
+  }
+}
+
+TEST(MenuScenes, LevelScreensPlayOpenLevelsAndBlockLockedOnes) {
+  struct Case {
+    const char* scene;
+    int map, unlocked;
+    const char* open;  // a level button the player can press
+    int openLevel;
+    const char* locked;  // one under its cover
+  };
+  const Case cases[] = {
+      {"Levels", 0, 3, "Level02", 2, "Level04"},
+      {"Level2", 1, 12, "Level12", 12, "Level13"},
+      {"Level3", 2, 25, "Level25", 25, "Level26"},
+      {"Level4", 2, 22, "Level21", 21, "Level30"},
+  };
+  for (const Case& c : cases) {
+    Screen s(c.scene, c.unlocked, c.map);
+    s.click(c.locked);
+    EXPECT_FALSE(s.w->sceneLoadPending()) << c.scene << ": " << c.locked << " is covered";
+    EXPECT_EQ(prefs().getInt("Level"), 0) << c.scene;
+    s.click(c.open);
+    EXPECT_EQ(prefs().getInt("Level"), c.openLevel) << c.scene;
+    EXPECT_TRUE(s.w->sceneLoadPending()) << c.scene;
+  }
+}
+
+TEST(MenuScenes, TheStripOpensOnTheHighestOpenLevelAndTheArrowsPageIt) {
+  Screen s("Level3", 25, 2);
+  const UiRect viewport = s.rectOf("Viewport");
+  EXPECT_FLOAT_EQ(s.rectOf("Thumb05").x, viewport.x) << "level 25 is in view";
+  s.click("Next");
+  s.w.runFor(2);
+  EXPECT_FLOAT_EQ(s.rectOf("Thumb06").x, viewport.x);
+  s.click("Previous");
+  s.click("Previous");
+  s.w.runFor(2);
+  EXPECT_FLOAT_EQ(s.rectOf("Thumb04").x, viewport.x);
+  // A drag across the picture pages the strip too.
+  const Vec2 from = viewport.center();
+  s.ui->pointer(UiPointerEvent::down(from));
+  s.ui->pointer(UiPointerEvent::move(from - Vec2(200, 0)));
+  s.ui->pointer(UiPointerEvent::up(from - Vec2(200, 0)));
+  s.w.runFor(2);
+  EXPECT_FLOAT_EQ(s.rectOf("Thumb05").x, viewport.x);
+}
+
+TEST(MenuScenes, MapMenuLocksTheNonStopRunUntilThirtyLevelsAreOpen) {
+  for (int unlocked : {29, 30}) {
+    Screen s("Menu", unlocked);
+    s.w.frame();
+    s.click("NonStop");
+    EXPECT_EQ(prefs().getInt("NonStopMode"), unlocked >= 30 ? 1 : 0) << unlocked;
+  }
+  Screen s("Menu");
+  EXPECT_TRUE(s.w->find("EasyOff")->activeSelf());
+  s.click("Easy");
+  s.w.frame();
+  EXPECT_EQ(prefs().getInt("Easy"), 1);
+  EXPECT_TRUE(s.w->find("EasyOn")->activeSelf());
+  EXPECT_FALSE(s.w->find("EasyOff")->activeSelf());
+  s.click("House");
+  EXPECT_EQ(prefs().getInt("FirstRun"), 1);
+  EXPECT_TRUE(s.w->sceneLoadPending());
+}
+
+TEST(MenuScenes, MainMenuPlaysAndCyclesItsMusic) {
+  Screen s("Main");
+  s.click("MusicButton");
+  EXPECT_EQ(prefs().getInt("MusicTrack"), 1);
+  EXPECT_TRUE(s.w->find("Track1")->activeSelf());
+  EXPECT_FALSE(s.w->find("Track0")->activeSelf());
+  prefs().setInt("ExitMenu", 1);
+  s.click("Play");
+  EXPECT_EQ(prefs().getInt("ExitMenu"), 0);
+  EXPECT_TRUE(s.w->sceneLoadPending());
+}
+
+// The way into the school: play on the main menu, the loading screen, the level after 6 s,
+// with the banner and the menu music going at 5 s.
+TEST(MenuScenes, PlayLeadsThroughTheLoadingScreenIntoTheSchool) {
+  Screen s("Main", 0, 0, {"mansion"});
+  s.w.runFor(1.5);
+  auto* banners = AdServices::of(s.w.world()).localBannerInterstitial();
+  ASSERT_EQ(banners->bannersVisible(), 1);
+  auto* menuMusic = s.w->find("music")->getComponent<AudioSource>();
+  EXPECT_TRUE(menuMusic->mute()) << "the music button's own track plays in the main menu";
+
+  s.click("Play");
+  s.w.frame();
+  ASSERT_EQ(s.w->activeScene().name, "loadingscreen");
+  EXPECT_TRUE(Music::instance() && Music::instance()->play);
+  EXPECT_FALSE(menuMusic->mute()) << "the menu music is heard again on the loading screen";
+  EXPECT_TRUE(menuMusic->isPlaying());
+  const double opened = s.w->time().time;
+  std::optional<double> quiet;
+  while (s.w->activeScene().name == "loadingscreen" && s.w->time().time - opened < 7) {
+    s.w.frame();
+    if (!quiet && !menuMusic->isPlaying()) {
+      quiet = s.w->time().time - opened;
+      EXPECT_EQ(banners->bannersVisible(), 0);
+    }
+  }
+  ASSERT_TRUE(quiet);
+  EXPECT_NEAR(*quiet, 5.0, s.w.frameTime() + 1e-6);
+  EXPECT_NEAR(s.w->time().time - opened, 6.0, s.w.frameTime() + 1e-6);
+  EXPECT_EQ(s.w->activeScene().name, "mansion");
+  bool stopped = false;
+  for (const AudioJournalEntry& e : s.w->system<AudioSystem>().journal()) {
+    stopped =
+        stopped || (e.event == AudioEvent::Stop && e.clip.find("music_0") != std::string::npos);
+  }
+  EXPECT_TRUE(stopped) << "the journal records the menu music stopping";
+  EXPECT_EQ(problemsLogged(), "");
+}
+
+}  // namespace
+}  // namespace ah::test
