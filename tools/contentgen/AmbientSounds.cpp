@@ -112,6 +112,30 @@ Sound ambienceDrone() {
   return tones;
 }
 
+
+// A tired fluorescent tube: the ballast's 100 Hz hum with a rasping edge, its loudness
+// wavering, and a faint fizz. Tones are whole multiples of the loop's 0.5 Hz so they wrap
+// without a seam.
+Sound lampBuzz() {
+  Rng rng("lamp_buzz");
+  const float length = 2.0f;
+  Sound s(length + 0.25f);
+  Biquad fizzBand = Biquad::highpass(3000.0f);
+  for (size_t n = 0; n < s.size(); ++n) {
+    float t = Sound::timeOf(n);
+    float hum = 0.5f * std::sin(kTwoPi * 100.0f * t) + 0.25f * std::sin(kTwoPi * 200.0f * t + 0.4f) +
+                0.12f * std::sin(kTwoPi * 300.0f * t + 1.1f);
+    // The rasp: a clipped copy of the hum, rich in high harmonics.
+    float rasp = std::clamp(3.0f * std::sin(kTwoPi * 100.0f * t + 0.2f), -1.0f, 1.0f) * 0.12f;
+    float waver = 0.85f + 0.15f * std::sin(kTwoPi * 1.5f * t) * std::sin(kTwoPi * 0.5f * t);
+    float fizz = fizzBand.process(rng.range(-1.0f, 1.0f)) * 0.05f;
+    s[n] = (hum + rasp) * waver + fizz;
+  }
+  s.makeLoop(0.25f);
+  s.normalize(0.6f);
+  return s;
+}
+
 }  // namespace
 
 void addAmbientSounds(std::vector<Asset>& out) {
@@ -123,6 +147,7 @@ void addAmbientSounds(std::vector<Asset>& out) {
   add("rain_loop", "Steady rain with gusts, loops", rainLoop);
   add("ambience_drone", "Low horror drone with wind and distant metal groans, loops",
       ambienceDrone);
+  add("lamp_buzz", "Fluorescent lamp hum with a rasping edge, loops", lampBuzz);
 }
 
 }  // namespace ah::contentgen

@@ -252,6 +252,19 @@ TEST_F(RenderSystemTest, FogAndAmbientComeFromTheSceneAndChangeAtRunTime) {
   EXPECT_TRUE(test::logHas("scene \"misty\": settings/render/fogColor", LogLevel::Error));
 }
 
+// The component's class takes the entry's "type" key, so the kind of light needs a name of its
+// own; a copy must keep it too.
+TEST_F(RenderSystemTest, LightKindComesFromTheSceneAndSurvivesACopy) {
+  ASSERT_TRUE(w.loadSceneText(R"({"objects": [{"name": "torch", "components": [
+      {"type": "Light", "lightType": "Spot", "spotAngle": 40}]}]})")) << w.lastError();
+  GameObject* torch = w->find("torch");
+  ASSERT_EQ(torch->getComponent<Light>()->type, LightKind::Spot);
+  GameObject* copy = w->instantiate(*torch);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->getComponent<Light>()->type, LightKind::Spot);
+  EXPECT_FLOAT_EQ(copy->getComponent<Light>()->spotAngle, 40.0f);
+}
+
 TEST_F(RenderSystemTest, QualityLevelsSwitchTheirSettings) {
   EXPECT_EQ(QualitySettings::levelCount(), 3);
   EXPECT_EQ(QualitySettings::qualityLevel(), 2);  // the build names none

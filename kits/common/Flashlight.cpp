@@ -1,0 +1,94 @@
+#include "kits/common/Flashlight.h"
+
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/render/Light.h"
+
+namespace ah {
+
+void Flashlight::reflect(TypeBuilder<Flashlight>& t) {
+  t.field("light", &Flashlight::light);
+  t.field("toggleKey", &Flashlight::toggleKey);
+  t.field("startOn", &Flashlight::startOn);
+  t.field("followSharpness", &Flashlight::followSharpness);
+  t.field("maxLagDegrees", &Flashlight::maxLagDegrees);
+  t.field("swayDegrees", &Flashlight::swayDegrees);
+  t.field("swayFrequency", &Flashlight::swayFrequency);
+  t.field("clickSound", &Flashlight::clickSound);
+  t.method("Toggle", &Flashlight::toggle);
+  t.method("SwitchOn", &Flashlight::switchOn);
+  t.method("SwitchOff", &Flashlight::switchOff);
+}
+AH_REGISTER_COMPONENT(Flashlight);
+
+namespace {
+// The angle between two rotations, degrees; either sign of a quaternion is the same turn.
+float angleBetween(const Quat& a, const Quat& b) {
+  const float d = std::min(1.0f, std::abs(glm::dot(a, b)));
+  return glm::degrees(2.0f * std::acos(d));
+}
+}  // namespace
+
+Light* Flashlight::target() const {
+  if (light) return light.get();
+  return getComponent<Light>();
+}
+
+void Flashlight::start() {
+  if (!toggleKey.empty()) {
+    key_ = keyFromName(toggleKey);
+    if (!key_) Log::warningf("{}: Flashlight toggleKey \"{}\" is no key", gameObject().path(), toggleKey);
+  }
+  if (!target()) Log::warningf("{}: Flashlight has no Light to switch", gameObject().path());
+  restLocal_ = transform().localRotation();
+  // The starting state is applied silently: nobody pressed the switch.
+  switchTo(startOn, false);
+}
+
+void Flashlight::onEnable() {
+  // Re-enabled after a while away: snap to the camera rather than sweep in from an old aim.
+  aimed_ = false;
+}
+
+void Flashlight::setOn(bool on) {
+  if (on != on_) switchTo(on, true);
+}
+
+void Flashlight::switchTo(bool on, bool click) {
+  on_ = on;
+  if (Light* l = target()) l->setEnabled(on);
+  if (click && clickSound) {
+    if (auto* source = getComponent<AudioSource>()) source->playOneShot(clickSound);
+  }
+}
+
+void Flashlight::update() {
+  if (key_ && Input::getKeyDown(*key_)) toggle();
+}
+
+void Flashlight::lateUpdate() {
+  const Transform* parent = transform().parent();
+  const float t = static_cast<float>(Time::time());
+  const float phase = 2.0f * glm::pi<float>() * swayFrequency * t;
+  const Quat sway = quatFromEuler({0.5f * swayDegrees * std::sin(2.0f * phase), swayDegrees * std::sin(phase), 0.0f});
+  const Quat goal = (parent ? parent->rotation() : Quat{1, 0, 0, 0}) * restLocal_ * sway;
+
+  if (!aimed_) {
+    aim_ = goal;
+    aimed_ = true;
+  } else {
+    const float follow = 1.0f - std::exp(-std::max(0.0f, followSharpness) * Time::deltaTime());
+    aim_ = glm::slerp(aim_, goal, follow);
+    const float lag = angleBetween(aim_, goal);
+    if (lag > maxLagDegrees && lag > 0.0f) aim_ = glm::slerp(goal, aim_, std::max(0.0f, maxLagDegrees) / lag);
+  }
+  transform().setRotation(glm::normalize(aim_));
+}
+
+}  // namespace ah

@@ -1,0 +1,50 @@
+#include "kits/common/LocalisedLabel.h"
+
+#include "engine/core/Log.h"
+#include "engine/ui/Text.h"
+
+namespace ah {
+
+void LocalisedLabel::reflect(TypeBuilder<LocalisedLabel>& t) {
+  t.field("target", &LocalisedLabel::target);
+  t.field("english", &LocalisedLabel::english);
+  t.field("french", &LocalisedLabel::french);
+  t.field("italian", &LocalisedLabel::italian);
+  t.field("german", &LocalisedLabel::german);
+  t.field("spanish", &LocalisedLabel::spanish);
+  t.field("portuguese", &LocalisedLabel::portuguese);
+  t.field("russian", &LocalisedLabel::russian);
+  t.field("chineseSimplified", &LocalisedLabel::chineseSimplified);
+  t.method("Apply", &LocalisedLabel::apply);
+}
+AH_REGISTER_COMPONENT(LocalisedLabel);
+
+const std::string& LocalisedLabel::textFor(Language language) const {
+  const std::string* chosen = nullptr;
+  switch (language) {
+    case Language::French: chosen = &french; break;
+    case Language::Italian: chosen = &italian; break;
+    case Language::German: chosen = &german; break;
+    case Language::Spanish: chosen = &spanish; break;
+    case Language::Portuguese: chosen = &portuguese; break;
+    case Language::Russian: chosen = &russian; break;
+    case Language::ChineseSimplified: chosen = &chineseSimplified; break;
+    case Language::English:
+    case Language::None: break;
+  }
+  // An untranslated caption shows in English rather than as a blank button.
+  return chosen && !chosen->empty() ? *chosen : english;
+}
+
+void LocalisedLabel::apply() {
+  Text* text = target ? target.get() : getComponent<Text>();
+  if (!text) {
+    Log::warningf("{}: LocalisedLabel has no Text to write", gameObject().path());
+    return;
+  }
+  text->text = textFor(SystemServices::systemLanguage());
+}
+
+void LocalisedLabel::onEnable() { apply(); }
+
+}  // namespace ah

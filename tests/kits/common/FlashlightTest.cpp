@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/render/Light.h"
+#include "kits/common/Flashlight.h"
+#include "tests/kits/common/KitTestSupport.h"
+#include "tests/support/TestWorld.h"
+
+namespace ah::test {
+namespace {
+
+// A camera carrying a torch a little to its right and below, aimed slightly inwards.
+constexpr const char* kTorchScene = R"({"objects": [
+  {"name": "Cam", "position": [0, 1.6, 0], "children": [
+    {"name": "Torch", "position": [0.2, -0.2, 0.1], "rotation": [0, -5, 0], "components": [
+      {"type": "Light", "lightType": "Spot"},
+      {"type": "AudioSource", "playOnAwake": false},
+      {"type": "Flashlight", "followSharpness": 10, "maxLagDegrees": 20, "swayDegrees": 0,
+       "clickSound": "sounds/unlock_click.wav"}]}]}]})";
+
+struct TorchScene {
+  TestWorld w;
+  Transform* cam = nullptr;
+  Transform* torch = nullptr;
+  Flashlight* flashlight = nullptr;
+  Light* light = nullptr;
+  explicit TorchScene(const char* scene = kTorchScene) {
+    EXPECT_TRUE(w.loadSceneText(scene)) << w.lastError();
+    cam = &w->find("Cam")->transform();
+    torch = &w->find("Torch")->transform();
+    flashlight = w->find("Torch")->getComponent<Flashlight>();
+    light = w->find("Torch")->getComponent<Light>();
+    w.frame();
+  }
+  // Where the beam points when it has caught up: the camera's turn and the rest aim.
+  Quat restAim() const { return cam->rotation() * quatFromEuler({0, -5, 0}); }
+};
+
+TEST(Flashlight, TrailsATurnOfTheCameraThenCatchesUp) {
+  TorchScene s;
+  EXPECT_LT(degreesBetween(s.torch->rotation(), s.restAim()), 0.01f);
+
+  s.cam->setEulerAngles({0, 90, 0});
+  s.w.frame();
+  const float lag = degreesBetween(s.torch->rotation(), s.restAim());
+  // A quarter turn in one frame is far beyond the lag allowed: the beam is held at the limit.
+  EXPECT_NEAR(lag, 20.0f, 0.05f);
+
+  s.w.runFor(0.1);
+  const float later = degreesBetween(s.torch->rotation(), s.restAim());
+  EXPECT_LT(later, lag);
+  EXPECT_GT(later, 1.0f);
+
+  s.w.runFor(1.0);
+  EXPECT_LT(degreesBetween(s.torch->rotation(), s.restAim()), 0.05f);
+}
+
+TEST(Flashlight, StaysInTheHandWhenTheCameraMoves) {
+  TorchScene s;
+  // Measured while the camera faces +Z unturned.
+  const Vec3 offset = s.torch->position() - s.cam->position();
+  s.cam->setPosition({3, 1.6, -2});
+  s.cam->setEulerAngles({0, 180, 0});
+  s.w.frame();
+  // Turned half round, the hand's offset turns with the camera at once; only the aim trails.
+  const Vec3 expected = s.cam->position() + s.cam->rotation() * offset;
+  EXPECT_LT(glm::length(s.torch->position() - expected), 1e-4f);
+  s.w.runFor(1.0);
+  EXPECT_LT(degreesBetween(s.torch->rotation(), s.restAim()), 0.05f);
+}
+
+TEST(Flashlight, SwayMovesTheBeamOnlyALittle) {
+  TorchScene s(R"({"objects": [{"name": "Cam", "children": [{"name": "Torch", "components": [
+    {"type": "Light", "lightType": "Spot"},
+    {"type": "Flashlight", "swayDegrees": 2, "swayFrequency": 0.5, "followSharpness": 50}]}]}]})");
+  float most = 0;
+  Vec3 first = s.torch->forward();
+  bool moved = false;
+  for (int i = 0; i < 120; ++i) {
+    s.w.frame();
+    most = std::max(most, degreesBetween(s.torch->rotation(), s.cam->rotation()));
+    moved = moved || glm::length(s.torch->forward() - first) > 1e-3f;
+  }
+  EXPECT_TRUE(moved);
+  // Two degrees of yaw plus one of pitch, at most.
+  EXPECT_LT(most, 2.3f);
+}
+
+TEST(Flashlight, KeySwitchesTheLightWithAClick) {
+  TorchScene s;
+  ASSERT_TRUE(s.light->enabled());
+  tapKey(s.w.world(), Key::F);
+  EXPECT_FALSE(s.flashlight->isOn());
+  EXPECT_FALSE(s.light->enabled());
+  tapKey(s.w.world(), Key::F);
+  EXPECT_TRUE(s.light->enabled());
+  tapKey(s.w.world(), Key::G);
+  EXPECT_TRUE(s.light->enabled()) << "another key leaves it alone";
+
+  int clicks = 0;
+  for (const auto& e : s.w->system<AudioSystem>().journal()) {
+    if (e.event == AudioEvent::OneShot && e.clip.find("unlock_click") != std::string::npos) ++clicks;
+  }
+  EXPECT_EQ(clicks, 2) << "the silent start state makes no click";
+}
+
+TEST(Flashlight, StartsOffWhenAskedAndWarnsAboutAnUnknownKey) {
+  TorchScene s(R"({"objects": [{"name": "Cam", "children": [{"name": "Torch", "components": [
+    {"type": "Light", "lightType": "Spot"},
+    {"type": "Flashlight", "startOn": false, "toggleKey": "torch"}]}]}]})");
+  EXPECT_FALSE(s.light->enabled());
+  EXPECT_TRUE(logMentions("toggleKey \"torch\" is no key", LogLevel::Warning));
+  s.w->find("Torch")->sendMessage("Toggle");
+  EXPECT_TRUE(s.light->enabled());
+}
+
+}  // namespace
+}  // namespace ah::test
