@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/PreferenceStore.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/UiSystem.h"
+#include "game/effects/PostRenderer.h"
+#include "game/opponents/BreakableObject.h"
+#include "kits/imagefx/BloomEffect.h"
+#include "kits/imagefx/GlitchEffect.h"
+#include "kits/imagefx/MeshShatter.h"
+#include "kits/imagefx/NoiseEffect.h"
+#include "tests/game/flow/FlowFixture.h"
+#include "tests/kits/common/KitTestSupport.h"
+
+namespace ah {
+namespace {
+
+using test::TestWorld;
+
+const std::vector<std::string> kDemos = {"demo_vhs", "demo_flyers", "demo_page",
+                                         "demo_breakables", "demo_effects"};
+
+TEST(DemoScenes, TheBuildListsThemRightAfterMain) {
+  TestWorld w;
+  ASSERT_TRUE(w->loadBuildSettings());
+  const auto& scenes = w->buildSettings().scenes;
+  ASSERT_GE(scenes.size(), 7u);
+  EXPECT_EQ(scenes[0], "Main");
+  for (size_t i = 0; i < kDemos.size(); ++i) EXPECT_EQ(scenes[i + 1], kDemos[i]) << i + 1;
+  EXPECT_EQ(scenes[6], "loadingscreen");
+}
+
+// Each demo runs two seconds with nothing logged wrong, has its menu button and shows what it
+// is there for.
+TEST(DemoScenes, EachLoadsCleanAndDoesItsPart) {
+  struct Case {
+    const char* scene;
+    std::function<void(TestWorld&)> check;
+  };
+  const Case cases[] = {
+      {"demo_vhs",
+       [](TestWorld& w) {
+         auto* post = w->find("Main Camera")->getComponent<PostRenderer>();
+         ASSERT_NE(post, nullptr);
+         EXPECT_NE(post->material(), nullptr);
+       }},
+      {"demo_flyers",
+       [](TestWorld& w) {
+         for (const char* name : {"Flyer1", "Flyer2", "Flyer3"}) {
+           GameObject* f = w->find(name);
+           ASSERT_NE(f, nullptr) << name;
+           const Vec3 before = f->transform().position();
+           w.runFor(2.0);
+           EXPECT_GT(glm::distance(before, f->transform().position()), 1.0f) << name;
+           const float h = f->getComponent<NavMeshAgent>()->baseOffset;
+           EXPECT_GE(h, -0.05f);
+           EXPECT_LE(h, 5.0f);
+         }
+       }},
+      {"demo_page",
+       [](TestWorld& w) {
+         const Vec3 page = w->find("Page")->transform().position();
+         int at = 0;
+         for (const char* place : {"Place1", "Place2", "Place3"})
+           at += glm::distance(page, w->find(place)->transform().position()) < 0.01f;
+         EXPECT_EQ(at, 1) << "the page lies at exactly one of its places";
+       }},
+      {"demo_breakables",
+       [](TestWorld& w) {
+         // A crate takes three presses' worth of damage, glass one.
+         GameObject* crate = w->find("Crate1");
+         ASSERT_NE(crate, nullptr);
+         crate->sendMessage("OnCustomMouseDown");
+         crate->sendMessage("OnCustomMouseDown");
+         w.frame();
+         EXPECT_NE(w->find("Crate1"), nullptr);
+         crate->sendMessage("OnCustomMouseDown");
+         EXPECT_TRUE(crate->getComponent<MeshShatter>()->exploded());
+         w->find("Glass1")->sendMessage("OnTouchDown");
+         w.frames(2);
+         EXPECT_EQ(w->find("Crate1"), nullptr);
+         EXPECT_EQ(w->find("Glass1"), nullptr);
+         EXPECT_NE(w->find("Glass2"), nullptr);
+       }},
+      {"demo_effects",
+       [](TestWorld& w) {
+         GameObject* cam = w->find("Main Camera");
+         auto* noise = cam->getComponent<NoiseEffect>();
+         auto* glitch = cam->getComponent<GlitchEffect>();
+         auto* bloom = cam->getComponent<BloomEffect>();
+         ASSERT_TRUE(noise && glitch && bloom);
+         test::tapKey(w.world(), Key::Digit1);
+         test::tapKey(w.world(), Key::Digit3);
+         EXPECT_FALSE(noise->enabled());
+         EXPECT_TRUE(glitch->enabled());
+         EXPECT_FALSE(bloom->enabled());
+         test::tapKey(w.world(), Key::Digit2);
+         test::tapKey(w.world(), Key::Digit1);
+         EXPECT_TRUE(noise->enabled());
+         EXPECT_FALSE(glitch->enabled());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    ScopedPrefs prefs(PreferenceStore::inMemory());
+    TestWorld w;
+    ASSERT_TRUE(w->loadBuildSettings());
+    ASSERT_TRUE(w->loadSceneNow(c.scene)) << w.lastError();
+    w.runFor(2.0);
+    c.check(w);
+    EXPECT_EQ(test::problemsLogged(), "");
+    GameObject* dev = w->find("Dev");
+    ASSERT_NE(dev, nullptr);
+    EXPECT_NE(dev->getComponent("back_to_menu4"), nullptr);
+  }
+}
+
+TEST(DemoScenes, TheHubOnMainOpensTheFirstDemo) {
+  ScopedPrefs prefs(PreferenceStore::inMemory());
+  TestWorld w;
+  ASSERT_TRUE(w->loadBuildSettings());
+  ASSERT_TRUE(w->loadSceneNow("Main")) << w.lastError();
+  Screen::setSize(1280, 720);
+  UiSystem& ui = w->system<UiSystem>();
+  ui.setScreenSize(1280, 720);
+  w.frame();
+  // "scene 1" spans x 590..690, y 50..70 on a 1280-pixel screen.
+  ui.pointer(UiPointerEvent::down({640, 60}, 0));
+  ui.pointer(UiPointerEvent::up({640, 60}, 0));
+  w.frames(2);
+  EXPECT_EQ(w->activeScene().name, "demo_vhs");
+  EXPECT_EQ(w->activeScene().buildIndex, 1);
+}
+
+}  // namespace
+}  // namespace ah
