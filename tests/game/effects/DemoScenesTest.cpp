@@ -56,7 +56,9 @@ TEST(DemoScenes, EachLoadsCleanAndDoesItsPart) {
            ASSERT_NE(f, nullptr) << name;
            const Vec3 before = f->transform().position();
            w.runFor(2.0);
-           EXPECT_GT(glm::distance(before, f->transform().position()), 1.0f) << name;
+           // Along the floor: the hover alone must not count as going somewhere.
+           const Vec3 moved = f->transform().position() - before;
+           EXPECT_GT(glm::length(Vec2(moved.x, moved.z)), 1.0f) << name;
            const float h = f->getComponent<NavMeshAgent>()->baseOffset;
            EXPECT_GE(h, -0.05f);
            EXPECT_LE(h, 5.0f);
