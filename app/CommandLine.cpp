@@ -8,7 +8,7 @@ const char* usageText() {
   return "usage: afterhours [--headless] [--scene NAME] [--frames N] [--fixed-dt S] [--seed N]\n"
          "                  [--language CODE] [--data-dir DIR] [--content DIR]\n"
          "                  [--windowed WxH | --fullscreen] [--no-vsync] [--screenshot FILE --at-frame N]\n"
-         "                  [--input-script FILE] [--record FILE] [--replay FILE] [--autoplay]\n";
+         "                  [--input-script FILE] [--record FILE] [--replay FILE]\n";
 }
 
 namespace {
@@ -43,8 +43,6 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       c.vsync = false;
     } else if (a == "--fullscreen") {
       c.fullscreen = true;
-    } else if (a == "--autoplay") {
-      c.autoplay = true;
     } else if (a == "--help" || a == "-h") {
       c.help = true;
     } else if (a == "--scene") {

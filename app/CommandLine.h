@@ -26,7 +26,6 @@ struct CommandLine {
   std::string inputScript;
   std::string record;
   std::string replay;
-  bool autoplay = false;
   bool help = false;
 };
 
