@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/core/Content.h"
+#include "engine/core/JsonAssetCache.h"
 
 namespace ah {
 
@@ -385,24 +386,11 @@ std::shared_ptr<AnimationClip> AnimationClip::fromJson(const Json& j, std::strin
   return clip;
 }
 
-std::shared_ptr<AnimationClip> AnimationClip::loadAsset(const std::string& name,
-                                                        std::string& error) {
-  if (name.empty()) {
-    error = "an animation clip needs a name";
-    return nullptr;
-  }
-  const std::string file = "animations/" + name + ".json";
-  const auto full = Content::resolve(file);
-  if (!full) {
-    error = file + ": not a path inside the content folder";
-    return nullptr;
-  }
-  if (auto it = cache().find(*full); it != cache().end()) return it->second;
-  auto json = Content::readJson(file, error);
-  if (!json) return nullptr;
-  auto clip = fromJson(*json, name, file, error);
-  if (clip) cache()[*full] = clip;
-  return clip;
+std::shared_ptr<AnimationClip> AnimationClip::loadAsset(const std::string& name, std::string& error) {
+  return loadJsonAsset(cache(), "animations", name, "an animation clip", error,
+                       [](const Json& j, const std::string& n, const std::string& file, std::string& e) {
+                         return fromJson(j, n, file, e);
+                       });
 }
 
 void AnimationClip::clearCache() {

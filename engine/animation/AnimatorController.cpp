@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/core/Content.h"
+#include "engine/core/JsonAssetCache.h"
 
 namespace ah {
 
@@ -281,24 +282,11 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const Json& j,
   return c;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::loadAsset(const std::string& name,
-                                                                  std::string& error) {
-  if (name.empty()) {
-    error = "an animator controller needs a name";
-    return nullptr;
-  }
-  const std::string file = "animators/" + name + ".json";
-  const auto full = Content::resolve(file);
-  if (!full) {
-    error = file + ": not a path inside the content folder";
-    return nullptr;
-  }
-  if (auto it = cache().find(*full); it != cache().end()) return it->second;
-  auto json = Content::readJson(file, error);
-  if (!json) return nullptr;
-  auto c = fromJson(*json, name, file, error);
-  if (c) cache()[*full] = c;
-  return c;
+std::shared_ptr<AnimatorController> AnimatorController::loadAsset(const std::string& name, std::string& error) {
+  return loadJsonAsset(cache(), "animators", name, "an animator controller", error,
+                       [](const Json& j, const std::string& n, const std::string& file, std::string& e) {
+                         return fromJson(j, n, file, e);
+                       });
 }
 
 void AnimatorController::clearCache() {
