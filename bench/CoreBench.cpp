@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "bench/VirtualCallFloor.h"
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -37,19 +38,10 @@ AH_REGISTER_COMPONENT(BenchTicker);
 
 namespace {
 
-struct Updatable {
-  virtual ~Updatable() = default;
-  virtual void update() = 0;
-};
-struct Counter final : Updatable {
-  int n = 0;
-  void update() override { benchmark::DoNotOptimize(++n); }
-};
-
 // The floor for the frame update: the same number of virtual calls over a plain vector.
 void BM_VirtualCallBaseline(benchmark::State& state) {
-  std::vector<std::unique_ptr<Updatable>> items;
-  for (int i = 0; i < state.range(0); ++i) items.push_back(std::make_unique<Counter>());
+  std::vector<std::unique_ptr<BenchUpdatable>> items;
+  for (int i = 0; i < state.range(0); ++i) items.push_back(makeBenchCounter());
   for (auto _ : state) {
     for (auto& u : items) u->update();
   }
