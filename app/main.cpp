@@ -90,10 +90,15 @@ int run(const ah::CommandLine& cl) {
     ++ran;
   }
   ah::Log::infof("ran {} frames of \"{}\"", ran, world.activeScene().name);
+  // A picture that was asked for and not made is a failed run, whatever else went well.
+  bool shotMissing = false;
   if (!cl.screenshot.empty() && !display->screenshotTaken()) {
-    ah::Log::warningf("no screenshot written: frame {} was not reached", shotFrame);
+    shotMissing = true;
+    // Without a renderer the cause was already said when the shot was asked for.
+    if (display->rendering()) ah::Log::warningf("no screenshot written: frame {} was not reached", shotFrame);
   }
-  return input.finishRecording() ? 0 : 2;
+  if (!input.finishRecording()) return 2;
+  return shotMissing ? 1 : 0;
 }
 
 }  // namespace

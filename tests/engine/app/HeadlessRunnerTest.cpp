@@ -116,4 +116,27 @@ TEST_F(HeadlessRunner, WithoutOpenGlItWarnsOnceAndStillRuns) {
   EXPECT_NE(out.find("blink off: Bulb"), std::string::npos) << "the scene's logic ran";
 }
 
+TEST_F(HeadlessRunner, AScreenshotThatCannotBeMadeFailsTheRunWithOneReason) {
+  struct Case {
+    const char* flags;
+    const char* env;
+    const char* reason;
+    bool saysNotReached;
+  };
+  const char* noGl = "LIBGL_DRIVERS_PATH=/nonexistent __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl.json ";
+  for (const Case& c : {Case{"--frames 5 --at-frame 9", "", "frame 9 was not reached", true},
+                        Case{"--frames 5 --at-frame 3", noGl, "nothing is drawn without OpenGL", false}}) {
+    const auto shot = dir_ / "missing.png";
+    const GameRun r = runGame(std::string("--headless --scene sample ") + c.flags + " --screenshot " + shot.string() +
+                                  " --data-dir " + (dir_ / "data").string(),
+                              c.env);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("ran 5 frames"), std::string::npos) << "the frames still run";
+    EXPECT_FALSE(std::filesystem::exists(shot));
+    // One cause, one line: without OpenGL the run must not add "not reached" to it.
+    EXPECT_EQ(r.output.find("no screenshot written") != std::string::npos, c.saysNotReached) << r.output;
+  }
+}
+
 }  // namespace
