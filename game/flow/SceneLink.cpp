@@ -10,6 +10,8 @@ void SceneLink::reflect(TypeBuilder<SceneLink>& t) {
 }
 AH_REGISTER_COMPONENT(SceneLink);
 
-void SceneLink::Open() { world().loadScene(buildIndex); }
+void SceneLink::Open() {
+  world().loadScene(buildIndex);
+}
 
 }  // namespace ah

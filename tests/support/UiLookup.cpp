@@ -6,7 +6,8 @@
 namespace ah::test {
 
 std::optional<UiRect> uiRect(World& world, std::string_view name) {
-  GameObject* o = name.find('/') == std::string_view::npos ? world.find(name) : world.findPath(name);
+  GameObject* o =
+      name.find('/') == std::string_view::npos ? world.find(name) : world.findPath(name);
   const RectTransform* rt = o ? o->getComponent<RectTransform>() : nullptr;
   if (!rt) return std::nullopt;
   // Rectangles are from the last layout; a screen-size change since then would leave them stale.

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
@@ -138,7 +137,8 @@ TEST(DemoScenes, TheHubOnMainOpensEachDemo) {
     UiSystem& ui = w->system<UiSystem>();
     ui.setScreenSize(1280, 720);
     w.frame();
-    const std::optional<Vec2> at = test::uiCentre(w.world(), fmt::format("Canvas/DemoHub/Scene{}", n));
+    const std::optional<Vec2> at =
+        test::uiCentre(w.world(), fmt::format("Canvas/DemoHub/Scene{}", n));
     ASSERT_TRUE(at);
     ui.pointer(UiPointerEvent::down(*at, 0));
     ui.pointer(UiPointerEvent::up(*at, 0));

@@ -202,9 +202,9 @@ TEST(DevelopmentButtons, MenuGoesToTheFirstSceneAndTheHubToItsDemos) {
       Screen::setSize(800, 600);
       UiSystem& ui = lw.w->system<UiSystem>();
       ui.setScreenSize(800, 600);
-      lw.content.writeScene("demo",
-                            std::string(R"({"objects": [{"name": "dev", "components": [{"type": ")") +
-                                c.component + R"("}]}]})");
+      lw.content.writeScene(
+          "demo", std::string(R"({"objects": [{"name": "dev", "components": [{"type": ")") +
+                      c.component + R"("}]}]})");
       ASSERT_TRUE(lw.w->loadSceneNow("demo")) << lw.w.lastError();
       lw.w.frame();
       drawn = test::guiButtonRect(lw.w.world(), c.label);

@@ -212,7 +212,8 @@ TEST(MenuScenes, MainMenuKeepsItsButtonsAndTextsApart) {
       for (size_t j = i + 1; j < items.size(); ++j) {
         const Item& b = items[j];
         // A button's own label sits inside it.
-        if (a.transform && b.transform && (a.transform->isChildOf(*b.transform) || b.transform->isChildOf(*a.transform))) {
+        if (a.transform && b.transform &&
+            (a.transform->isChildOf(*b.transform) || b.transform->isChildOf(*a.transform))) {
           continue;
         }
         EXPECT_FALSE(overlaps(a.rect, b.rect)) << where << ": " << a.name << " overlaps " << b.name;
