@@ -86,7 +86,7 @@ class AudioWorld : public ::testing::Test {
     return o.addComponent<AudioListener>();
   }
 
-  // Made before the world and removed after it, so nothing in the world outlives its files.
+  // Made before the world and removed after it: the world never sees its sounds vanish.
   test::TempDir dir{"ah-audio"};
   TestWorld w;
 };
