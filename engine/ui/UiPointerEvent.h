@@ -13,6 +13,9 @@ struct UiPointerEvent {
   Type type = Type::Move;
   int id = kMouse;
   Vec2 position{0, 0};
+  // The pointer blocker over the point (0: none). No element takes a blocked event; only the
+  // blocker's own immediate-mode buttons do. A press already held is still let go.
+  int blocker = 0;
 
   static UiPointerEvent down(Vec2 p, int id = kMouse) { return {Type::Down, id, p}; }
   static UiPointerEvent move(Vec2 p, int id = kMouse) { return {Type::Move, id, p}; }
