@@ -288,12 +288,13 @@ void UiSystem::pointer(const UiPointerEvent& e) {
   // Handlers run straight away and may move, hide or destroy elements: presses and releases
   // always see a fresh layout; moves reuse this frame's unless a handler ran since.
   if (e.type != UiPointerEvent::Type::Move || layoutStale_ || layoutFrame_ != world_.time().frameCount) layout();
-  Selectable* under = e.blocker ? nullptr : handlerAt(e.position);
+  const int blocker = e.blocker.value_or(blockerAt(e.position));
+  Selectable* under = blocker ? nullptr : handlerAt(e.position);
   switch (e.type) {
     case UiPointerEvent::Type::Down: {
       s.down = true;
       s.downAt = e.position;
-      s.downBlocker = e.blocker;
+      s.downBlocker = blocker;
       setHovered(s, under);
       if (under && under->isInteractable()) {
         s.pressed = Ref<Selectable>(under);
@@ -312,7 +313,7 @@ void UiSystem::pointer(const UiPointerEvent& e) {
       if (Selectable* held = s.pressed.get(); held && s.down) {
         held->pressedInside_ = (under == held);
         // Dragging over a blocker moves nothing underneath.
-        if (held->isInteractable() && !e.blocker) {
+        if (held->isInteractable() && !blocker) {
           layoutStale_ = true;
           held->onDrag(e);
         }
@@ -335,7 +336,7 @@ void UiSystem::pointer(const UiPointerEvent& e) {
         }
       }
       if (wasDown && e.type == UiPointerEvent::Type::Up) {
-        const int layer = s.downBlocker == e.blocker ? e.blocker : -1;
+        const int layer = s.downBlocker == blocker ? blocker : -1;
         guiClicks_.push_back({s.downAt, e.position, layer});
       }
       if (e.id != UiPointerEvent::kMouse) {
