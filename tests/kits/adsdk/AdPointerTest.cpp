@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -171,11 +172,11 @@ TEST(AdPointer, AFullScreenAdvertTakesEveryPressUntilItCloses) {
     s.tap(kMenuAt);
     EXPECT_EQ(s.menuClicks, 0);
     EXPECT_EQ(s.guiMenu->clicks, 0) << "the scene's onGUI button is under the advert too";
-    for (const GuiDrawItem& item : s.ui.guiDrawList()) {
-      if (item.text == "Menu") {
-        EXPECT_EQ(item.state, GuiDrawItem::State::Normal);
-      }
-    }
+    const auto& drawn = s.ui.guiDrawList();
+    auto guiButton = std::find_if(drawn.begin(), drawn.end(),
+                                  [](const GuiDrawItem& d) { return d.text == "Menu"; });
+    ASSERT_NE(guiButton, drawn.end());
+    EXPECT_EQ(guiButton->state, GuiDrawItem::State::Normal) << "not lit by the mouse over it";
     EXPECT_TRUE(c.onScreen(s)) << "a press beside its button leaves the advert up";
 
     s.click(kCloseAt);
