@@ -238,7 +238,24 @@ void InputSystem::applyTouch(const InputEvent& e) {
 
 void InputSystem::pointer(PointerEvent::Phase phase, int64_t id, Vec2 position, Vec2 delta,
                           bool mouse, int button) {
-  pointers_.push_back(PointerEvent{id, phase, position, delta, mouse, button});
+  pointers_.push_back(
+      PointerEvent{id, phase, position, delta, mouse, button, blockerAt(position)});
+}
+
+std::shared_ptr<PointerBlocker> InputSystem::addPointerBlocker(std::function<bool(Vec2)> covers) {
+  auto blocker =
+      std::make_shared<PointerBlocker>(PointerBlocker{nextBlockerId_++, std::move(covers)});
+  std::erase_if(blockers_, [](const auto& w) { return w.expired(); });
+  blockers_.push_back(blocker);
+  return blocker;
+}
+
+int InputSystem::blockerAt(Vec2 screen) const {
+  for (auto it = blockers_.rbegin(); it != blockers_.rend(); ++it) {
+    const auto b = it->lock();
+    if (b && b->covers && b->covers(screen)) return b->id;
+  }
+  return 0;
 }
 
 }  // namespace ah

@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputEvent.h"
 #include "engine/input/InputRecorder.h"
+#include "engine/input/PointerBlocker.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/Touch.h"
 
@@ -88,6 +89,13 @@ class InputSystem final : public System {
   // This frame's presses, drags and releases of mouse buttons and fingers, in order.
   const std::vector<PointerEvent>& pointerEvents() const { return pointers_; }
 
+  // --- pointer blockers ---
+  // Registers an area drawn over the game; the later registered is on top. It blocks while
+  // the returned handle is held. Events are marked when they come in, at the frame's start.
+  std::shared_ptr<PointerBlocker> addPointerBlocker(std::function<bool(Vec2)> covers);
+  // The topmost blocker covering the point now; 0 when none does.
+  int blockerAt(Vec2 screen) const;
+
   // The frame whose input is shown (0 before the first).
   uint64_t frame() const { return frame_; }
 
@@ -118,6 +126,8 @@ class InputSystem final : public System {
   std::array<float, kGamepadAxisCount> axes_{};
   std::bitset<kGamepadButtonCount> padHeld_, padDown_, padUp_;
   std::vector<PointerEvent> pointers_;
+  std::vector<std::weak_ptr<PointerBlocker>> blockers_;
+  int nextBlockerId_ = 1;
 };
 
 }  // namespace ah

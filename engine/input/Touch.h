@@ -27,6 +27,9 @@ struct PointerEvent {
   Vec2 delta{0.0f};
   bool mouse = false;
   int button = 0;  // the mouse button; 0 for touches
+  // The pointer blocker over the position when the event came in (0: none). The game's
+  // readers take nothing from a blocked event but the release of what they already hold.
+  int blocker = 0;
 
   static constexpr int64_t mouseId(int button) { return -1 - button; }
 };

@@ -84,7 +84,14 @@ void UiSystem::beginFrame() {
     }
     u.id = e.mouse ? UiPointerEvent::kMouse : static_cast<int>(e.id);
     u.position = e.position;
+    u.blocker = e.blocker;
     pointer(u);
+  }
+  // A blocker that came up under a still pointer: what it covers is no longer hovered.
+  for (auto& [id, s] : pointers_) {
+    if (!input->blockerAt(s.position)) continue;
+    setHovered(s, nullptr);
+    if (Selectable* held = s.pressed.get()) held->pressedInside_ = false;
   }
 }
 UiSystem::~UiSystem() = default;
@@ -281,11 +288,13 @@ void UiSystem::pointer(const UiPointerEvent& e) {
   // Handlers run straight away and may move, hide or destroy elements: presses and releases
   // always see a fresh layout; moves reuse this frame's unless a handler ran since.
   if (e.type != UiPointerEvent::Type::Move || layoutStale_ || layoutFrame_ != world_.time().frameCount) layout();
-  Selectable* under = handlerAt(e.position);
+  const int blocker = e.blocker.value_or(blockerAt(e.position));
+  Selectable* under = blocker ? nullptr : handlerAt(e.position);
   switch (e.type) {
     case UiPointerEvent::Type::Down: {
       s.down = true;
       s.downAt = e.position;
+      s.downBlocker = blocker;
       setHovered(s, under);
       if (under && under->isInteractable()) {
         s.pressed = Ref<Selectable>(under);
@@ -303,7 +312,8 @@ void UiSystem::pointer(const UiPointerEvent& e) {
       setHovered(s, (s.down || e.id == UiPointerEvent::kMouse) ? under : nullptr);
       if (Selectable* held = s.pressed.get(); held && s.down) {
         held->pressedInside_ = (under == held);
-        if (held->isInteractable()) {
+        // Dragging over a blocker moves nothing underneath.
+        if (held->isInteractable() && !blocker) {
           layoutStale_ = true;
           held->onDrag(e);
         }
@@ -325,7 +335,10 @@ void UiSystem::pointer(const UiPointerEvent& e) {
           if (e.type == UiPointerEvent::Type::Up && under == held && held->isInteractable()) held->onPointerClick(e);
         }
       }
-      if (wasDown && e.type == UiPointerEvent::Type::Up) guiClicks_.push_back({s.downAt, e.position, false});
+      if (wasDown && e.type == UiPointerEvent::Type::Up) {
+        const int layer = s.downBlocker == blocker ? blocker : -1;
+        guiClicks_.push_back({s.downAt, e.position, layer});
+      }
       if (e.id != UiPointerEvent::kMouse) {
         if (Selectable* h = s.hovered.get()) h->hovered_ = std::max(0, h->hovered_ - 1);
         pointers_.erase(e.id);
@@ -362,11 +375,19 @@ Color UiSystem::guiColor() {
   return guiColor_;
 }
 
+void UiSystem::beginBlockerGui(int blocker) { guiBlocker_ = blocker; }
+void UiSystem::endBlockerGui() { guiBlocker_ = 0; }
+
+int UiSystem::blockerAt(Vec2 p) const {
+  const InputSystem* input = world_.findSystem<InputSystem>();
+  return input ? input->blockerAt(p) : 0;
+}
+
 bool UiSystem::guiButton(const UiRect& rect, std::string_view label) {
   ensureGuiFrame();
   bool clicked = false;
   for (GuiClick& c : guiClicks_) {
-    if (!c.used && rect.contains(c.downAt) && rect.contains(c.upAt)) {
+    if (!c.used && c.blocker == guiBlocker_ && rect.contains(c.downAt) && rect.contains(c.upAt)) {
       c.used = true;
       clicked = true;
       break;
@@ -374,7 +395,10 @@ bool UiSystem::guiButton(const UiRect& rect, std::string_view label) {
   }
   GuiDrawItem::State state = GuiDrawItem::State::Normal;
   for (const auto& [id, p] : pointers_) {
-    if (p.down && rect.contains(p.downAt) && rect.contains(p.position)) {
+    // A button under a blocker neither lights up nor looks pressed.
+    if (blockerAt(p.position) != guiBlocker_) continue;
+    if (p.down && p.downBlocker == guiBlocker_ && rect.contains(p.downAt) &&
+        rect.contains(p.position)) {
       state = GuiDrawItem::State::Active;
     } else if (state == GuiDrawItem::State::Normal && id == UiPointerEvent::kMouse && rect.contains(p.position)) {
       state = GuiDrawItem::State::Hover;
@@ -404,6 +428,7 @@ void UiSystem::endFrame() {
   layoutStale_ = true;
   publishGui();
   guiColor_ = Color::white();
+  guiBlocker_ = 0;
   // Releases seen this frame were offered to this frame's buttons; the next frame starts fresh.
   guiClicks_.clear();
 }

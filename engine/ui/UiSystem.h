@@ -69,6 +69,11 @@ class UiSystem final : public System {
   void addText3D(Text3D& t);
   void removeText3D(Text3D& t);
 
+  // The immediate-mode buttons asked between these take only clicks swallowed by this pointer
+  // blocker, and every other button takes none of those (an overlay's own buttons).
+  void beginBlockerGui(int blocker);
+  void endBlockerGui();
+
   // The immediate-mode GUI's side, used by Gui.
   bool guiButton(const UiRect& rect, std::string_view label);
   void guiDraw(GuiDrawItem::Kind kind, const UiRect& rect, std::string_view text,
@@ -96,11 +101,13 @@ class UiSystem final : public System {
     Vec2 position{0, 0};
     Vec2 downAt{0, 0};
     bool down = false;
+    int downBlocker = 0;
     Ref<Selectable> pressed;
     Ref<Selectable> hovered;
   };
   struct GuiClick {
     Vec2 downAt, upAt;
+    int blocker;  // -1: pressed and released on different layers, nobody's click
     bool used = false;
   };
 
@@ -110,6 +117,8 @@ class UiSystem final : public System {
   // The selectable a pointer at `p` reaches: null when nothing takes it (or a blocker does).
   Selectable* handlerAt(Vec2 p);
   void setHovered(PointerState& s, Selectable* now);
+  // The blocker over a point now (0 without an input system).
+  int blockerAt(Vec2 p) const;
   void ensureGuiFrame();
 
   World& world_;
@@ -132,6 +141,7 @@ class UiSystem final : public System {
   uint64_t guiFrame_ = 0;
   uint64_t guiPublished_ = ~0ull;
   std::vector<GuiClick> guiClicks_;
+  int guiBlocker_ = 0;
   Color guiColor_ = Color::white();
 };
 

@@ -2,7 +2,9 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/UiSystem.h"
 #include "kits/adsdk/LocalBannerInterstitialSdk.h"
 #include "kits/adsdk/LocalFallbackInterstitialSdk.h"
 #include "kits/adsdk/LocalRewardedVideoSdk.h"
@@ -35,6 +37,16 @@ AdServices::AdServices(World& world)
   banners_ = std::move(banners);
   rewarded_ = std::move(rewarded);
   fallback_ = std::move(fallback);
+
+  // A replaced service draws nothing of ours, so it blocks nothing.
+  InputSystem& input = world.system<InputSystem>();
+  bannerBlocker_ = input.addPointerBlocker([this](Vec2 p) {
+    return localBanners_ && localBanners_->covers(p, Screen::width(), Screen::height());
+  });
+  fallbackBlocker_ =
+      input.addPointerBlocker([this](Vec2) { return localFallback_ && localFallback_->onScreen(); });
+  rewardedBlocker_ =
+      input.addPointerBlocker([this](Vec2) { return localRewarded_ && localRewarded_->playing(); });
 }
 
 AdServices::~AdServices() = default;
@@ -75,10 +87,18 @@ void AdServices::beginFrame() {
 void AdServices::gui() {
   const int w = Screen::width();
   const int h = Screen::height();
-  // The video on top: it is the one the player is waiting for.
-  if (localBanners_) localBanners_->draw(w, h);
-  if (localFallback_) localFallback_->draw(w, h);
-  if (localRewarded_) localRewarded_->draw(w, h);
+  UiSystem& ui = world_.system<UiSystem>();
+  // The video on top: it is the one the player is waiting for. Each one's buttons take only
+  // the clicks its own blocker swallowed.
+  auto draw = [&](auto* sdk, const std::shared_ptr<PointerBlocker>& blocker) {
+    if (!sdk) return;
+    ui.beginBlockerGui(blocker->id);
+    sdk->draw(w, h);
+    ui.endBlockerGui();
+  };
+  draw(localBanners_, bannerBlocker_);
+  draw(localFallback_, fallbackBlocker_);
+  draw(localRewarded_, rewardedBlocker_);
 }
 
 }  // namespace ah

@@ -10,6 +10,7 @@
 
 namespace ah {
 
+struct PointerBlocker;
 class LocalBannerInterstitialSdk;
 class LocalRewardedVideoSdk;
 class LocalFallbackInterstitialSdk;
@@ -55,6 +56,8 @@ class AdServices final : public System {
   LocalBannerInterstitialSdk* localBanners_ = nullptr;
   LocalRewardedVideoSdk* localRewarded_ = nullptr;
   LocalFallbackInterstitialSdk* localFallback_ = nullptr;
+  // The stand-ins take the pointer where they are drawn, stacked as they are drawn.
+  std::shared_ptr<PointerBlocker> bannerBlocker_, fallbackBlocker_, rewardedBlocker_;
 };
 
 }  // namespace ah

@@ -60,6 +60,15 @@ namespace {
 
 using State = LocalBannerInterstitialSdk::State;
 
+// Where a banner sits on a screen of w x h pixels: centred, at the top or the bottom.
+UiRect bannerRect(const State::Banner& b, float w, float h) {
+  const float bw = static_cast<float>(b.size.width);
+  const float bh = static_cast<float>(b.size.height);
+  return UiRect((w - bw) / 2, b.position == AdPosition::Top ? 0.0f : h - bh, bw, bh);
+}
+
+bool bannerVisible(const State::Banner& b) { return b.wantShown && b.loader.loaded; }
+
 class LocalBanner final : public BannerView {
  public:
   LocalBanner(std::weak_ptr<State> state, std::shared_ptr<State::Banner> banner)
@@ -165,12 +174,9 @@ void LocalBannerInterstitialSdk::draw(int screenWidth, int screenHeight) {
   const float h = static_cast<float>(screenHeight);
   for (auto& weak : state_->banners) {
     auto b = weak.lock();
-    if (!b || !b->wantShown || !b->loader.loaded) continue;
-    const float bw = static_cast<float>(b->size.width);
-    const float bh = static_cast<float>(b->size.height);
-    const float y = b->position == AdPosition::Top ? 0.0f : h - bh;
+    if (!b || !bannerVisible(*b)) continue;
     Gui::setColor(Color(1.0f, 0.85f, 0.2f, 1.0f));
-    Gui::box(UiRect((w - bw) / 2, y, bw, bh), "Advert");
+    Gui::box(bannerRect(*b, w, h), "Advert");
     Gui::setColor(Color::white());
   }
   if (state_->onScreen) {
@@ -180,6 +186,16 @@ void LocalBannerInterstitialSdk::draw(int screenWidth, int screenHeight) {
     Gui::label(UiRect(w / 2 - 100, h / 2 - 10, 200, 20), "Interstitial advert");
     if (Gui::button(UiRect(w - 90, 10, 80, 30), "Close")) closeInterstitial();
   }
+}
+
+bool LocalBannerInterstitialSdk::covers(Vec2 point, int screenWidth, int screenHeight) const {
+  if (state_->onScreen) return true;
+  const float w = static_cast<float>(screenWidth);
+  const float h = static_cast<float>(screenHeight);
+  return std::any_of(state_->banners.begin(), state_->banners.end(), [&](const auto& weak) {
+    auto b = weak.lock();
+    return b && bannerVisible(*b) && bannerRect(*b, w, h).contains(point);
+  });
 }
 
 int LocalBannerInterstitialSdk::initializeCount() const {
@@ -205,7 +221,7 @@ int LocalBannerInterstitialSdk::bannersVisible() const {
   return static_cast<int>(
       std::count_if(state_->banners.begin(), state_->banners.end(), [](const auto& w) {
         auto b = w.lock();
-        return b && b->wantShown && b->loader.loaded;
+        return b && bannerVisible(*b);
       }));
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "kits/adsdk/AdSettings.h"
 #include "kits/adsdk/BannerInterstitialSdk.h"
 
@@ -28,6 +29,9 @@ class LocalBannerInterstitialSdk final : public BannerInterstitialSdk {
   void update(float realSeconds);
   // Draws the visible banners and the interstitial on screen, and takes the close button.
   void draw(int screenWidth, int screenHeight);
+  // Whether what draw() shows covers the point: the whole screen under an interstitial, else
+  // the visible banners' strips. The pointer there is the advert's.
+  bool covers(Vec2 point, int screenWidth, int screenHeight) const;
 
   // What a player would see, for tests and scripted runs.
   int initializeCount() const;

@@ -31,6 +31,8 @@ void TouchManager::deliver(const PointerEvent& e, Camera& camera) {
   // Drags say nothing, and a cancelled touch (the system took it) is no release.
   if (!down && e.phase != PointerEvent::Phase::Ended) return;
   if (e.mouse && e.button != 0) return;
+  // A press on an advert is the advert's.
+  if (e.blocker) return;
   const Ray ray = camera.screenPointToRay(e.position);
   RaycastHit hit;
   if (!Physics::raycast(ray.origin, ray.direction, hit, maxDistance, layerMask,

@@ -273,6 +273,32 @@ TEST(InputSystem, ReleaseAllLetsGoOfEverythingHeld) {
   EXPECT_EQ(input.touchCount(), 0);
 }
 
+TEST(InputSystem, PointerEventsNameTheTopmostBlockerOverThemWhenTheyCameIn) {
+  TestWorld w;
+  InputSystem& input = w->system<InputSystem>();
+  bool fullScreenUp = true;
+  auto strip = input.addPointerBlocker([](Vec2 p) { return p.y < 50; });
+  auto full = input.addPointerBlocker([&](Vec2) { return fullScreenUp; });
+  EXPECT_EQ(input.blockerAt({10, 10}), full->id) << "the later one is on top";
+  fullScreenUp = false;
+  EXPECT_EQ(input.blockerAt({10, 10}), strip->id);
+  EXPECT_EQ(input.blockerAt({10, 60}), 0);
+
+  input.setScript(script({{1, InputEvent::touch(Type::TouchBegan, 1, {10, 10})},
+                          {1, InputEvent::touch(Type::TouchBegan, 2, {10, 60})},
+                          {2, InputEvent::touch(Type::TouchMoved, 1, {10, 70})},
+                          {3, InputEvent::touch(Type::TouchEnded, 1, {10, 20})}}));
+  w.frame();
+  ASSERT_EQ(input.pointerEvents().size(), 2u);
+  EXPECT_EQ(input.pointerEvents()[0].blocker, strip->id);
+  EXPECT_EQ(input.pointerEvents()[1].blocker, 0);
+  w.frame();
+  EXPECT_EQ(input.pointerEvents().at(0).blocker, 0) << "a drag off the strip is free";
+  strip.reset();
+  w.frame();
+  EXPECT_EQ(input.pointerEvents().at(0).blocker, 0) << "a released blocker covers nothing";
+}
+
 TEST(InputSystem, FacadeWithoutAWorldReadsNothing) {
   World* saved = World::current();
   World::setCurrent(nullptr);

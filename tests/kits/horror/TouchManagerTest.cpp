@@ -127,5 +127,25 @@ TEST(TouchManager, TriggersAnswerWhenAskedAndNoCameraMeansNoMessages) {
   EXPECT_EQ(r.zone->got.size(), 2u);
 }
 
+TEST(TouchManager, APressOnAPointerBlockerReachesNoObject) {
+  Room r;
+  // Something drawn over the left half of the screen, up for frames 2 to 5.
+  auto blocker = r.w->system<InputSystem>().addPointerBlocker([](Vec2 p) {
+    const uint64_t f = Time::frameCount();
+    return p.x < 640 && f >= 2 && f <= 5;
+  });
+  const Vec2 covered = kCentre - Vec2(20, 0);
+  r.at(2, InputEvent::touch(Type::TouchBegan, 1, covered));
+  r.at(3, InputEvent::touch(Type::TouchEnded, 1, covered));
+  r.at(4, InputEvent::mouseMove(covered, {0, 0}));
+  r.at(4, InputEvent::mouseDown(0));
+  r.at(5, InputEvent::mouseUp(0));
+  // Beside it, and on its place once it is gone.
+  r.at(4, InputEvent::touch(Type::TouchBegan, 2, kCentre + Vec2(20, 0)));
+  r.at(6, InputEvent::touch(Type::TouchBegan, 3, covered));
+  r.w.frames(6);
+  EXPECT_EQ(r.button->got, (std::vector<std::string>{"OnTouchDown@4", "OnTouchDown@6"}));
+}
+
 }  // namespace
 }  // namespace ah
