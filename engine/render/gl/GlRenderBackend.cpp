@@ -160,7 +160,8 @@ GlRenderTarget* GlRenderBackend::chainTargetFor(const RenderTexture* texture) {
   if (!texture || std::find(scaledChain_.begin(), scaledChain_.end(), texture) == scaledChain_.end()) {
     return targetFor(texture);
   }
-  return fitTarget(scaledTargets_[texture->id()], *texture, scaledSize(texture->width()), scaledSize(texture->height()));
+  return fitTarget(scaledTargets_[texture->id()], *texture, scaledSize(texture->width()),
+                   scaledSize(texture->height()));
 }
 
 int GlRenderBackend::scaledSize(int pixels) const {
