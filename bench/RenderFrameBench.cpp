@@ -12,6 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
@@ -23,10 +24,19 @@
 namespace {
 using namespace ah;
 
+// A full-screen pass that only copies: what a camera with image effects costs over one without.
+class BenchCopyPass : public Behaviour {
+  AH_COMPONENT(BenchCopyPass, Behaviour)
+ public:
+  void onRenderImage(RenderTexture& src, RenderTexture& dst) override { Graphics::blit(src, dst); }
+};
+void BenchCopyPass::reflect(TypeBuilder<BenchCopyPass>&) {}
+AH_REGISTER_COMPONENT(BenchCopyPass);
+
 // A whole frame of a 2,000-object lit scene through the render model and the GL backend at
 // 1280x720 headless: world step (culling, sorting, command building), GL drawing, glFinish.
 // The second argument is the quality level (2, the default, multisamples 4x); 50 objects is
-// about a classroom.
+// about a classroom. The third is 1 for a copying full-screen pass on the camera.
 void BM_RenderFrame(benchmark::State& state) {
   LogCapture quiet;
   const std::string savedRoot = Content::root();
@@ -64,6 +74,7 @@ void BM_RenderFrame(benchmark::State& state) {
     Camera& camera = cam.addComponent<Camera>();
     camera.clearFlags = CameraClearFlags::SolidColor;
     camera.farClipPlane = 200;
+    if (state.range(2)) cam.addComponent<BenchCopyPass>();
 
     std::string e;
     auto box = Mesh::loadAsset("primitive:box", e);
@@ -116,6 +127,17 @@ void BM_RenderFrame(benchmark::State& state) {
   }
   Content::setRoot(savedRoot);
 }
-BENCHMARK(BM_RenderFrame)->Args({2000, 2})->Args({2000, 0})->Args({50, 2})->Args({50, 1})->Args({50, 0})->Args({0, 2})->ArgNames({"", "quality"})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFrame)
+    ->Args({2000, 2, 0})
+    ->Args({2000, 0, 0})
+    ->Args({50, 2, 0})
+    ->Args({50, 1, 0})
+    ->Args({50, 0, 0})
+    ->Args({0, 2, 0})
+    ->Args({2000, 2, 1})
+    ->Args({50, 2, 1})
+    ->Args({50, 1, 1})
+    ->Args({50, 0, 1})
+    ->ArgNames({"", "quality", "pass"})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -54,6 +54,9 @@ const char* QualitySettings::levelName(int level) {
   return level >= 0 && level < levelCount() ? RenderSystem::qualityLevels()[level].name : "";
 }
 int QualitySettings::antiAliasing() { return rs() ? rs()->antiAliasing() : 0; }
+void QualitySettings::setAntiAliasing(int samples) {
+  if (auto* s = rs()) s->setAntiAliasing(samples);
+}
 bool QualitySettings::shadows() { return rs() ? rs()->shadows() : false; }
 float QualitySettings::resolutionScale() { return rs() ? rs()->resolutionScale() : 1.0f; }
 

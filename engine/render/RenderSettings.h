@@ -38,6 +38,7 @@ class QualitySettings {
   static int levelCount();
   static const char* levelName(int level);
   static int antiAliasing();
+  static void setAntiAliasing(int samples);
   static bool shadows();
   static float resolutionScale();
 };

@@ -173,6 +173,14 @@ void RenderSystem::setQualityLevel(int level, bool applyExpensiveChanges) {
   }
 }
 
+void RenderSystem::setAntiAliasing(int samples) {
+  if (samples != 0 && samples != 1 && samples != 2 && samples != 4 && samples != 8) {
+    Log::warningf("anti-aliasing of {} samples: expected 0, 2, 4 or 8", samples);
+    return;
+  }
+  antiAliasing_ = samples > 1 ? samples : 0;
+}
+
 // --- registries ---
 
 void RenderSystem::addCamera(Camera* c) {

@@ -54,6 +54,8 @@ class RenderSystem : public System {
   int qualityLevel() const { return qualityLevel_; }
   void setQualityLevel(int level, bool applyExpensiveChanges);
   int antiAliasing() const { return antiAliasing_; }
+  // Overrides the level's multisampling: 0 (or 1) for none, 2, 4 or 8 samples.
+  void setAntiAliasing(int samples);
   bool shadows() const { return shadows_; }
   float resolutionScale() const { return resolutionScale_; }
 

@@ -131,7 +131,7 @@ const GlMesh* GlRenderBackend::meshFor(const Mesh& mesh) {
 
 const GlTexture* GlRenderBackend::textureFor(const Texture& texture) {
   if (texture.renderTexture()) {
-    GlRenderTarget* t = targetFor(texture.renderTexture().get());
+    GlRenderTarget* t = chainTargetFor(texture.renderTexture().get());
     return t ? &t->colourTexture() : nullptr;
   }
   TextureEntry& e = textures_[texture.id()];
@@ -153,18 +153,32 @@ const GlTexture* GlRenderBackend::textureFor(const Texture& texture) {
 
 GlRenderTarget* GlRenderBackend::targetFor(const RenderTexture* texture) {
   if (!texture || texture->isScreen()) return useScreenTarget_ ? screenTarget_.get() : nullptr;
-  TargetEntry& e = targets_[texture->id()];
-  e.lastFrame = frame_;
-  if (e.target && e.target->width() == texture->width() && e.target->height() == texture->height()) {
-    return e.target.get();
+  return fitTarget(targets_[texture->id()], *texture, texture->width(), texture->height());
+}
+
+GlRenderTarget* GlRenderBackend::chainTargetFor(const RenderTexture* texture) {
+  if (!texture || std::find(scaledChain_.begin(), scaledChain_.end(), texture) == scaledChain_.end()) {
+    return targetFor(texture);
   }
+  return fitTarget(scaledTargets_[texture->id()], *texture, scaledSize(texture->width()),
+                   scaledSize(texture->height()));
+}
+
+int GlRenderBackend::scaledSize(int pixels) const {
+  return std::max(1, static_cast<int>(std::lround(static_cast<float>(pixels) * resolutionScale_)));
+}
+
+GlRenderTarget* GlRenderBackend::fitTarget(TargetEntry& e, const RenderTexture& texture, int width, int height) {
+  e.lastFrame = frame_;
+  if (e.target && e.target->width() == width && e.target->height() == height) return e.target.get();
+  ++stats_.targetsMade;
   if (e.target) {
-    e.target->resize(texture->width(), texture->height());
+    e.target->resize(width, height);
   } else {
     RenderTargetSettings s;
-    s.width = texture->width();
-    s.height = texture->height();
-    s.depth = texture->depthBits() > 0;
+    s.width = width;
+    s.height = height;
+    s.depth = texture.depthBits() > 0;
     e.target = GlRenderTarget::create(s);
     if (!e.target) return nullptr;
   }
@@ -201,9 +215,15 @@ void GlRenderBackend::prepareScreen(const FrameCommands& frame) {
   const int w = frame.screen ? frame.screen->width() : Screen::width();
   const int h = frame.screen ? frame.screen->height() : Screen::height();
   // Headless, the offscreen framebuffer is the screen and follows its size.
-  if (context_.headless() && (context_.width() != w || context_.height() != h)) context_.resize(w, h);
+  if (context_.headless() && (context_.width() != w || context_.height() != h)) {
+    context_.resize(w, h);
+    ++stats_.targetsMade;
+  }
   resolutionScale_ = std::clamp(frame.resolutionScale, 0.1f, 1.0f);
   const int samples = frame.antiAliasing > 1 ? frame.antiAliasing : 0;
+  // Scene targets are made at the frame's sample count; a new count remakes them on use.
+  if (samples != samples_) sceneTargets_.clear();
+  samples_ = samples;
   const bool fullSize = resolutionScale_ >= 0.999f;
   // Headless at full size, the offscreen framebuffer multisamples itself and resolves only
   // when read, instead of resolving and copying a separate target every frame.
@@ -211,15 +231,17 @@ void GlRenderBackend::prepareScreen(const FrameCommands& frame) {
   if (context_.headless() && mainSamples != headlessSamples_) {
     context_.setMsaaSamples(mainSamples);
     headlessSamples_ = mainSamples;
+    ++stats_.targetsMade;
   }
   useScreenTarget_ = !fullSize || (samples > 0 && !context_.headless() && context_.msaaSamples() < samples);
   if (!useScreenTarget_) {
     screenTarget_.reset();
     return;
   }
-  const int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * resolutionScale_)));
-  const int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * resolutionScale_)));
+  const int sw = scaledSize(w);
+  const int sh = scaledSize(h);
   if (!screenTarget_) {
+    ++stats_.targetsMade;
     RenderTargetSettings s;
     s.width = sw;
     s.height = sh;
@@ -228,20 +250,24 @@ void GlRenderBackend::prepareScreen(const FrameCommands& frame) {
     if (!screenTarget_) useScreenTarget_ = false;
     return;
   }
-  if (screenTarget_->width() != sw || screenTarget_->height() != sh) screenTarget_->resize(sw, sh);
+  if (screenTarget_->width() != sw || screenTarget_->height() != sh) {
+    ++stats_.targetsMade;
+    screenTarget_->resize(sw, sh);
+  }
   if (screenTarget_->msaaSamples() != samples) screenTarget_->setMsaaSamples(samples);
 }
 
 glm::ivec4 GlRenderBackend::scaledViewport(const RenderTexture* target, glm::ivec4 v) const {
-  if (!useScreenTarget_ || (target && !target->isScreen()) || resolutionScale_ >= 0.999f) return v;
+  const bool inChain = target && std::find(scaledChain_.begin(), scaledChain_.end(), target) != scaledChain_.end();
+  if (!inChain && (!useScreenTarget_ || (target && !target->isScreen()) || resolutionScale_ >= 0.999f)) return v;
   auto s = [this](int x) { return static_cast<int>(std::lround(static_cast<float>(x) * resolutionScale_)); };
   return {s(v.x), s(v.y), s(v.z), s(v.w)};
 }
 
 void GlRenderBackend::runBlit(const BlitCommand& blit) {
   if (!blit.source || !blit.destination) return;
-  GlRenderTarget* src = targetFor(blit.source);
-  GlRenderTarget* dst = targetFor(blit.destination);
+  GlRenderTarget* src = chainTargetFor(blit.source);
+  GlRenderTarget* dst = chainTargetFor(blit.destination);
   const ShaderProgram* shader = nullptr;
   ShaderProperties props;
   if (blit.material) {
@@ -261,6 +287,54 @@ void GlRenderBackend::runBlit(const BlitCommand& blit) {
   }
   renderer_->blit(src, dst, shader, props);
   ++stats_.passes;
+}
+
+void GlRenderBackend::beginChain(const CameraCommands& cam) {
+  scaledChain_.clear();
+  // Only a chain ending on the scaled screen follows the scale, as its scene would without passes.
+  if (!useScreenTarget_ || resolutionScale_ >= 0.999f || !cam.target || cam.target == cam.output || !cam.output ||
+      !cam.output->isScreen()) {
+    return;
+  }
+  auto add = [this](const RenderTexture* t) {
+    if (t && !t->isScreen() && std::find(scaledChain_.begin(), scaledChain_.end(), t) == scaledChain_.end()) {
+      scaledChain_.push_back(t);
+    }
+  };
+  add(cam.target);
+  for (const PassCommand& p : cam.passes) {
+    add(p.source);
+    add(p.destination);
+  }
+}
+
+GlRenderTarget* GlRenderBackend::sceneTargetFor(const CameraCommands& cam, const GlRenderTarget* target) {
+  // As without passes, only what ends on the screen is multisampled.
+  if (samples_ == 0 || sceneMsaaMissing_ || !target || cam.target == cam.output || !cam.output ||
+      !cam.output->isScreen()) {
+    return nullptr;
+  }
+  const int w = target->width(), h = target->height();
+  auto it = std::find_if(sceneTargets_.begin(), sceneTargets_.end(), [w, h](const TargetEntry& e) {
+    return e.target->width() == w && e.target->height() == h;
+  });
+  if (it == sceneTargets_.end()) {
+    RenderTargetSettings s;
+    s.width = w;
+    s.height = h;
+    s.msaaSamples = samples_;
+    auto t = GlRenderTarget::create(s);
+    ++stats_.targetsMade;
+    if (!t || t->msaaSamples() < 2) {
+      sceneMsaaMissing_ = true;
+      Log::warning("renderer: no multisampled render targets here; cameras with passes draw without anti-aliasing");
+      return nullptr;
+    }
+    sceneTargets_.push_back({std::move(t), frame_});
+    it = std::prev(sceneTargets_.end());
+  }
+  it->lastFrame = frame_;
+  return it->target.get();
 }
 
 void GlRenderBackend::submit(const FrameCommands& frame) {
@@ -310,13 +384,19 @@ void GlRenderBackend::submit(const FrameCommands& frame) {
 
   for (size_t ci = 0; ci < frame.cameras.size(); ++ci) {
     const CameraCommands& cam = frame.cameras[ci];
-    GlRenderTarget* target = targetFor(cam.target);
+    beginChain(cam);
+    GlRenderTarget* const chainTarget = chainTargetFor(cam.target);
+    // A camera with passes draws its scene multisampled, then hands its passes the resolved picture.
+    GlRenderTarget* const sceneTarget = sceneTargetFor(cam, chainTarget);
+    GlRenderTarget* const target = sceneTarget ? sceneTarget : chainTarget;
     ViewParams view;
     view.view = cam.view;
     view.projection = cam.projection;
     view.viewport = scaledViewport(cam.target, cam.viewport);
     view.clear = clearMode(cam.clear);
     view.clearColour = cam.background.toVec4();
+    // Drawing over what the texture held, as a camera that does not clear its colour does.
+    if (sceneTarget && view.clear != ClearMode::Colour) renderer_->blit(chainTarget, sceneTarget);
 
     items_.clear();
     items_.reserve(cam.draws.size());
@@ -362,9 +442,12 @@ void GlRenderBackend::submit(const FrameCommands& frame) {
       cameraOverlay_(cam, noClear, target);
     }
 
+    if (sceneTarget) sceneTarget->resolveInto(*chainTarget);
+
     for (const BlitCommand& b : frame.blits) {
       if (b.camera == static_cast<int>(ci)) runBlit(b);
     }
+    scaledChain_.clear();
   }
 
   // The scaled or multisampled screen goes out to the real one.
@@ -374,7 +457,10 @@ void GlRenderBackend::submit(const FrameCommands& frame) {
   stats_.drawCalls += rs.drawCalls;
   stats_.culled = rs.culled;
 
-  std::erase_if(targets_, [this](const auto& kv) { return kv.second.lastFrame + kIdleTargetFrames < frame_; });
+  auto idle = [this](const TargetEntry& e) { return e.lastFrame + kIdleTargetFrames < frame_; };
+  std::erase_if(targets_, [&](const auto& kv) { return idle(kv.second); });
+  std::erase_if(scaledTargets_, [&](const auto& kv) { return idle(kv.second); });
+  std::erase_if(sceneTargets_, idle);
 }
 
 void GlRenderBackend::present() {

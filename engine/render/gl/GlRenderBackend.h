@@ -27,6 +27,7 @@ struct GlFrameStats {
   int culled = 0;
   int passes = 0;  // the frame's blits
   int cameras = 0;
+  int targetsMade = 0;  // framebuffers made or remade (resized, sample count changed)
 };
 
 // Draws the render model's frames with OpenGL. The model's assets are named records; this
@@ -34,7 +35,9 @@ struct GlFrameStats {
 // handed over with setMeshData), textures by id and version, render textures as framebuffers
 // by id (remade when their size changes). The screen is the context's main framebuffer, or a
 // scaled (or, in a window, multisampled) target in front of it when the quality level asks
-// for one; headless, the offscreen framebuffer multisamples itself.
+// for one; headless, the offscreen framebuffer multisamples itself. A screen camera with
+// full-screen passes draws its scene into a multisampled target of its own, resolved into the
+// single-sampled texture its passes read; its pass chain runs at the scaled resolution.
 class GlRenderBackend final : public RenderBackend {
  public:
   // Called once a camera's scene is drawn, before its passes: 3D text and world-space canvases
@@ -63,6 +66,9 @@ class GlRenderBackend final : public RenderBackend {
   const GlFrameStats& lastFrameStats() const { return stats_; }
   // The framebuffer standing for a render texture; null for the screen's main framebuffer.
   GlRenderTarget* targetFor(const RenderTexture* texture);
+  // The framebuffer a pass or camera of the current camera uses for `texture`: the scaled copy
+  // when it is part of a scaled pass chain.
+  GlRenderTarget* chainTargetFor(const RenderTexture* texture);
 
  private:
   struct MeshEntry {
@@ -83,6 +89,10 @@ class GlRenderBackend final : public RenderBackend {
   DrawMaterial drawMaterial(const Material* material);
   void prepareScreen(const FrameCommands& frame);
   void runBlit(const BlitCommand& blit);
+  GlRenderTarget* fitTarget(TargetEntry& e, const RenderTexture& texture, int width, int height);
+  void beginChain(const CameraCommands& cam);
+  GlRenderTarget* sceneTargetFor(const CameraCommands& cam, const GlRenderTarget* target);
+  int scaledSize(int pixels) const;
   glm::ivec4 scaledViewport(const RenderTexture* target, glm::ivec4 viewport) const;
 
   GlContext& context_;
@@ -91,6 +101,14 @@ class GlRenderBackend final : public RenderBackend {
   std::map<std::string, MeshEntry, std::less<>> meshes_;
   std::map<uint64_t, TextureEntry> textures_;
   std::map<uint64_t, TargetEntry> targets_;
+  // A screen camera's pass-chain textures at the scaled resolution, by id.
+  std::map<uint64_t, TargetEntry> scaledTargets_;
+  // Textures of the current camera's chain that use scaledTargets_.
+  std::vector<const RenderTexture*> scaledChain_;
+  // Multisampled scenes of screen cameras with passes, one a size, kept across frames.
+  std::vector<TargetEntry> sceneTargets_;
+  int samples_ = 0;  // the frame's multisampling, 0 when off
+  bool sceneMsaaMissing_ = false;  // reported once
   // Stands for the screen when the frame is scaled or multisampled; null draws straight in.
   std::unique_ptr<GlRenderTarget> screenTarget_;
   bool useScreenTarget_ = false;

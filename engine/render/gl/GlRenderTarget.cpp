@@ -117,6 +117,16 @@ void GlRenderTarget::resolve() {
   dirty_ = false;
 }
 
+void GlRenderTarget::resolveInto(GlRenderTarget& destination) {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, destination.resolveFbo_);
+  glBlitFramebuffer(0, 0, settings_.width, settings_.height, 0, 0, destination.width(), destination.height(),
+                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  // Whatever the destination's own multisampled buffer held is older than this.
+  destination.dirty_ = false;
+}
+
 const GlTexture& GlRenderTarget::colourTexture() {
   resolve();
   return *colour_;

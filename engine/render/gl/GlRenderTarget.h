@@ -36,6 +36,9 @@ class GlRenderTarget {
   // The colour texture, resolved first when multisampled and drawn since the last resolve.
   const GlTexture& colourTexture();
   PixelImage readPixels();
+  // Resolves (or copies) this target's colour into `destination`'s texture; both must have the
+  // same size. Depth stays behind.
+  void resolveInto(GlRenderTarget& destination);
 
   int width() const { return settings_.width; }
   int height() const { return settings_.height; }

@@ -143,6 +143,61 @@ void main() { vec4 c = texture(_MainTex, vUv); fragColor = vec4(mix(c.rgb, 1.0 -
   EXPECT_EQ(backend->lastFrameStats().passes, 1);
 }
 
+// A camera whose pass only copies must look like the same camera without it, multisampling
+// and resolution scale included; the targets it needs are made once, not every frame.
+TEST_F(GlRenderBackendTest, ACameraWithAPassKeepsItsAntiAliasing) {
+  Camera& cam = makeCamera("Main Camera", Color::black());
+  // A white square turned 30 degrees: long slanted edges against black.
+  makeShape("card", "primitive:quad", "Unlit", Color::white(), {0, 0, 0}, Vec3(2.5f))
+      .transform()
+      .setEulerAngles({0, 0, 30});
+  auto& pass = cam.gameObject().addComponent<GlBackendTestPass>();  // no material: a plain copy
+  auto softPixels = [](const PixelImage& image) {
+    int n = 0;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) n += image.at(x, y).x > 16 && image.at(x, y).x < 239;
+    }
+    return n;
+  };
+  struct Case {
+    const char* name;
+    int level;
+    int antiAliasing;  // -1: the level's own
+    bool soft;         // at full size only: a scaled picture is soft from its stretch anyway
+  } cases[] = {
+      {"high, 4x", 2, -1, true},
+      {"high, multisampling off", 2, 0, false},
+      {"medium, 2x at three quarters", 1, -1, true},
+      {"low, half size", 0, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    render().setQualityLevel(c.level, true);
+    if (c.antiAliasing >= 0) render().setAntiAliasing(c.antiAliasing);
+    pass.setEnabled(false);
+    frame();
+    const PixelImage plain = frame();
+    pass.setEnabled(true);
+    frame();
+    const PixelImage passed = frame();
+    ASSERT_EQ(backend->lastFrameStats().passes, 1);
+    EXPECT_EQ(backend->lastFrameStats().targetsMade, 0) << "a steady frame reuses its targets";
+    ASSERT_EQ(passed.pixels.size(), plain.pixels.size());
+    int differing = 0;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) differing += colourDistance(plain.at(x, y), passed.at(x, y)) > 2;
+    }
+    EXPECT_EQ(differing, 0);
+    if (c.level == 2) {
+      if (c.soft) {
+        EXPECT_GT(softPixels(passed), 40) << "the edges are blended";
+      } else {
+        EXPECT_EQ(softPixels(passed), 0) << "without multisampling every pixel is black or white";
+      }
+    }
+  }
+}
+
 TEST_F(GlRenderBackendTest, ParticlesDrawAsBillboardsAndLowQualityStillCoversTheScreen) {
   makeCamera("Main Camera", Color::black());
   GameObject& o = world->make("sparks");

@@ -306,6 +306,17 @@ TEST_F(RenderSystemTest, QualityLevelsSwitchTheirSettings) {
   w.frame();
   EXPECT_TRUE(frame().lights[0].shadows);
   EXPECT_EQ(frame().antiAliasing, 4);
+
+  // Multisampling set on its own lasts until the next expensive switch; a count no driver
+  // offers is refused.
+  QualitySettings::setAntiAliasing(0);
+  QualitySettings::setAntiAliasing(3);
+  EXPECT_TRUE(test::logHas("anti-aliasing of 3 samples", LogLevel::Warning));
+  w.frame();
+  EXPECT_EQ(frame().antiAliasing, 0);
+  EXPECT_FLOAT_EQ(frame().resolutionScale, 1.0f);
+  QualitySettings::setQualityLevel(2, true);
+  EXPECT_EQ(QualitySettings::antiAliasing(), 4);
 }
 
 TEST_F(RenderSystemTest, BuildSettingsChooseTheDefaultQuality) {

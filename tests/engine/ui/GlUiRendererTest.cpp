@@ -116,12 +116,13 @@ TEST_F(GlUiRendererTest, OverlayImagesAndThreeDimensionalTextDrawOverTheScene) {
   t.color = Color(0, 1, 0);
   const PixelImage shot = frame();
   EXPECT_LE(test::colourDistance(shot.at(kW / 2, kH / 2), {255, 0, 0, 255}), 3);
-  // The sign sits below the centre: green glyph pixels in the lower half only.
+  // The sign sits below the centre: green glyph pixels in the lower half only. Multisampling
+  // blends the thin strokes with the black behind, so half-bright green counts.
   int greenBelow = 0, greenAbove = 0;
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) {
       const glm::u8vec4 p = shot.at(x, y);
-      if (p.y > 120 && p.x < 60) (y > kH / 2 + 4 ? greenBelow : greenAbove)++;
+      if (p.y > 60 && p.x < 60) (y > kH / 2 + 4 ? greenBelow : greenAbove)++;
     }
   }
   EXPECT_GT(greenBelow, 20);
