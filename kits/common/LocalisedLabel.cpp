@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Text3D.h"
 
 namespace ah {
 
@@ -37,12 +38,14 @@ const std::string& LocalisedLabel::textFor(Language language) const {
 }
 
 void LocalisedLabel::apply() {
-  Text* text = target ? target.get() : getComponent<Text>();
-  if (!text) {
+  const std::string& caption = textFor(SystemServices::systemLanguage());
+  if (Text* text = target ? target.get() : getComponent<Text>()) {
+    text->text = caption;
+  } else if (Text3D* sign = getComponent<Text3D>()) {
+    sign->text = caption;
+  } else {
     Log::warningf("{}: LocalisedLabel has no Text to write", gameObject().path());
-    return;
   }
-  text->text = textFor(SystemServices::systemLanguage());
 }
 
 void LocalisedLabel::onEnable() { apply(); }

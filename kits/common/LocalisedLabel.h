@@ -9,15 +9,16 @@
 namespace ah {
 
 class Text;
+class Text3D;
 
-// A caption in the game's eight languages, written into a Text each time the label is
-// enabled: the system language's text, or English when that one is missing or the system
-// speaks none of the eight.
+// A caption in the game's eight languages, written into a Text (or, for a sign standing in the
+// scene, a Text3D) each time the label is enabled: the system language's text, or English when
+// that one is missing or the system speaks none of the eight.
 class LocalisedLabel : public Behaviour {
   AH_COMPONENT(LocalisedLabel, Behaviour)
 
  public:
-  Ref<Text> target;  // empty: the Text on this object
+  Ref<Text> target;  // empty: the Text on this object, else its Text3D
   std::string english;
   std::string french;
   std::string italian;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Text.h"
+#include "engine/ui/Text3D.h"
 #include "kits/common/LocalisedLabel.h"
 #include "tests/kits/common/KitTestSupport.h"
 #include "tests/support/TestWorld.h"
@@ -49,6 +50,24 @@ TEST(LocalisedLabel, ReappliesWhenEnabledAgain) {
   w->find("Words")->setActive(false);
   w->find("Words")->setActive(true);
   EXPECT_EQ(text->text, "sair");
+}
+
+// A sign in the scene has no UI Text: the label writes into its Text3D, and a UI Text on the
+// same object still comes first.
+TEST(LocalisedLabel, WritesASignsText3D) {
+  LanguageScope scope(Language::Russian);
+  TestWorld w;
+  ASSERT_TRUE(w.loadSceneText(R"({"objects": [
+    {"name": "Sign", "components": [{"type": "Text3D", "text": "EXIT"},
+      {"type": "LocalisedLabel", "english": "EXIT", "russian": "ВЫХОД"}]},
+    {"name": "Both", "components": [{"type": "RectTransform"}, {"type": "Text"},
+      {"type": "Text3D", "text": "EXIT"},
+      {"type": "LocalisedLabel", "english": "EXIT", "russian": "ВЫХОД"}]}]})"))
+      << w.lastError();
+  EXPECT_EQ(w->find("Sign")->getComponent<Text3D>()->text, "ВЫХОД");
+  EXPECT_EQ(w->find("Both")->getComponent<Text>()->text, "ВЫХОД");
+  EXPECT_EQ(w->find("Both")->getComponent<Text3D>()->text, "EXIT");
+  EXPECT_FALSE(logMentions("LocalisedLabel has no Text", LogLevel::Warning));
 }
 
 TEST(LocalisedLabel, WithoutATextItWarns) {

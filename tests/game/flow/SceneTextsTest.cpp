@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/PreferenceStore.h"
+#include "engine/core/SystemServices.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/GlUiRenderer.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Text3D.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/Utf8.h"
+#include "game/flow/LocalisedMessage.h"
+#include "game/flow/textslanguages.h"
+#include "kits/common/LocalisedLabel.h"
+#include "tests/game/flow/FlowFixture.h"
+
+namespace ah::test {
+namespace {
+
+// Texts a player sees in English whatever the language, each with the reason. `scenes` lists
+// the scenes the entry covers, separated by spaces.
+struct EnglishOnly {
+  const char* scenes;
+  const char* path;
+  const char* why;
+};
+const EnglishOnly kEnglishOnly[] = {
+    {"Main", "Canvas/Title", "the game's name"},
+    {"Menu", "Canvas/GoldVideo/Label", "gold texts stay English"},
+    {"Levels Level2 Level3 Level4", "Canvas/GoldVideo/Label", "gold texts stay English"},
+    {"Levels Level2 Level3 Level4", "Canvas/Previous/Label", "an arrow, not a word"},
+    {"Levels Level2 Level3 Level4", "Canvas/Next/Label", "an arrow, not a word"},
+};
+
+bool covers(const EnglishOnly& e, std::string_view scene) {
+  std::istringstream words(e.scenes);
+  std::string w;
+  while (words >> w) {
+    if (w == scene) return true;
+  }
+  return false;
+}
+
+// Every scene of the build a player reaches; the development and demo scenes are left out.
+std::vector<std::string> shippedScenes() {
+  TestWorld w;
+  EXPECT_TRUE(w->loadBuildSettings());
+  std::vector<std::string> out;
+  for (const std::string& s : w->buildSettings().scenes) {
+    if (s.rfind("demo_", 0) != 0 && s != "sample") out.push_back(s);
+  }
+  EXPECT_FALSE(out.empty());
+  return out;
+}
+
+template <class T>
+std::vector<T*> everywhere(World& world) {
+  std::vector<T*> out;
+  for (Transform* root : world.mutableRoots()) {
+    for (T* c : root->gameObject().getComponentsInChildren<T>(true)) out.push_back(c);
+  }
+  return out;
+}
+
+// The object path as scenes write links: from the root, without a leading slash.
+std::string pathOf(const GameObject& o) {
+  std::string p = o.path();
+  return p.starts_with('/') ? p.substr(1) : p;
+}
+
+constexpr std::string LocalisedLabel::*kLabelTexts[] = {
+    &LocalisedLabel::english, &LocalisedLabel::french,     &LocalisedLabel::italian,
+    &LocalisedLabel::german,  &LocalisedLabel::spanish,    &LocalisedLabel::portuguese,
+    &LocalisedLabel::russian, &LocalisedLabel::chineseSimplified};
+
+// True when a label component writes `object`'s text.
+bool labelled(World& world, const GameObject& object, const Text* text) {
+  for (LocalisedLabel* l : everywhere<LocalisedLabel>(world)) {
+    if (text && l->target.get() == text) return true;
+    if (!l->target && &l->gameObject() == &object) return true;
+  }
+  if (!text) return false;
+  for (textslanguages* s : everywhere<textslanguages>(world)) {
+    if (s->text1.get() != text) continue;
+    for (const textslanguages::Label& label : textslanguages::labels()) {
+      if (s->*label.flag) return true;
+    }
+  }
+  return false;
+}
+
+TEST(SceneTexts, EveryTextOfTheShippedScenesIsLocalisedOrKnownEnglish) {
+  std::vector<bool> used(std::size(kEnglishOnly), false);
+  for (const std::string& scene : shippedScenes()) {
+    ScopedPrefs store;
+    TestWorld w;
+    ASSERT_TRUE(w->loadSceneNow(scene)) << w.lastError();
+    w.frame();
+    EXPECT_EQ(problemsLogged(), "") << scene;
+
+    auto check = [&](const GameObject& o, const Text* text) {
+      const std::string path = pathOf(o);
+      bool english = false;
+      for (size_t i = 0; i < std::size(kEnglishOnly); ++i) {
+        if (covers(kEnglishOnly[i], scene) && path == kEnglishOnly[i].path) english = used[i] = true;
+      }
+      const bool localised = labelled(w.world(), o, text);
+      EXPECT_TRUE(localised || english) << scene << ": " << path << " is English in every language";
+      EXPECT_FALSE(localised && english) << scene << ": " << path << " is localised yet listed English-only";
+    };
+    for (Text* t : everywhere<Text>(w.world())) check(t->gameObject(), t);
+    for (Text3D* t : everywhere<Text3D>(w.world())) {
+      if (!t->gameObject().getComponent<Text>()) check(t->gameObject(), nullptr);
+    }
+
+    for (LocalisedLabel* l : everywhere<LocalisedLabel>(w.world())) {
+      for (size_t i = 0; i < std::size(kLabelTexts); ++i) {
+        EXPECT_FALSE((l->*kLabelTexts[i]).empty())
+            << scene << ": " << pathOf(l->gameObject()) << " has no "
+            << languageCode(LocalisedMessage::kOrder[i]) << " text";
+      }
+    }
+  }
+  // A stale entry would let a new text of that name through unlocalised.
+  for (size_t i = 0; i < std::size(kEnglishOnly); ++i) {
+    EXPECT_TRUE(used[i]) << kEnglishOnly[i].path << " in " << kEnglishOnly[i].scenes << " is no text";
+  }
+}
+
+// ---- layout ----
+
+struct LanguageScope {
+  explicit LanguageScope(Language l) { SystemServices::setLanguageOverride(l); }
+  ~LanguageScope() { SystemServices::clearLanguageOverride(); }
+};
+
+const std::shared_ptr<Font>& font() {
+  static std::shared_ptr<Font> f = Font::loadDefault();
+  return f;
+}
+
+// Chinese is written without spaces and may break between any two characters.
+bool hasChinese(std::string_view s) {
+  for (char32_t c : decodeUtf8(s)) {
+    if ((c >= 0x3000 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF)) return true;
+  }
+  return false;
+}
+
+// What is wrong with `text` in `rect` at canvas scale `scale`, or "" when it fits: lines that
+// run past the rectangle, lines below it, or a word too wide for it (wrapping would cut it).
+std::string overflow(const Text& text, const UiRect& rect, float scale, const TextMeasurer& m) {
+  const UiTextBlock& block = text.layout(rect, scale, m);
+  constexpr float kSlack = 0.5f;  // rounding of glyph advances
+  std::ostringstream out;
+  if (block.size.x > rect.width + kSlack) out << " width " << block.size.x << " > " << rect.width;
+  if (block.size.y > rect.height + kSlack) {
+    out << " height " << block.size.y << " > " << rect.height << " (" << block.lines.size() << " lines)";
+  }
+  if (!hasChinese(text.text)) {
+    const float px = static_cast<float>(text.fontSize) * scale;
+    std::string word;
+    std::istringstream words(text.text);
+    while (words >> word) {
+      const float wide = m.measure(word, text.font, px);
+      if (wide > rect.width + kSlack) out << " word '" << word << "' " << wide << " > " << rect.width;
+    }
+  }
+  return out.str();
+}
+
+// Signs in the scenes and the surface each is painted on: the text must stay on the surface.
+struct Sign {
+  const char* text;
+  const char* surface;
+};
+const Sign kSigns[] = {
+    {"Room/Chalkboard/Label", "Room/Chalkboard/Board"},
+    {"Room/ExitSign/Label", "Room/ExitSign/Panel"},
+};
+
+// Where a 3D text spills off its surface (a unit box scaled by its transform), or "".
+std::string offSurface(const Text3D& text, const GameObject& surface, const TextMeasurer& m) {
+  const UiDrawItem item = text.drawItem(m);
+  const Vec3 scale = surface.transform().lossyScale();
+  // The thinnest side is the surface's depth; the text stands just in front of it.
+  int thin = 0;
+  for (int a = 1; a < 3; ++a) {
+    if (scale[a] < scale[thin]) thin = a;
+  }
+  std::ostringstream out;
+  const UiRect& r = item.rect;
+  for (Vec2 corner : {Vec2(r.x, r.y), Vec2(r.xMax(), r.y), Vec2(r.x, r.yMax()), Vec2(r.xMax(), r.yMax())}) {
+    const Vec3 world(item.worldMatrix * Vec4(corner, 0, 1));
+    const Vec3 local = surface.transform().inverseTransformPoint(world);
+    for (int a = 0; a < 3; ++a) {
+      if (a != thin && std::abs(local[a]) > 0.5f) out << " corner off by " << (std::abs(local[a]) - 0.5f) * scale[a] << " m";
+    }
+  }
+  return out.str();
+}
+
+void activateAll(Transform& t) {
+  t.gameObject().setActive(true);
+  for (Transform* child : t.children()) activateAll(*child);
+}
+
+TEST(SceneTexts, EveryTextFitsItsRectangleInEveryLanguage) {
+  ASSERT_TRUE(font()) << "no fonts found (fonts-dejavu-core and fonts-wqy-microhei are needed)";
+  const auto measurer = std::make_shared<FontMeasurer>(font());
+  struct ScreenSize {
+    int width, height;
+  };
+  const ScreenSize screens[] = {{1280, 720}, {800, 600}};
+  const std::vector<std::string> scenes = shippedScenes();
+  for (Language language : LocalisedMessage::kOrder) {
+    LanguageScope scope(language);
+    for (const std::string& scene : scenes) {
+      ScopedPrefs store;
+      TestWorld w;
+      UiSystem& ui = w->system<UiSystem>();
+      ui.setTextMeasurer(measurer);
+      ASSERT_TRUE(w->loadSceneNow(scene)) << w.lastError();
+      w.frame();
+      // Every state at once: locks, toggles and hidden captions each get measured.
+      const std::vector<Transform*> roots = w->mutableRoots();  // activation may add roots
+      for (Transform* root : roots) activateAll(*root);
+      for (const ScreenSize& s : screens) {
+        ui.setScreenSize(s.width, s.height);
+        ui.layout();
+        for (Text* text : everywhere<Text>(w.world())) {
+          if (text->text.empty()) continue;
+          const Canvas* canvas = nullptr;
+          for (Canvas* c : text->gameObject().getComponentsInParent<Canvas>()) canvas = c;  // the outermost
+          ASSERT_NE(canvas, nullptr) << scene << ": " << pathOf(text->gameObject());
+          const RectTransform* rt = text->gameObject().getComponent<RectTransform>();
+          ASSERT_NE(rt, nullptr) << scene << ": " << pathOf(text->gameObject());
+          EXPECT_EQ(overflow(*text, rt->rect(), canvas->scaleFactor(), *measurer), "")
+              << scene << " " << s.width << "x" << s.height << " " << languageCode(language) << ": "
+              << pathOf(text->gameObject()) << " \"" << text->text << "\"";
+        }
+      }
+      for (const Sign& sign : kSigns) {
+        GameObject* t = w->findPath(sign.text);
+        GameObject* surface = w->findPath(sign.surface);
+        if (!t && !surface) continue;
+        ASSERT_TRUE(t && surface && t->getComponent<Text3D>()) << scene << ": " << sign.text;
+        EXPECT_EQ(offSurface(*t->getComponent<Text3D>(), *surface, *measurer), "")
+            << scene << " " << languageCode(language) << ": " << sign.text << " \""
+            << t->getComponent<Text3D>()->text << "\"";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ah::test
