@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -208,6 +209,52 @@ std::string offSurface(const Text3D& text, const GameObject& surface, const Text
   return out.str();
 }
 
+// A UI text's rectangle and the canvas that scales it (the outermost, as the layout does).
+struct Placed {
+  const Canvas* canvas = nullptr;
+  const RectTransform* rect = nullptr;
+};
+Placed placed(const Text& text) {
+  Placed p;
+  for (Canvas* c : text.gameObject().getComponentsInParent<Canvas>()) p.canvas = c;
+  p.rect = text.gameObject().getComponent<RectTransform>();
+  return p;
+}
+
+// The pixels a text's lines cover: x, y, right, bottom.
+Vec4 inkBox(const UiTextBlock& block) {
+  Vec4 box(1e9f, 1e9f, -1e9f, -1e9f);
+  for (const UiTextLine& line : block.lines) {
+    box = Vec4(std::min(box.x, line.position.x), std::min(box.y, line.position.y),
+               std::max(box.z, line.position.x + line.width), std::max(box.w, line.position.y + block.lineHeight));
+  }
+  return box;
+}
+
+// Pairs of shown texts under one parent whose lines cross, one a line; "" when none do.
+std::string siblingsOverlapping(World& world, const TextMeasurer& m) {
+  std::ostringstream out;
+  std::vector<Text*> shown;
+  for (Text* t : everywhere<Text>(world)) {
+    if (t->isActiveAndEnabled() && !t->text.empty() && placed(*t).canvas && placed(*t).rect) shown.push_back(t);
+  }
+  for (size_t i = 0; i < shown.size(); ++i) {
+    for (size_t j = i + 1; j < shown.size(); ++j) {
+      Text& a = *shown[i];
+      Text& b = *shown[j];
+      if (a.transform().parent() != b.transform().parent()) continue;
+      const Placed pa = placed(a), pb = placed(b);
+      const Vec4 ba = inkBox(a.layout(pa.rect->rect(), pa.canvas->scaleFactor(), m));
+      const Vec4 bb = inkBox(b.layout(pb.rect->rect(), pb.canvas->scaleFactor(), m));
+      if (ba.x < bb.z && bb.x < ba.z && ba.y < bb.w && bb.y < ba.w) {
+        out << pathOf(a.gameObject()) << " \"" << a.text << "\" runs into " << pathOf(b.gameObject()) << " \""
+            << b.text << "\"\n";
+      }
+    }
+  }
+  return out.str();
+}
+
 void activateAll(Transform& t) {
   t.gameObject().setActive(true);
   for (Transform* child : t.children()) activateAll(*child);
@@ -230,7 +277,14 @@ TEST(SceneTexts, EveryTextFitsItsRectangleInEveryLanguage) {
       ui.setTextMeasurer(measurer);
       ASSERT_TRUE(w->loadSceneNow(scene)) << w.lastError();
       w.frame();
-      // Every state at once: locks, toggles and hidden captions each get measured.
+      // As the screen first shows: two captions in one button must not run into each other.
+      for (const ScreenSize& s : screens) {
+        ui.setScreenSize(s.width, s.height);
+        ui.layout();
+        EXPECT_EQ(siblingsOverlapping(w.world(), *measurer), "")
+            << scene << " " << s.width << "x" << s.height << " " << languageCode(language);
+      }
+      // Then every state at once: locks, toggles and hidden captions each get measured.
       const std::vector<Transform*> roots = w->mutableRoots();  // activation may add roots
       for (Transform* root : roots) activateAll(*root);
       for (const ScreenSize& s : screens) {
@@ -238,12 +292,9 @@ TEST(SceneTexts, EveryTextFitsItsRectangleInEveryLanguage) {
         ui.layout();
         for (Text* text : everywhere<Text>(w.world())) {
           if (text->text.empty()) continue;
-          const Canvas* canvas = nullptr;
-          for (Canvas* c : text->gameObject().getComponentsInParent<Canvas>()) canvas = c;  // the outermost
-          ASSERT_NE(canvas, nullptr) << scene << ": " << pathOf(text->gameObject());
-          const RectTransform* rt = text->gameObject().getComponent<RectTransform>();
-          ASSERT_NE(rt, nullptr) << scene << ": " << pathOf(text->gameObject());
-          EXPECT_EQ(overflow(*text, rt->rect(), canvas->scaleFactor(), *measurer), "")
+          const Placed p = placed(*text);
+          ASSERT_TRUE(p.canvas && p.rect) << scene << ": " << pathOf(text->gameObject());
+          EXPECT_EQ(overflow(*text, p.rect->rect(), p.canvas->scaleFactor(), *measurer), "")
               << scene << " " << s.width << "x" << s.height << " " << languageCode(language) << ": "
               << pathOf(text->gameObject()) << " \"" << text->text << "\"";
         }
