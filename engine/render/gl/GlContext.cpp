@@ -389,6 +389,15 @@ void GlContext::bindMainTarget() {
   glViewport(0, 0, width(), height());
 }
 
+glm::ivec2 GlContext::bindTarget(GlRenderTarget* target) {
+  if (!target) {
+    bindMainTarget();
+    return {width(), height()};
+  }
+  target->bindForDrawing();
+  return {target->width(), target->height()};
+}
+
 PixelImage GlContext::readPixels() {
   if (offscreen_) return offscreen_->readPixels();
   PixelImage image(width(), height());

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include <glm/vec2.hpp>
+
 #include "engine/render/PixelImage.h"
 
 struct SDL_Window;
@@ -69,6 +71,8 @@ class GlContext {
 
   // Binds the main framebuffer for drawing, viewport covering it.
   void bindMainTarget();
+  // Binds `target`, or the main framebuffer when null, viewport covering it; returns its size.
+  glm::ivec2 bindTarget(GlRenderTarget* target);
   // The headless framebuffer (null for a window); passes can sample it like any target.
   GlRenderTarget* offscreenTarget() const { return offscreen_.get(); }
   // The main framebuffer's pixels, rows top first.
