@@ -22,6 +22,39 @@ AudioVoiceDesc sanitizeVoiceDesc(AudioVoiceDesc desc) {
   return desc;
 }
 
+void AudioBackend::settle(VoiceHandle voice, AudioVoiceDesc& desc, VoiceChange change) {
+  desc = sanitizeVoiceDesc(std::move(desc));
+  voiceChanged(voice, change);
+}
+
+void AudioBackend::setPosition(VoiceHandle voice, glm::vec3 position) {
+  if (AudioVoiceDesc* desc = voiceDesc(voice)) {
+    desc->position = position;
+    settle(voice, *desc, VoiceChange::Mix);
+  }
+}
+
+void AudioBackend::setVolume(VoiceHandle voice, float volume) {
+  if (AudioVoiceDesc* desc = voiceDesc(voice)) {
+    desc->volume = volume;
+    settle(voice, *desc, VoiceChange::Mix);
+  }
+}
+
+void AudioBackend::setPitch(VoiceHandle voice, float pitch) {
+  if (AudioVoiceDesc* desc = voiceDesc(voice)) {
+    desc->pitch = pitch;
+    settle(voice, *desc, VoiceChange::Pitch);
+  }
+}
+
+void AudioBackend::setMute(VoiceHandle voice, bool mute) {
+  if (AudioVoiceDesc* desc = voiceDesc(voice)) {
+    desc->mute = mute;
+    settle(voice, *desc, VoiceChange::Mix);
+  }
+}
+
 std::unique_ptr<AudioBackend> createAudioBackend(const AudioBackendOptions& options) {
   if (!options.recordOnly) {
     if (auto device = OpenAlAudioBackend::open(options)) return device;
