@@ -44,6 +44,7 @@ class GlContext {
   // there for the caller to report, otherwise it is logged as an error.
   static std::unique_ptr<GlContext> createHeadless(const HeadlessOptions& options = {},
                                                    std::string* error = nullptr);
+  // A window's GL driver stays loaded until the process ends, so the leak checker stays quiet.
   static std::unique_ptr<GlContext> createWindow(const WindowOptions& options = {},
                                                  std::string* error = nullptr);
   ~GlContext();
