@@ -18,10 +18,68 @@ SDL_Event key(Uint32 type, SDL_Scancode code, bool repeat = false) {
   return e;
 }
 
-TEST(SdlInput, KeysMapByPlaceAndRepeatsAreDropped) {
+SDL_Event mouseDown(Uint8 button, Sint32 x, Sint32 y, Uint32 which = 0) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = button;
+  e.button.x = x;
+  e.button.y = y;
+  e.button.which = which;
+  return e;
+}
+
+SDL_Event mouseMotion(Sint32 x, Sint32 y, Sint32 xrel, Sint32 yrel) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
+  e.motion.xrel = xrel;
+  e.motion.yrel = yrel;
+  return e;
+}
+
+SDL_Event windowEvent(Uint8 event, Sint32 data1 = 0, Sint32 data2 = 0) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = event;
+  e.window.data1 = data1;
+  e.window.data2 = data2;
+  return e;
+}
+
+// x and y in 0..1 of the window, as SDL reports fingers.
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.fingerId = id;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  return e;
+}
+
+SDL_Event padAxis(SDL_GameControllerAxis axis, Sint16 value) {
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERAXISMOTION;
+  e.caxis.axis = static_cast<Uint8>(axis);
+  e.caxis.value = value;
+  return e;
+}
+
+SDL_Event padButton(Uint32 type, SDL_GameControllerButton button) {
+  SDL_Event e{};
+  e.type = type;
+  e.cbutton.button = static_cast<Uint8>(button);
+  return e;
+}
+
+class SdlInputTest : public ::testing::Test {
+ protected:
   TestWorld w;
-  auto& input = w->system<InputSystem>();
-  SdlInput sdl(input);
+  InputSystem& input = w->system<InputSystem>();
+  SdlInput sdl{input};
+};
+
+TEST_F(SdlInputTest, KeysMapByPlaceAndRepeatsAreDropped) {
   const std::pair<SDL_Scancode, Key> keys[] = {
       {SDL_SCANCODE_A, Key::A},
       {SDL_SCANCODE_Z, Key::Z},
@@ -53,27 +111,10 @@ TEST(SdlInput, KeysMapByPlaceAndRepeatsAreDropped) {
   EXPECT_FALSE(sdl.handle(key(SDL_KEYDOWN, SDL_SCANCODE_MUTE)));
 }
 
-TEST(SdlInput, MouseButtonsAreRenumberedAndFingersAreNotAMouse) {
-  TestWorld w;
-  auto& input = w->system<InputSystem>();
-  SdlInput sdl(input);
-  SDL_Event e{};
-  e.type = SDL_MOUSEBUTTONDOWN;
-  e.button.button = SDL_BUTTON_RIGHT;
-  e.button.x = 40;
-  e.button.y = 50;
-  sdl.handle(e);
-  SDL_Event fake{};
-  fake.type = SDL_MOUSEBUTTONDOWN;
-  fake.button.button = SDL_BUTTON_LEFT;
-  fake.button.which = SDL_TOUCH_MOUSEID;
-  sdl.handle(fake);
-  SDL_Event move{};
-  move.type = SDL_MOUSEMOTION;
-  move.motion.x = 45;
-  move.motion.y = 50;
-  move.motion.xrel = 5;
-  sdl.handle(move);
+TEST_F(SdlInputTest, MouseButtonsAreRenumberedAndFingersAreNotAMouse) {
+  sdl.handle(mouseDown(SDL_BUTTON_RIGHT, 40, 50));
+  sdl.handle(mouseDown(SDL_BUTTON_LEFT, 0, 0, SDL_TOUCH_MOUSEID));
+  sdl.handle(mouseMotion(45, 50, 5, 0));
   w.frame();
   EXPECT_TRUE(input.getMouseButtonDown(1));
   EXPECT_FALSE(input.getMouseButton(0));
@@ -83,57 +124,28 @@ TEST(SdlInput, MouseButtonsAreRenumberedAndFingersAreNotAMouse) {
   EXPECT_EQ(input.pointerEvents()[0].position, Vec2(40, 50));
 }
 
-TEST(SdlInput, FingersArePlacedInWindowPixels) {
-  TestWorld w;
-  auto& input = w->system<InputSystem>();
-  SdlInput sdl(input);
-  SDL_Event size{};
-  size.type = SDL_WINDOWEVENT;
-  size.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-  size.window.data1 = 1000;
-  size.window.data2 = 500;
-  sdl.handle(size);
-  SDL_Event f{};
-  f.type = SDL_FINGERDOWN;
-  f.tfinger.fingerId = 12;
-  f.tfinger.x = 0.25f;
-  f.tfinger.y = 0.5f;
-  sdl.handle(f);
+TEST_F(SdlInputTest, FingersArePlacedInWindowPixels) {
+  sdl.handle(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1000, 500));
+  sdl.handle(finger(SDL_FINGERDOWN, 12, 0.25f, 0.5f));
   w.frame();
   ASSERT_EQ(input.touchCount(), 1);
   EXPECT_EQ(input.touch(0).id, 12);
   EXPECT_EQ(input.touch(0).position, Vec2(250, 250));
-  f.type = SDL_FINGERUP;
-  sdl.handle(f);
+  sdl.handle(finger(SDL_FINGERUP, 12, 0.25f, 0.5f));
   w.frame();
   EXPECT_EQ(input.touch(0).phase, Touch::Phase::Ended);
 }
 
-TEST(SdlInput, PadSticksPointUpAndFocusLossReleasesKeys) {
-  TestWorld w;
-  auto& input = w->system<InputSystem>();
-  SdlInput sdl(input);
-  SDL_Event a{};
-  a.type = SDL_CONTROLLERAXISMOTION;
-  a.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;
-  a.caxis.value = -32768;  // pushed forward
-  sdl.handle(a);
-  a.caxis.axis = SDL_CONTROLLER_AXIS_TRIGGERLEFT;
-  a.caxis.value = 32767;
-  sdl.handle(a);
-  SDL_Event b{};
-  b.type = SDL_CONTROLLERBUTTONDOWN;
-  b.cbutton.button = SDL_CONTROLLER_BUTTON_LEFTSHOULDER;
-  sdl.handle(b);
+TEST_F(SdlInputTest, PadSticksPointUpAndFocusLossReleasesKeys) {
+  sdl.handle(padAxis(SDL_CONTROLLER_AXIS_LEFTY, -32768));  // pushed forward
+  sdl.handle(padAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767));
+  sdl.handle(padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
   sdl.handle(key(SDL_KEYDOWN, SDL_SCANCODE_W));
   w.frame();
   EXPECT_EQ(input.leftStick(), Vec2(0, 1));
   EXPECT_EQ(input.gamepadAxis(GamepadAxis::LeftTrigger), 1.0f);
   EXPECT_TRUE(input.getGamepadButtonDown(GamepadButton::LeftShoulder));
-  SDL_Event focus{};
-  focus.type = SDL_WINDOWEVENT;
-  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-  sdl.handle(focus);
+  sdl.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
   w.frame();
   EXPECT_FALSE(input.getKey(Key::W));
   EXPECT_FALSE(input.getGamepadButton(GamepadButton::LeftShoulder));
