@@ -18,60 +18,6 @@ SDL_Event key(Uint32 type, SDL_Scancode code, bool repeat = false) {
   return e;
 }
 
-SDL_Event mouseDown(Uint8 button, Sint32 x, Sint32 y, Uint32 which = 0) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEBUTTONDOWN;
-  e.button.button = button;
-  e.button.x = x;
-  e.button.y = y;
-  e.button.which = which;
-  return e;
-}
-
-SDL_Event mouseMotion(Sint32 x, Sint32 y, Sint32 xrel, Sint32 yrel) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.x = x;
-  e.motion.y = y;
-  e.motion.xrel = xrel;
-  e.motion.yrel = yrel;
-  return e;
-}
-
-SDL_Event windowEvent(Uint8 event, Sint32 data1 = 0, Sint32 data2 = 0) {
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = event;
-  e.window.data1 = data1;
-  e.window.data2 = data2;
-  return e;
-}
-
-// x and y in 0..1 of the window, as SDL reports fingers.
-SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
-  SDL_Event e{};
-  e.type = type;
-  e.tfinger.fingerId = id;
-  e.tfinger.x = x;
-  e.tfinger.y = y;
-  return e;
-}
-
-SDL_Event padAxis(SDL_GameControllerAxis axis, Sint16 value) {
-  SDL_Event e{};
-  e.type = SDL_CONTROLLERAXISMOTION;
-  e.caxis.axis = static_cast<Uint8>(axis);
-  e.caxis.value = value;
-  return e;
-}
-
-SDL_Event padButton(Uint32 type, SDL_GameControllerButton button) {
-  SDL_Event e{};
-  e.type = type;
-  e.cbutton.button = static_cast<Uint8>(button);
-  return e;
-}
-
 class SdlInputTest : public ::testing::Test {
  protected:
   TestWorld w;
@@ -112,9 +58,12 @@ TEST_F(SdlInputTest, KeysMapByPlaceAndRepeatsAreDropped) {
 }
 
 TEST_F(SdlInputTest, MouseButtonsAreRenumberedAndFingersAreNotAMouse) {
-  sdl.handle(mouseDown(SDL_BUTTON_RIGHT, 40, 50));
-  sdl.handle(mouseDown(SDL_BUTTON_LEFT, 0, 0, SDL_TOUCH_MOUSEID));
-  sdl.handle(mouseMotion(45, 50, 5, 0));
+  sdl.handle(
+      {.button = {.type = SDL_MOUSEBUTTONDOWN, .button = SDL_BUTTON_RIGHT, .x = 40, .y = 50}});
+  sdl.handle(
+      {.button = {
+           .type = SDL_MOUSEBUTTONDOWN, .which = SDL_TOUCH_MOUSEID, .button = SDL_BUTTON_LEFT}});
+  sdl.handle({.motion = {.type = SDL_MOUSEMOTION, .x = 45, .y = 50, .xrel = 5}});
   w.frame();
   EXPECT_TRUE(input.getMouseButtonDown(1));
   EXPECT_FALSE(input.getMouseButton(0));
@@ -125,27 +74,37 @@ TEST_F(SdlInputTest, MouseButtonsAreRenumberedAndFingersAreNotAMouse) {
 }
 
 TEST_F(SdlInputTest, FingersArePlacedInWindowPixels) {
-  sdl.handle(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1000, 500));
-  sdl.handle(finger(SDL_FINGERDOWN, 12, 0.25f, 0.5f));
+  sdl.handle({.window = {.type = SDL_WINDOWEVENT,
+                         .event = SDL_WINDOWEVENT_SIZE_CHANGED,
+                         .data1 = 1000,
+                         .data2 = 500}});
+  SDL_Event f{.tfinger = {.type = SDL_FINGERDOWN, .fingerId = 12, .x = 0.25f, .y = 0.5f}};
+  sdl.handle(f);
   w.frame();
   ASSERT_EQ(input.touchCount(), 1);
   EXPECT_EQ(input.touch(0).id, 12);
   EXPECT_EQ(input.touch(0).position, Vec2(250, 250));
-  sdl.handle(finger(SDL_FINGERUP, 12, 0.25f, 0.5f));
+  f.type = SDL_FINGERUP;
+  sdl.handle(f);
   w.frame();
   EXPECT_EQ(input.touch(0).phase, Touch::Phase::Ended);
 }
 
 TEST_F(SdlInputTest, PadSticksPointUpAndFocusLossReleasesKeys) {
-  sdl.handle(padAxis(SDL_CONTROLLER_AXIS_LEFTY, -32768));  // pushed forward
-  sdl.handle(padAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767));
-  sdl.handle(padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
+  sdl.handle({.caxis = {.type = SDL_CONTROLLERAXISMOTION,
+                        .axis = SDL_CONTROLLER_AXIS_LEFTY,
+                        .value = -32768}});  // pushed forward
+  sdl.handle({.caxis = {.type = SDL_CONTROLLERAXISMOTION,
+                        .axis = SDL_CONTROLLER_AXIS_TRIGGERLEFT,
+                        .value = 32767}});
+  sdl.handle({.cbutton = {.type = SDL_CONTROLLERBUTTONDOWN,
+                          .button = SDL_CONTROLLER_BUTTON_LEFTSHOULDER}});
   sdl.handle(key(SDL_KEYDOWN, SDL_SCANCODE_W));
   w.frame();
   EXPECT_EQ(input.leftStick(), Vec2(0, 1));
   EXPECT_EQ(input.gamepadAxis(GamepadAxis::LeftTrigger), 1.0f);
   EXPECT_TRUE(input.getGamepadButtonDown(GamepadButton::LeftShoulder));
-  sdl.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+  sdl.handle({.window = {.type = SDL_WINDOWEVENT, .event = SDL_WINDOWEVENT_FOCUS_LOST}});
   w.frame();
   EXPECT_FALSE(input.getKey(Key::W));
   EXPECT_FALSE(input.getGamepadButton(GamepadButton::LeftShoulder));
