@@ -22,37 +22,29 @@ AudioVoiceDesc sanitizeVoiceDesc(AudioVoiceDesc desc) {
   return desc;
 }
 
-void AudioBackend::settle(VoiceHandle voice, AudioVoiceDesc& desc, VoiceChange change) {
-  desc = sanitizeVoiceDesc(std::move(desc));
+template <typename Edit>
+void AudioBackend::editVoice(VoiceHandle voice, VoiceChange change, Edit edit) {
+  AudioVoiceDesc* desc = voiceDesc(voice);
+  if (!desc) return;
+  edit(*desc);
+  *desc = sanitizeVoiceDesc(std::move(*desc));
   voiceChanged(voice, change);
 }
 
 void AudioBackend::setPosition(VoiceHandle voice, glm::vec3 position) {
-  if (AudioVoiceDesc* desc = voiceDesc(voice)) {
-    desc->position = position;
-    settle(voice, *desc, VoiceChange::Mix);
-  }
+  editVoice(voice, VoiceChange::Mix, [&](AudioVoiceDesc& d) { d.position = position; });
 }
 
 void AudioBackend::setVolume(VoiceHandle voice, float volume) {
-  if (AudioVoiceDesc* desc = voiceDesc(voice)) {
-    desc->volume = volume;
-    settle(voice, *desc, VoiceChange::Mix);
-  }
+  editVoice(voice, VoiceChange::Mix, [&](AudioVoiceDesc& d) { d.volume = volume; });
 }
 
 void AudioBackend::setPitch(VoiceHandle voice, float pitch) {
-  if (AudioVoiceDesc* desc = voiceDesc(voice)) {
-    desc->pitch = pitch;
-    settle(voice, *desc, VoiceChange::Pitch);
-  }
+  editVoice(voice, VoiceChange::Pitch, [&](AudioVoiceDesc& d) { d.pitch = pitch; });
 }
 
 void AudioBackend::setMute(VoiceHandle voice, bool mute) {
-  if (AudioVoiceDesc* desc = voiceDesc(voice)) {
-    desc->mute = mute;
-    settle(voice, *desc, VoiceChange::Mix);
-  }
+  editVoice(voice, VoiceChange::Mix, [&](AudioVoiceDesc& d) { d.mute = mute; });
 }
 
 std::unique_ptr<AudioBackend> createAudioBackend(const AudioBackendOptions& options) {

@@ -89,7 +89,8 @@ class AudioBackend {
   virtual AudioVoiceDesc* voiceDesc(VoiceHandle voice) = 0;
   // After a setter changed the description: carry the change to the output.
   virtual void voiceChanged(VoiceHandle, VoiceChange) {}
-  void settle(VoiceHandle voice, AudioVoiceDesc& desc, VoiceChange change);
+  template <typename Edit>
+  void editVoice(VoiceHandle voice, VoiceChange change, Edit edit);
 };
 
 struct AudioBackendOptions {
