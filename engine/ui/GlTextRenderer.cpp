@@ -54,7 +54,10 @@ const GlTexture& GlTextRenderer::pageTexture(const Font& font, int page) {
 
 void GlTextRenderer::drawQuads(Font& font, const TextLayout& layout, const glm::mat4& matrix, glm::vec2 origin,
                                float scale, float ySign, const glm::vec4& colour) {
-  if (layout.glyphs.empty()) return;
+  // Glyph edges blend over what is there; both faces show, so 3D text reads mirrored from behind.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   shader_->use();
   shader_->set("uMatrix", matrix);
   const uint8_t c[4] = {unorm8(colour.x), unorm8(colour.y), unorm8(colour.z), unorm8(colour.w)};
@@ -83,39 +86,29 @@ void GlTextRenderer::drawQuads(Font& font, const TextLayout& layout, const glm::
     quads_->drawQuads(vertices);
     ++drawCalls_;
   }
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
 }
 
 void GlTextRenderer::draw(Font& font, const TextLayout& layout, glm::vec2 position, const glm::vec4& colour,
                           GlRenderTarget* target) {
   const glm::ivec2 size = context_.bindTarget(target);
   glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   // Pixels from the top-left, y down, as the layout counts them.
   const glm::mat4 pixels = glm::ortho(0.0f, static_cast<float>(size.x), static_cast<float>(size.y), 0.0f, -1.0f, 1.0f);
   drawQuads(font, layout, pixels, glm::round(position), 1.0f, 1.0f, colour);
-  glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
-  glEnable(GL_CULL_FACE);
 }
 
 void GlTextRenderer::drawInWorld(Font& font, const TextLayout& layout, const glm::mat4& world, float unitsPerPixel,
                                  const ViewParams& view, const glm::vec4& colour, GlRenderTarget* target) {
-  const glm::ivec2 size = context_.bindTarget(target);
-  glm::ivec4 rect = view.viewport;
-  if (rect.z <= 0 || rect.w <= 0) rect = {0, 0, size.x, size.y};
+  const glm::ivec4 rect = view.viewportIn(context_.bindTarget(target));
   glViewport(rect.x, rect.y, rect.z, rect.w);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   drawQuads(font, layout, view.viewProjection() * world, glm::vec2(0.0f), unitsPerPixel, -1.0f, colour);
-  glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  glEnable(GL_CULL_FACE);
 }
 
 }  // namespace ah

@@ -203,9 +203,7 @@ const ShaderProgram* GlRenderer::shader(std::string_view name) {
 }
 
 void GlRenderer::bindTarget(GlRenderTarget* target, const ViewParams& view) {
-  const glm::ivec2 size = context_.bindTarget(target);
-  glm::ivec4 rect = view.viewport;
-  if (rect.z <= 0 || rect.w <= 0) rect = {0, 0, size.x, size.y};
+  const glm::ivec4 rect = view.viewportIn(context_.bindTarget(target));
   glViewport(rect.x, rect.y, rect.z, rect.w);
   if (view.clear == ClearMode::None) return;
   // The scissor keeps a camera with a part-screen viewport from clearing the rest.
