@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
+#include "tests/support/TempDir.h"
 
 namespace ah {
 
@@ -85,7 +86,7 @@ BENCHMARK(BM_SequenceResume)->Arg(10000);
 // link points at another object).
 void BM_SceneLoad(benchmark::State& state) {
   Log::setEchoToStderr(false);
-  const auto dir = std::filesystem::temp_directory_path() / "ah_bench_content";
+  const test::TempDir dir("ah-bench-content");
   std::filesystem::create_directories(dir / "scenes");
   nlohmann::json objects = nlohmann::json::array();
   const int n = static_cast<int>(state.range(0));

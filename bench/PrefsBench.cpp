@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -8,30 +7,15 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class BenchDir {
- public:
-  BenchDir() {
-    std::string pattern = (fs::temp_directory_path() / "ah-prefs-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~BenchDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using ah::test::TempDir;
 
 // One durable integer write through the store, cache update included.
 void BM_PrefsWrite(benchmark::State& state) {
-  BenchDir dir;
+  TempDir dir("ah-prefs-bench");
   ah::PreferenceStore store = ah::PreferenceStore::open(dir.path() / "prefs.sqlite");
   if (!store.persistent()) {
     state.SkipWithError("no file store");
@@ -47,7 +31,7 @@ BENCHMARK(BM_PrefsWrite);
 
 // The floor: the same upsert of one row by a bare prepared statement, same journal settings.
 void BM_PrefsWriteRawSqlite(benchmark::State& state) {
-  BenchDir dir;
+  TempDir dir("ah-prefs-bench");
   const std::string file = (dir.path() / "prefs.sqlite").string();
   sqlite3* db = nullptr;
   sqlite3_stmt* upsert = nullptr;

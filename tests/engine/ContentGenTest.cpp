@@ -3,7 +3,6 @@
 // clipped nor silent, loops wrap cleanly, and things meant to differ really differ.
 #include <gtest/gtest.h>
 #include <stb_image.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +17,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "tests/support/TempDir.h"
 
 namespace ah {
 namespace {
@@ -457,8 +458,7 @@ std::vector<char> bytesOf(const fs::path& p) {
 // Making a file again on its own, in another folder, gives the same bytes as the full
 // multi-threaded build run: nothing depends on time, order or threads.
 TEST(ContentGen, GeneratorOutputIsReproducible) {
-  fs::path dir = fs::temp_directory_path() / ("ah_contentgen_test_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  const test::TempDir dir("ah-contentgen");
   std::string cmd = std::string("\"") + AH_CONTENTGEN_EXE +
                     "\" --jobs 2 --only step_water_3.wav,skin_05.png,heartbeat.wav --out \"" +
                     dir.string() + "\" > /dev/null";
@@ -470,7 +470,6 @@ TEST(ContentGen, GeneratorOutputIsReproducible) {
     EXPECT_EQ(fresh, bytesOf(contentPath(rel))) << rel << " differs between runs";
   }
   EXPECT_FALSE(fs::exists(dir / "generated.json"));
-  fs::remove_all(dir);
 }
 
 }  // namespace

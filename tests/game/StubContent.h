@@ -1,9 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -11,6 +9,7 @@
 
 #include "engine/core/Content.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/TempDir.h"
 
 namespace ah::test {
 
@@ -20,12 +19,8 @@ namespace ah::test {
 class StubContent {
  public:
   explicit StubContent(std::initializer_list<const char*> stubScenes = {})
-      : saved_(Content::root()) {
+      : saved_(Content::root()), root_("ah-content") {
     namespace fs = std::filesystem;
-    static std::atomic<int> counter{0};
-    root_ = fs::temp_directory_path() /
-            ("afterhours-content-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(root_);
     fs::create_directories(root_ / "scenes");
     const fs::path build = buildContentDir();
     for (const auto& entry : fs::directory_iterator(build)) {
@@ -40,11 +35,8 @@ class StubContent {
     }
     Content::setRoot(root_.string());
   }
-  ~StubContent() {
-    Content::setRoot(saved_);
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
+  // The folder holds links into the build's content; removing it leaves their targets alone.
+  ~StubContent() { Content::setRoot(saved_); }
   StubContent(const StubContent&) = delete;
   StubContent& operator=(const StubContent&) = delete;
 
@@ -56,7 +48,7 @@ class StubContent {
 
  private:
   std::string saved_;
-  std::filesystem::path root_;
+  TempDir root_;
 };
 
 }  // namespace ah::test

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/Fixtures.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -31,16 +32,14 @@ GameRun runGame(const std::string& args, const std::string& env = "") {
 class HeadlessRunner : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("ah_runner_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_ / "content" / "scenes");
     std::filesystem::create_directories(dir_ / "data");
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   void write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / "content" / rel) << text; }
   std::string flags() const {
     return "--headless --data-dir " + (dir_ / "data").string() + " --content " + (dir_ / "content").string();
   }
-  std::filesystem::path dir_;
+  ah::test::TempDir dir_{"ah-runner"};
 };
 
 TEST_F(HeadlessRunner, RunsTheSampleSceneAndNotesTheLoad) {

@@ -11,6 +11,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/TempDir.h"
 
 namespace ah {
 namespace {
@@ -105,14 +106,6 @@ struct DamageCase {
 
 class AudioFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("ah_audio_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string write(const std::string& file, const std::vector<uint8_t>& bytes) {
     const std::string path = (dir_ / file).string();
     std::ofstream(path, std::ios::binary)
@@ -151,7 +144,7 @@ class AudioFiles : public ::testing::Test {
     return false;
   }
 
-  fs::path dir_;
+  test::TempDir dir_{"ah-audioclip"};
 };
 
 struct RoundTripCase {

@@ -12,6 +12,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Content.h"
 #include "engine/core/Transform.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
 namespace ah {
@@ -64,15 +65,10 @@ size_t warningsMentioning(std::string_view text) {
 class AudioWorld : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("ah_audio_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
     writeWav(dir / "sounds" / "hum.wav", 8000);         // 1 s
     writeWav(dir / "sounds" / "door_creak.wav", 4000);  // 0.5 s
     Content::setRoot(dir.string());
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   AudioSystem& audio() { return w->system<AudioSystem>(); }
   RecordingAudioBackend& rec() { return *audio().recording(); }
@@ -90,8 +86,9 @@ class AudioWorld : public ::testing::Test {
     return o.addComponent<AudioListener>();
   }
 
+  // Made before the world and removed after it: the world never sees its sounds vanish.
+  test::TempDir dir{"ah-audio"};
   TestWorld w;
-  fs::path dir;
 };
 
 TEST_F(AudioWorld, JournalTellsWhatPlayedWhereAndHowLoud) {

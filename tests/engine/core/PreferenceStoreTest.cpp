@@ -14,27 +14,14 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
+#include "tests/support/TempDir.h"
 
 namespace ah {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "ah-prefs-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using test::TempDir;
 
 std::string readBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -80,7 +67,7 @@ class PreferenceStoreRules : public ::testing::TestWithParam<bool> {
                       : PreferenceStore::inMemory();
   }
   LogCapture capture;
-  TempDir dir;
+  TempDir dir{"ah-prefs"};
 };
 
 TEST_P(PreferenceStoreRules, AbsentKeysReadAsDefaults) {
@@ -142,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Backing, PreferenceStoreRules, ::testing::Bool(),
 
 TEST(PreferenceStore, EveryKindOfValueSurvivesAReopen) {
   LogCapture capture;
-  TempDir dir;
+  TempDir dir{"ah-prefs"};
   const fs::path file = dir.path() / "prefs.sqlite";
   const std::string withNul("a\0b", 3);
   {
@@ -189,7 +176,7 @@ TEST(PreferenceStore, EveryKindOfValueSurvivesAReopen) {
 
 TEST(PreferenceStore, ReadsComeFromTheCache) {
   LogCapture capture;
-  TempDir dir;
+  TempDir dir{"ah-prefs"};
   const fs::path file = dir.path() / "prefs.sqlite";
   PreferenceStore store = PreferenceStore::open(file);
   store.setInt("lives", 3);
@@ -201,7 +188,7 @@ TEST(PreferenceStore, ReadsComeFromTheCache) {
 // the parent kills it at once, without letting it close anything.
 TEST(PreferenceStore, AcknowledgedWritesSurviveAKilledProcess) {
   LogCapture capture;
-  TempDir dir;
+  TempDir dir{"ah-prefs"};
   const fs::path file = dir.path() / "prefs.sqlite";
   {
     PreferenceStore store = PreferenceStore::open(file);
@@ -263,7 +250,7 @@ class DamagedStore : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedStore, IsKeptAsideAndReplacedByAnEmptyStore) {
   LogCapture capture;
-  TempDir dir;
+  TempDir dir{"ah-prefs"};
   const fs::path file = dir.path() / "prefs.sqlite";
   GetParam().make(file);
   const std::string damagedBytes = readBytes(file);
@@ -315,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PreferenceStore, ASecondDamageNeverOverwritesTheFirstKeptFile) {
   LogCapture capture;
-  TempDir dir;
+  TempDir dir{"ah-prefs"};
   const fs::path file = dir.path() / "prefs.sqlite";
   writeBytes(file, "first damage, long enough to be no database at all.........");
   fs::path first = PreferenceStore::open(file).keptAside();
@@ -330,7 +317,7 @@ TEST(PreferenceStore, ASecondDamageNeverOverwritesTheFirstKeptFile) {
 
 TEST(PreferenceStore, AnUnusableFolderFallsBackToMemory) {
   LogCapture capture;
-  TempDir dir;
+  TempDir dir{"ah-prefs"};
   writeBytes(dir.path() / "not-a-folder", "x");
   PreferenceStore store = PreferenceStore::openInDataDir(dir.path() / "not-a-folder");
   EXPECT_FALSE(store.persistent());
@@ -341,7 +328,7 @@ TEST(PreferenceStore, AnUnusableFolderFallsBackToMemory) {
 
 TEST(PreferenceStore, AFileLockedByAnotherProgramIsLeftAlone) {
   LogCapture capture;
-  TempDir dir;
+  TempDir dir{"ah-prefs"};
   const fs::path file = dir.path() / "prefs.sqlite";
   PreferenceStore::open(file).setInt("lives", 4);
   const std::string before = readBytes(file);
@@ -364,7 +351,7 @@ TEST(PreferenceStore, AFileLockedByAnotherProgramIsLeftAlone) {
 
 TEST(PreferenceStore, OpensInTheGivenDataFolder) {
   LogCapture capture;
-  TempDir dir;
+  TempDir dir{"ah-prefs"};
   const fs::path folder = dir.path() / "nested" / "afterhours";
   {
     PreferenceStore store = PreferenceStore::openInDataDir(folder);

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "engine/input/InputSystem.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
 namespace ah {
@@ -12,10 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::TestWorld;
-
-fs::path tempFile(const std::string& name) {
-  return fs::temp_directory_path() / fmt::format("ah-input-{}-{}", getpid(), name);
-}
 
 bool logged(std::string_view part, LogLevel level) {
   for (const LogEntry& e : Log::entries()) {
@@ -123,7 +119,8 @@ std::vector<std::string> playAndDescribe(InputSystem& input, TestWorld& w, int f
 }
 
 TEST(InputRecorder, ARecordedRunReplaysFrameForFrame) {
-  const fs::path file = tempFile("record.json");
+  const test::TempDir dir("ah-input");
+  const fs::path file = dir / "record.json";
   std::vector<std::string> original;
   {
     TestWorld w;
@@ -158,7 +155,6 @@ TEST(InputRecorder, ARecordedRunReplaysFrameForFrame) {
   // Stray live input during a replay changes nothing.
   input.push(InputEvent::keyDown(Key::Space));
   EXPECT_EQ(playAndDescribe(input, w, 7), original);
-  fs::remove(file);
 }
 
 TEST(InputSystem, UseFilesRefusesAScriptWithAReplay) {

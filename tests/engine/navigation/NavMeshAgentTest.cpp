@@ -10,6 +10,7 @@
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavMeshGeometry.h"
 #include "engine/navigation/NavigationSystem.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
 namespace ah {
@@ -373,18 +374,12 @@ TEST(NavigationSystem, ReadsTheSceneSettingsAndWarnsAboutWhatItCannotUse) {
 class NavBakedScene : public NavAgentScene {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("ah_navbake_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
     Content::setRoot(dir.string());  // TestWorld puts the old root back
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
   NavigationSystem& nav() { return *w->findSystem<NavigationSystem>(); }
   std::filesystem::path file() const { return dir / "navmesh" / "maze.bin"; }
 
-  std::filesystem::path dir;
+  test::TempDir dir{"ah-navbake"};
   const json settings{{"agentRadius", 0.35f}, {"baked", "navmesh/maze.bin"}};
 };
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "engine/navigation/NavMeshBuilder.h"
 #include "tests/support/NavLevels.h"
 #include "tests/support/NavMazeFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace ah {
 namespace {
@@ -21,12 +21,6 @@ bool loggedError(std::string_view text) {
     if (e.level == LogLevel::Error && e.message.find(text) != std::string::npos) return true;
   }
   return false;
-}
-
-std::filesystem::path tempFile(const std::string& name) {
-  return std::filesystem::temp_directory_path() /
-         fmt::format("ah_nav_{}_{}_{}", ::getpid(),
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name(), name);
 }
 
 std::vector<unsigned char> readBytes(const std::filesystem::path& path) {
@@ -227,15 +221,12 @@ TEST(NavMeshBuilder, TwoStoreysJoinByRampAndStairsOnAnyThreadCount) {
 class NavMeshFile : public NavMeshMaze {
  protected:
   void SetUp() override {
-    path_ = tempFile("mesh.nav");
+    path_ = dir_ / "mesh.nav";
     ASSERT_TRUE(mesh_->save(path_));
     bytes_ = readBytes(path_);
     ASSERT_GT(bytes_.size(), 100u);
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-  }
+  test::TempDir dir_{"ah-nav"};
   std::filesystem::path path_;
   std::vector<unsigned char> bytes_;
 };
@@ -307,7 +298,7 @@ TEST_F(NavMeshFile, MessagesNameTheFault) {
     EXPECT_TRUE(loggedError(c.message));
   }
   LogCapture capture;
-  EXPECT_FALSE(NavMesh::load(tempFile("missing.nav")).has_value());
+  EXPECT_FALSE(NavMesh::load(dir_ / "missing.nav").has_value());
   EXPECT_TRUE(loggedError("cannot open"));
 }
 

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <unistd.h>
 #include <string>
 
 #include "engine/core/Content.h"
@@ -22,6 +21,7 @@
 #include "engine/ui/GlUiRenderer.h"
 #include "engine/ui/UiSystem.h"
 #include "tests/engine/render/GlTestSupport.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
 namespace ah::test {
@@ -34,10 +34,6 @@ class GlModelTest : public ::testing::Test {
   static constexpr int kH = 96;
 
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("ah_glmodel_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
     std::filesystem::copy(std::string(AH_BUILD_CONTENT) + "/shaders", dir_ / "shaders",
                           std::filesystem::copy_options::recursive);
     savedW_ = Screen::width();
@@ -67,8 +63,6 @@ class GlModelTest : public ::testing::Test {
     world.reset();
     context.reset();
     Screen::setSize(savedW_, savedH_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   // The UI drawn over the scene too.
@@ -115,7 +109,7 @@ class GlModelTest : public ::testing::Test {
     return image;
   }
 
-  std::filesystem::path dir_;
+  TempDir dir_{"ah-glmodel"};
   std::unique_ptr<GlContext> context;
   std::unique_ptr<TestWorld> world;
   GlRenderBackend* backend = nullptr;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -12,6 +11,7 @@
 #include "engine/render/gl/GlTexture.h"
 #include "engine/render/gl/ShaderProgram.h"
 #include "tests/engine/render/GlTestSupport.h"
+#include "tests/support/TempDir.h"
 
 namespace ah {
 namespace {
@@ -331,8 +331,8 @@ TEST_F(GlRendererTest, PngTexturesKeepTheirOrientationAndScreenshotsRoundTrip) {
   picture.set(1, 0, {0, 255, 0, 255});
   picture.set(0, 1, {0, 0, 255, 255});
   picture.set(1, 1, {255, 255, 255, 255});
-  const std::string dir = ::testing::TempDir();
-  const std::string png = dir + "/ah_orientation.png";
+  const test::TempDir dir("ah-gl");
+  const std::string png = (dir / "orientation.png").string();
   ASSERT_TRUE(picture.writePng(png));
   TextureSettings nearest;
   nearest.filter = TextureFilter::Nearest;
@@ -351,13 +351,11 @@ TEST_F(GlRendererTest, PngTexturesKeepTheirOrientationAndScreenshotsRoundTrip) {
   EXPECT_EQ(frame.at(cx - d, cy + d), glm::u8vec4(0, 0, 255, 255));
   EXPECT_EQ(frame.at(cx + d, cy + d), glm::u8vec4(255, 255, 255, 255));
 
-  const std::string shot = dir + "/ah_screenshot.png";
+  const std::string shot = (dir / "screenshot.png").string();
   ASSERT_TRUE(frame.writePng(shot));
   auto back = PixelImage::load(shot);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->pixels, frame.pixels);
-  std::remove(png.c_str());
-  std::remove(shot.c_str());
 }
 
 TEST_F(GlRendererTest, MissingFilesAreReportedByName) {

@@ -13,6 +13,7 @@
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 #include "tests/engine/render/RenderTestUtil.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
 namespace ah {
@@ -23,14 +24,7 @@ namespace fs = std::filesystem;
 // A content folder of its own, written file by file.
 class RenderContentTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("ah_render_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                        "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    Content::setRoot(dir_.string());
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { Content::setRoot(dir_.string()); }
   void write(const std::string& rel, const std::string& text) {
     fs::create_directories((dir_ / rel).parent_path());
     std::ofstream(dir_ / rel) << text;
@@ -41,8 +35,8 @@ class RenderContentTest : public ::testing::Test {
     ASSERT_TRUE(stbi_write_png((dir_ / rel).c_str(), width, height, 4, px.data(), width * 4));
   }
 
-  test::TestWorld w;  // made first so the folder set above wins
-  fs::path dir_;
+  test::TempDir dir_{"ah-render"};
+  test::TestWorld w;  // made before SetUp, so the folder set there wins
 };
 
 TEST_F(RenderContentTest, MaterialFileGivesShaderAndTypedProperties) {

@@ -1,6 +1,8 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "kits/imagefx/NoiseEffect.h"
 #include "tests/game/flow/FlowFixture.h"
 #include "tests/kits/common/KitTestSupport.h"
+#include "tests/support/UiLookup.h"
 
 namespace ah {
 namespace {
@@ -122,21 +125,27 @@ TEST(DemoScenes, EachLoadsCleanAndDoesItsPart) {
   }
 }
 
-TEST(DemoScenes, TheHubOnMainOpensTheFirstDemo) {
-  ScopedPrefs prefs(PreferenceStore::inMemory());
-  TestWorld w;
-  ASSERT_TRUE(w->loadBuildSettings());
-  ASSERT_TRUE(w->loadSceneNow("Main")) << w.lastError();
-  Screen::setSize(1280, 720);
-  UiSystem& ui = w->system<UiSystem>();
-  ui.setScreenSize(1280, 720);
-  w.frame();
-  // "scene 1" spans x 590..690, y 50..70 on a 1280-pixel screen.
-  ui.pointer(UiPointerEvent::down({640, 60}, 0));
-  ui.pointer(UiPointerEvent::up({640, 60}, 0));
-  w.frames(2);
-  EXPECT_EQ(w->activeScene().name, "demo_vhs");
-  EXPECT_EQ(w->activeScene().buildIndex, 1);
+// Each hub button on Main, pressed where the layout put it, opens its demo.
+TEST(DemoScenes, TheHubOnMainOpensEachDemo) {
+  for (int n = 1; n <= static_cast<int>(kDemos.size()); ++n) {
+    SCOPED_TRACE(n);
+    ScopedPrefs prefs(PreferenceStore::inMemory());
+    TestWorld w;
+    ASSERT_TRUE(w->loadBuildSettings());
+    ASSERT_TRUE(w->loadSceneNow("Main")) << w.lastError();
+    Screen::setSize(1280, 720);
+    UiSystem& ui = w->system<UiSystem>();
+    ui.setScreenSize(1280, 720);
+    w.frame();
+    const std::optional<Vec2> at =
+        test::uiCentre(w.world(), fmt::format("Canvas/DemoHub/Scene{}", n));
+    ASSERT_TRUE(at);
+    ui.pointer(UiPointerEvent::down(*at, 0));
+    ui.pointer(UiPointerEvent::up(*at, 0));
+    w.frames(2);
+    EXPECT_EQ(w->activeScene().name, kDemos[static_cast<size_t>(n - 1)]);
+    EXPECT_EQ(w->activeScene().buildIndex, n);
+  }
 }
 
 }  // namespace

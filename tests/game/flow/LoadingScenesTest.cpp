@@ -1,5 +1,6 @@
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/PreferenceStore.h"
@@ -13,6 +14,7 @@
 #include "kits/adsdk/LocalBannerInterstitialSdk.h"
 #include "tests/game/StubContent.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/UiLookup.h"
 
 namespace ah {
 namespace {
@@ -170,38 +172,54 @@ void click(UiSystem& ui, Vec2 at) {
   ui.pointer(UiPointerEvent::up(at, 0));
 }
 
+// The development widgets draw at fixed screen pixels (their rectangles are checked once, on an
+// 800-pixel screen); presses go where each button was drawn, and a press just beside or
+// below it loads nothing.
 TEST(DevelopmentButtons, MenuGoesToTheFirstSceneAndTheHubToItsDemos) {
   struct Case {
     const char* component;
-    Vec2 press;
-    int buildIndex;  // -1: nothing loads
+    const char* label;
+    UiRect drawn;
+    int buildIndex;
   };
-  // An 800-pixel screen: the hub's buttons span x 350..450.
   const Case cases[] = {
-      {"back_to_menu4", {40, 20}, 0},    {"back_to_menu4", {69, 29}, 0},
-      {"back_to_menu4", {75, 20}, -1},   {"scenes_control", {400, 60}, 1},
-      {"scenes_control", {351, 110}, 2}, {"scenes_control", {449, 160}, 3},
-      {"scenes_control", {400, 210}, 4}, {"scenes_control", {400, 260}, 5},
-      {"scenes_control", {460, 60}, -1}, {"scenes_control", {400, 85}, -1},
+      {"back_to_menu4", "MENU", {10, 10, 60, 20}, 0},
+      {"scenes_control", "scene 1", {350, 50, 100, 20}, 1},
+      {"scenes_control", "scene 2", {350, 100, 100, 20}, 2},
+      {"scenes_control", "scene 3", {350, 150, 100, 20}, 3},
+      {"scenes_control", "scene 4", {350, 200, 100, 20}, 4},
+      {"scenes_control", "scene 5", {350, 250, 100, 20}, 5},
   };
   const std::vector<std::string> build = {"Main", "mansion", "Menu", "parking", "club", "factory"};
   for (const Case& c : cases) {
-    LoadingWorld lw;
-    lw.w->setBuildSettings({build, {}});
-    Screen::setSize(800, 600);
-    UiSystem& ui = lw.w->system<UiSystem>();
-    ui.setScreenSize(800, 600);
-    lw.content.writeScene("demo",
-                          std::string(R"({"objects": [{"name": "dev", "components": [{"type": ")") +
-                              c.component + R"("}]}]})");
-    ASSERT_TRUE(lw.w->loadSceneNow("demo")) << lw.w.lastError();
-    lw.w.frame();
-    click(ui, c.press);
-    lw.w.frames(2);
-    const std::string expected =
-        c.buildIndex < 0 ? "demo" : build[static_cast<size_t>(c.buildIndex)];
-    EXPECT_EQ(lw.w->activeScene().name, expected)
-        << c.component << " at " << c.press.x << "," << c.press.y;
+    SCOPED_TRACE(c.label);
+    std::optional<UiRect> drawn;
+    // One press per world: the press at the centre first, then the misses.
+    enum class Press { Centre, Beside, Below };
+    for (Press press : {Press::Centre, Press::Beside, Press::Below}) {
+      LoadingWorld lw;
+      lw.w->setBuildSettings({build, {}});
+      Screen::setSize(800, 600);
+      UiSystem& ui = lw.w->system<UiSystem>();
+      ui.setScreenSize(800, 600);
+      lw.content.writeScene(
+          "demo", std::string(R"({"objects": [{"name": "dev", "components": [{"type": ")") +
+                      c.component + R"("}]}]})");
+      ASSERT_TRUE(lw.w->loadSceneNow("demo")) << lw.w.lastError();
+      lw.w.frame();
+      drawn = test::guiButtonRect(lw.w.world(), c.label);
+      ASSERT_TRUE(drawn);
+      const Vec2 centre = drawn->center();
+      const Vec2 at = press == Press::Centre   ? centre
+                      : press == Press::Beside ? Vec2(drawn->xMax() + 2, centre.y)
+                                               : Vec2(centre.x, drawn->yMax() + 5);
+      click(ui, at);
+      lw.w.frames(2);
+      const std::string expected =
+          press == Press::Centre ? build[static_cast<size_t>(c.buildIndex)] : "demo";
+      EXPECT_EQ(lw.w->activeScene().name, expected) << "pressed at " << at.x << "," << at.y;
+    }
+    EXPECT_EQ(*drawn, c.drawn);
   }
 }
 

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/PreferenceStore.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/ads/Music.h"
 #include "game/flow/LevelSlider.h"
@@ -155,6 +159,67 @@ TEST(MenuScenes, MainMenuPlaysAndCyclesItsMusic) {
   s.click("Play");
   EXPECT_EQ(prefs().getInt("ExitMenu"), 0);
   EXPECT_TRUE(s.w->sceneLoadPending());
+}
+
+bool overlaps(const UiRect& a, const UiRect& b) {
+  return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
+// Every button and text of the main menu, canvas or immediate-mode, stays on the screen, clear
+// of the others and of the banner's strip, at the reference size and on a narrower 4:3 screen
+// where the canvas scaler gives less width to share.
+TEST(MenuScenes, MainMenuKeepsItsButtonsAndTextsApart) {
+  struct Item {
+    std::string name;
+    UiRect rect;
+    const Transform* transform = nullptr;  // none for immediate-mode items
+  };
+  const int sizes[][2] = {{1280, 720}, {800, 600}};
+  for (const auto& size : sizes) {
+    const std::string where = std::to_string(size[0]) + "x" + std::to_string(size[1]);
+    Screen s("Main");
+    ::ah::Screen::setSize(size[0], size[1]);
+    s.ui->setScreenSize(size[0], size[1]);
+    // Long enough for the banner to come up.
+    s.w.runFor(1.5);
+    std::optional<UiRect> banner;
+    std::vector<Item> items;
+    for (const GuiDrawItem& g : s.ui->guiDrawList()) {
+      if (g.kind == GuiDrawItem::Kind::Box && g.text == "Advert") {
+        banner = g.rect;
+      } else {
+        items.push_back({"GUI \"" + g.text + "\"", g.rect});
+      }
+    }
+    ASSERT_TRUE(banner) << where << ": the banner is not up";
+    auto addCanvasItem = [&](const Component& c) {
+      items.push_back({c.gameObject().path(), c.gameObject().getComponent<RectTransform>()->rect(),
+                       &c.gameObject().transform()});
+    };
+    for (Button* b : s.w->findComponents<Button>()) addCanvasItem(*b);
+    for (Text* t : s.w->findComponents<Text>()) addCanvasItem(*t);
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(),
+                            [](const Item& i) { return i.name == "Canvas/DemoHub/Scene5"; }))
+        << where << ": the demo hub is not on the menu";
+
+    const UiRect screen(0, 0, static_cast<float>(size[0]), static_cast<float>(size[1]));
+    for (size_t i = 0; i < items.size(); ++i) {
+      const Item& a = items[i];
+      EXPECT_TRUE(a.rect.x >= screen.x && a.rect.y >= screen.y && a.rect.xMax() <= screen.xMax() &&
+                  a.rect.yMax() <= screen.yMax())
+          << where << ": " << a.name << " leaves the screen";
+      EXPECT_FALSE(overlaps(a.rect, *banner)) << where << ": " << a.name << " is under the banner";
+      for (size_t j = i + 1; j < items.size(); ++j) {
+        const Item& b = items[j];
+        // A button's own label sits inside it.
+        if (a.transform && b.transform &&
+            (a.transform->isChildOf(*b.transform) || b.transform->isChildOf(*a.transform))) {
+          continue;
+        }
+        EXPECT_FALSE(overlaps(a.rect, b.rect)) << where << ": " << a.name << " overlaps " << b.name;
+      }
+    }
+  }
 }
 
 // The way into the school: play on the main menu, the loading screen, the level after 6 s,

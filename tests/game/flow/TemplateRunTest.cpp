@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -11,6 +10,7 @@
 
 #include "engine/core/PreferenceStore.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/TempDir.h"
 
 namespace ah::test {
 namespace {
@@ -18,8 +18,7 @@ namespace {
 // The built game, headless, with a player's clicks scripted: from the main menu through the
 // template's map menu and a level-select strip into a template level.
 TEST(TemplateRun, MainMenuToAMapMenuLevelThroughTheLoader) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("ah_template_run_" + std::to_string(::getpid()));
+  const TempDir dir("ah-template-run");
   std::filesystem::create_directories(dir / "data");
   nlohmann::json events = nlohmann::json::array();
   auto click = [&](int frame, int x, int y) {
@@ -62,7 +61,6 @@ TEST(TemplateRun, MainMenuToAMapMenuLevelThroughTheLoader) {
   EXPECT_EQ(store.getInt("Map"), 0);
   EXPECT_EQ(store.getInt("Level"), 1);
   EXPECT_EQ(store.getInt("ExitMenu"), 0);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

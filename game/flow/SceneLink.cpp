@@ -1,0 +1,17 @@
+#include "game/flow/SceneLink.h"
+
+#include "engine/core/World.h"
+
+namespace ah {
+
+void SceneLink::reflect(TypeBuilder<SceneLink>& t) {
+  t.field("buildIndex", &SceneLink::buildIndex);
+  t.method("Open", &SceneLink::Open);
+}
+AH_REGISTER_COMPONENT(SceneLink);
+
+void SceneLink::Open() {
+  world().loadScene(buildIndex);
+}
+
+}  // namespace ah

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#include "engine/core/World.h"
+#include "engine/ui/UiRect.h"
+
+namespace ah {
+
+// Failed comparisons print the rectangle, not its bytes.
+inline void PrintTo(const UiRect& r, std::ostream* os) {
+  *os << "(" << r.x << ", " << r.y << ", " << r.width << " x " << r.height << ")";
+}
+
+namespace test {
+
+// Where the UI element `name` (an object name, or a "Root/Child" path when the name is not
+// unique) lands on the screen now, in pixels; nullopt when there is no such element. Tests press
+// buttons through this rather than at pixels, so a layout change moves the press with it.
+std::optional<UiRect> uiRect(World& world, std::string_view name);
+std::optional<Vec2> uiCentre(World& world, std::string_view name);
+
+// The rectangle of the immediate-mode button labelled `label` in the last drawn GUI frame.
+std::optional<UiRect> guiButtonRect(World& world, std::string_view label);
+
+}  // namespace test
+}  // namespace ah
