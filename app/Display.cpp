@@ -1,8 +1,6 @@
 #include "app/Display.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <vector>
 
@@ -30,20 +28,6 @@ void setScreenSize(World& world, int width, int height) {
   world.system<UiSystem>().setScreenSize(width, height);
   world.system<InputSystem>().setScreenSize(Vec2(static_cast<float>(width), static_cast<float>(height)));
 }
-// Mesa's DRI driver leaves a block reachable only from its own globals; when SDL unloads the
-// driver at exit the leak checker reports it. The game keeps its one window for the whole run,
-// so the driver simply stays loaded.
-void keepGlDriverLoaded() {
-  std::vector<std::string> drivers;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* out) {
-        const std::string name = info->dlpi_name ? info->dlpi_name : "";
-        if (name.find("_dri.so") != std::string::npos) static_cast<std::vector<std::string>*>(out)->push_back(name);
-        return 0;
-      },
-      &drivers);
-  for (const auto& d : drivers) dlopen(d.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
 }  // namespace
 
 Display::~Display() = default;
@@ -61,7 +45,6 @@ std::unique_ptr<Display> Display::open(World& world, const CommandLine& cl) {
     RenderSystem& render = world.system<RenderSystem>();
     w.msaaSamples = RenderSystem::qualityLevels()[static_cast<size_t>(render.qualityLevel())].antiAliasing;
     d->context_ = GlContext::createWindow(w, &error);
-    if (d->context_) keepGlDriverLoaded();
     if (!d->context_) Log::warningf("no window ({}): drawing offscreen instead", error);
   }
   if (!d->context_) {

@@ -6,8 +6,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "bench/BenchGl.h"
 #include "engine/render/Primitives.h"
-#include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/GlMesh.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/GlTexture.h"
@@ -18,16 +18,9 @@ using namespace ah;
 // A room's worth of lit boxes and spheres (a few materials, eight point lights and a
 // directional one) at 1280x720 headless; glFinish inside the loop so the time is the frame's.
 void BM_GlDraw(benchmark::State& state) {
-  HeadlessOptions options;
-  options.width = 1280;
-  options.height = 720;
-  std::string error;
-  auto context = GlContext::createHeadless(options, &error);
-  if (!context) {
-    state.SkipWithError(("no headless OpenGL: " + error).c_str());
-    return;
-  }
-  auto renderer = GlRenderer::create(*context, std::string(AH_BUILD_CONTENT) + "/shaders");
+  auto context = bench::headlessContext(state);
+  if (!context) return;
+  auto renderer = GlRenderer::create(*context, bench::shaderDir());
   if (!renderer) {
     state.SkipWithError("renderer shaders missing");
     return;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchGl.h"
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -18,7 +19,6 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
-#include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/GlRenderBackend.h"
 
 namespace {
@@ -42,18 +42,11 @@ void BM_RenderFrame(benchmark::State& state) {
   const std::string savedRoot = Content::root();
   Content::setRoot(AH_BUILD_CONTENT);
   Screen::setSize(1280, 720);
-  HeadlessOptions options;
-  options.width = 1280;
-  options.height = 720;
-  std::string error;
-  auto context = GlContext::createHeadless(options, &error);
-  if (!context) {
-    state.SkipWithError(("no headless OpenGL: " + error).c_str());
-    return;
-  }
+  auto context = bench::headlessContext(state);
+  if (!context) return;
   {
     World world;
-    auto backendOwned = GlRenderBackend::create(*context, std::string(AH_BUILD_CONTENT) + "/shaders");
+    auto backendOwned = GlRenderBackend::create(*context, bench::shaderDir());
     if (!backendOwned) {
       state.SkipWithError("renderer shaders missing");
       return;

@@ -387,10 +387,7 @@ std::shared_ptr<AnimationClip> AnimationClip::fromJson(const Json& j, std::strin
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::loadAsset(const std::string& name, std::string& error) {
-  return loadJsonAsset(cache(), "animations", name, "an animation clip", error,
-                       [](const Json& j, const std::string& n, const std::string& file, std::string& e) {
-                         return fromJson(j, n, file, e);
-                       });
+  return loadJsonAsset(cache(), "animations", name, "an animation clip", error, fromJson);
 }
 
 void AnimationClip::clearCache() {

@@ -283,10 +283,7 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const Json& j,
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::loadAsset(const std::string& name, std::string& error) {
-  return loadJsonAsset(cache(), "animators", name, "an animator controller", error,
-                       [](const Json& j, const std::string& n, const std::string& file, std::string& e) {
-                         return fromJson(j, n, file, e);
-                       });
+  return loadJsonAsset(cache(), "animators", name, "an animator controller", error, fromJson);
 }
 
 void AnimatorController::clearCache() {

@@ -22,6 +22,31 @@ AudioVoiceDesc sanitizeVoiceDesc(AudioVoiceDesc desc) {
   return desc;
 }
 
+template <typename Edit>
+void AudioBackend::editVoice(VoiceHandle voice, VoiceChange change, Edit edit) {
+  AudioVoiceDesc* desc = voiceDesc(voice);
+  if (!desc) return;
+  edit(*desc);
+  *desc = sanitizeVoiceDesc(std::move(*desc));
+  voiceChanged(voice, change);
+}
+
+void AudioBackend::setPosition(VoiceHandle voice, glm::vec3 position) {
+  editVoice(voice, VoiceChange::Mix, [&](AudioVoiceDesc& d) { d.position = position; });
+}
+
+void AudioBackend::setVolume(VoiceHandle voice, float volume) {
+  editVoice(voice, VoiceChange::Mix, [&](AudioVoiceDesc& d) { d.volume = volume; });
+}
+
+void AudioBackend::setPitch(VoiceHandle voice, float pitch) {
+  editVoice(voice, VoiceChange::Pitch, [&](AudioVoiceDesc& d) { d.pitch = pitch; });
+}
+
+void AudioBackend::setMute(VoiceHandle voice, bool mute) {
+  editVoice(voice, VoiceChange::Mix, [&](AudioVoiceDesc& d) { d.mute = mute; });
+}
+
 std::unique_ptr<AudioBackend> createAudioBackend(const AudioBackendOptions& options) {
   if (!options.recordOnly) {
     if (auto device = OpenAlAudioBackend::open(options)) return device;

@@ -64,10 +64,12 @@ class AudioBackend {
   virtual double playbackTime(VoiceHandle voice) const = 0;
   virtual size_t voiceCount() const = 0;
 
-  virtual void setPosition(VoiceHandle voice, glm::vec3 position) = 0;
-  virtual void setVolume(VoiceHandle voice, float volume) = 0;
-  virtual void setPitch(VoiceHandle voice, float pitch) = 0;
-  virtual void setMute(VoiceHandle voice, bool mute) = 0;
+  // Each edits the live voice's description, made safe again, then tells the backend what
+  // changed. A voice that no longer exists is left alone.
+  void setPosition(VoiceHandle voice, glm::vec3 position);
+  void setVolume(VoiceHandle voice, float volume);
+  void setPitch(VoiceHandle voice, float pitch);
+  void setMute(VoiceHandle voice, bool mute);
 
   virtual void setListenerPose(const AudioListenerPose& pose) = 0;
   // A disabled listener hears nothing; voices keep running so they end on time.
@@ -77,6 +79,18 @@ class AudioBackend {
 
   // Advances voices by dt seconds, retires those that ended and re-spatialises the rest.
   virtual void update(float dt) = 0;
+
+ protected:
+  // What a setter changed: the mix (gain and pan) or the playback rate.
+  enum class VoiceChange { Mix, Pitch };
+
+ private:
+  // The description a live voice plays by, or null for none.
+  virtual AudioVoiceDesc* voiceDesc(VoiceHandle voice) = 0;
+  // After a setter changed the description: carry the change to the output.
+  virtual void voiceChanged(VoiceHandle, VoiceChange) {}
+  template <typename Edit>
+  void editVoice(VoiceHandle voice, VoiceChange change, Edit edit);
 };
 
 struct AudioBackendOptions {

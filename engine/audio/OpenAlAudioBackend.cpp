@@ -391,41 +391,20 @@ size_t OpenAlAudioBackend::voiceCount() const {
   return state_->voices.size();
 }
 
-void OpenAlAudioBackend::setPosition(VoiceHandle handle, glm::vec3 position) {
-  State& s = *state_;
-  if (Voice* voice = s.find(handle)) {
-    s.makeCurrent();
-    voice->desc.position = position;
-    s.applyMix(*voice);
-  }
+AudioVoiceDesc* OpenAlAudioBackend::voiceDesc(VoiceHandle handle) {
+  Voice* voice = state_->find(handle);
+  return voice ? &voice->desc : nullptr;
 }
 
-void OpenAlAudioBackend::setVolume(VoiceHandle handle, float volume) {
+void OpenAlAudioBackend::voiceChanged(VoiceHandle handle, VoiceChange change) {
   State& s = *state_;
-  if (Voice* voice = s.find(handle)) {
-    s.makeCurrent();
-    voice->desc.volume = volume;
-    voice->desc = sanitizeVoiceDesc(std::move(voice->desc));
-    s.applyMix(*voice);
-  }
-}
-
-void OpenAlAudioBackend::setPitch(VoiceHandle handle, float pitch) {
-  State& s = *state_;
-  if (Voice* voice = s.find(handle)) {
-    s.makeCurrent();
-    voice->desc.pitch = pitch;
-    voice->desc = sanitizeVoiceDesc(std::move(voice->desc));
+  Voice* voice = s.find(handle);
+  if (!voice) return;
+  s.makeCurrent();
+  if (change == VoiceChange::Pitch) {
     s.applyPitch(*voice);
     s.check("changing pitch");
-  }
-}
-
-void OpenAlAudioBackend::setMute(VoiceHandle handle, bool mute) {
-  State& s = *state_;
-  if (Voice* voice = s.find(handle)) {
-    s.makeCurrent();
-    voice->desc.mute = mute;
+  } else {
     s.applyMix(*voice);
   }
 }

@@ -35,11 +35,6 @@ class OpenAlAudioBackend final : public AudioBackend {
   double playbackTime(VoiceHandle voice) const override;
   size_t voiceCount() const override;
 
-  void setPosition(VoiceHandle voice, glm::vec3 position) override;
-  void setVolume(VoiceHandle voice, float volume) override;
-  void setPitch(VoiceHandle voice, float pitch) override;
-  void setMute(VoiceHandle voice, bool mute) override;
-
   void setListenerPose(const AudioListenerPose& pose) override;
   void setListenerEnabled(bool enabled) override;
   void setMasterVolume(float volume) override;
@@ -59,6 +54,8 @@ class OpenAlAudioBackend final : public AudioBackend {
  private:
   struct State;
   explicit OpenAlAudioBackend(std::unique_ptr<State> state);
+  AudioVoiceDesc* voiceDesc(VoiceHandle voice) override;
+  void voiceChanged(VoiceHandle voice, VoiceChange change) override;
   std::unique_ptr<State> state_;
 };
 

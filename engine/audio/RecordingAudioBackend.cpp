@@ -85,26 +85,9 @@ double RecordingAudioBackend::playbackTime(VoiceHandle handle) const {
   return voice ? voice->playhead : 0.0;
 }
 
-void RecordingAudioBackend::setPosition(VoiceHandle handle, glm::vec3 position) {
-  if (RecordedVoice* voice = find(handle)) voice->desc.position = position;
-}
-
-void RecordingAudioBackend::setVolume(VoiceHandle handle, float volume) {
-  if (RecordedVoice* voice = find(handle)) {
-    voice->desc.volume = volume;
-    voice->desc = sanitizeVoiceDesc(std::move(voice->desc));
-  }
-}
-
-void RecordingAudioBackend::setPitch(VoiceHandle handle, float pitch) {
-  if (RecordedVoice* voice = find(handle)) {
-    voice->desc.pitch = pitch;
-    voice->desc = sanitizeVoiceDesc(std::move(voice->desc));
-  }
-}
-
-void RecordingAudioBackend::setMute(VoiceHandle handle, bool mute) {
-  if (RecordedVoice* voice = find(handle)) voice->desc.mute = mute;
+AudioVoiceDesc* RecordingAudioBackend::voiceDesc(VoiceHandle handle) {
+  RecordedVoice* voice = find(handle);
+  return voice ? &voice->desc : nullptr;
 }
 
 void RecordingAudioBackend::setListenerPose(const AudioListenerPose& pose) {

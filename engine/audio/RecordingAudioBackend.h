@@ -62,11 +62,6 @@ class RecordingAudioBackend final : public AudioBackend {
   double playbackTime(VoiceHandle voice) const override;
   size_t voiceCount() const override { return voices_.size(); }
 
-  void setPosition(VoiceHandle voice, glm::vec3 position) override;
-  void setVolume(VoiceHandle voice, float volume) override;
-  void setPitch(VoiceHandle voice, float pitch) override;
-  void setMute(VoiceHandle voice, bool mute) override;
-
   void setListenerPose(const AudioListenerPose& pose) override;
   void setListenerEnabled(bool enabled) override { listenerEnabled_ = enabled; }
   void setMasterVolume(float volume) override;
@@ -93,6 +88,7 @@ class RecordingAudioBackend final : public AudioBackend {
   static constexpr size_t kMaxJournalEntries = 100000;
 
  private:
+  AudioVoiceDesc* voiceDesc(VoiceHandle voice) override;
   RecordedVoice* find(VoiceHandle handle);
   const RecordedVoice* find(VoiceHandle handle) const;
   SpatialMix mixOf(const RecordedVoice& voice) const;

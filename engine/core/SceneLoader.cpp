@@ -357,6 +357,16 @@ std::string joinErrors(const std::vector<std::string>& errors) {
   return out;
 }
 
+// Resolves the references between what was built. On an error, or when the build came to
+// nothing, the staged objects are thrown away and the errors go to `error`.
+bool finishStaging(World& world, LoadContext& ctx, bool built, std::string& error) {
+  if (!ctx.failed()) ctx.resolveAll();
+  if (!ctx.failed() && built) return true;
+  world.discardStaged(ctx.roots);
+  error = joinErrors(ctx.errors());
+  return false;
+}
+
 Json writeEntry(const GameObject& o, SerialContext& ctx) {
   Json e;
   e["name"] = o.name();
@@ -428,12 +438,7 @@ bool SceneLoader::stageScene(const nlohmann::json& scene, const std::string& fil
       settings = *s;
     }
   }
-  if (!ctx.failed()) ctx.resolveAll();
-  if (ctx.failed()) {
-    world_.discardStaged(ctx.roots);
-    error_ = joinErrors(ctx.errors());
-    return false;
-  }
+  if (!finishStaging(world_, ctx, true, error_)) return false;
   roots = ctx.roots;
   return true;
 }
@@ -451,12 +456,7 @@ GameObject* SceneLoader::copy(const GameObject& original, Transform* parent, con
     if (position) o->transform().setPosition(*position);
     if (rotation) o->transform().setRotation(*rotation);
   }
-  if (!ctx.failed()) ctx.resolveAll();
-  if (ctx.failed() || !o) {
-    world_.discardStaged(ctx.roots);
-    error_ = joinErrors(ctx.errors());
-    return nullptr;
-  }
+  if (!finishStaging(world_, ctx, o != nullptr, error_)) return nullptr;
   world_.commitStaged(ctx.roots);
   return o;
 }
@@ -470,12 +470,7 @@ GameObject* SceneLoader::instantiatePrefab(std::string_view name, Transform* par
     ctx.roots.push_back(o);
     o->setName(std::string(name) + "(Clone)");
   }
-  if (!ctx.failed()) ctx.resolveAll();
-  if (ctx.failed() || !o) {
-    world_.discardStaged(ctx.roots);
-    error_ = joinErrors(ctx.errors());
-    return nullptr;
-  }
+  if (!finishStaging(world_, ctx, o != nullptr, error_)) return nullptr;
   world_.commitStaged(ctx.roots);
   return o;
 }

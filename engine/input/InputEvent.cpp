@@ -10,11 +10,45 @@ namespace {
 
 using Type = InputEvent::Type;
 
-constexpr std::array<std::string_view, 15> kTypeNames = {
-    "keyDown",     "keyUp",       "mouseMove",  "mouseDown",        "mouseUp",
-    "mouseWheel",  "touchBegan",  "touchMoved", "touchEnded",       "touchCancelled",
-    "gamepadAxis", "gamepadDown", "gamepadUp",  "gamepadConnected", "gamepadDisconnected",
+// The members an event kind carries in its JSON form. One table of them per kind drives both
+// the writer and the reader, so the two cannot drift apart.
+enum class Field : unsigned char {
+  None,
+  Key,          // "key"
+  MouseButton,  // "button": 0, 1 or 2
+  TouchId,      // "id"
+  Position,     // "x", "y"
+  Step,         // "dx", "dy", both optional; with neither the step comes from the last position
+  Scroll,       // "dx", "dy", each defaulting to 0
+  Axis,         // "axis"
+  Value,        // "value"
+  PadButton,    // "button": a gamepad button name
 };
+
+struct Kind {
+  std::string_view name;
+  std::array<Field, 2> fields;
+};
+
+// In the order of InputEvent::Type.
+constexpr std::array<Kind, 15> kKinds = {{
+    {"keyDown", {Field::Key}},
+    {"keyUp", {Field::Key}},
+    {"mouseMove", {Field::Position, Field::Step}},
+    {"mouseDown", {Field::MouseButton}},
+    {"mouseUp", {Field::MouseButton}},
+    {"mouseWheel", {Field::Scroll}},
+    {"touchBegan", {Field::TouchId, Field::Position}},
+    {"touchMoved", {Field::TouchId, Field::Position}},
+    {"touchEnded", {Field::TouchId, Field::Position}},
+    {"touchCancelled", {Field::TouchId, Field::Position}},
+    {"gamepadAxis", {Field::Axis, Field::Value}},
+    {"gamepadDown", {Field::PadButton}},
+    {"gamepadUp", {Field::PadButton}},
+    {"gamepadConnected", {}},
+    {"gamepadDisconnected", {}},
+}};
+static_assert(kKinds.size() == static_cast<size_t>(Type::GamepadDisconnected) + 1);
 
 // Reads a number member; `required` ones report their absence.
 bool number(const nlohmann::json& j, const char* name, float& out, bool required,
@@ -46,115 +80,132 @@ bool string(const nlohmann::json& j, const char* name, std::string& out, std::st
   return true;
 }
 
-}  // namespace
-
-InputEvent InputEvent::keyDown(Key k) {
-  InputEvent e;
-  e.type = Type::KeyDown;
-  e.key = k;
-  return e;
+// Reads a string member and looks it up by name: keys, gamepad axes and buttons.
+template <typename T, typename FromName>
+bool named(const nlohmann::json& j, const char* member, const char* what, FromName fromName, T& out,
+           std::string& error) {
+  std::string name;
+  if (!string(j, member, name, error)) return false;
+  std::optional<T> found = fromName(name);
+  if (!found) {
+    error = fmt::format("{}: unknown {} \"{}\"", member, what, name);
+    return false;
+  }
+  out = *found;
+  return true;
 }
 
-InputEvent InputEvent::keyUp(Key k) {
-  InputEvent e = keyDown(k);
-  e.type = Type::KeyUp;
-  return e;
+bool pair(const nlohmann::json& j, const char* x, const char* y, Vec2& out, bool required,
+          std::string& error) {
+  return number(j, x, out.x, required, error) && number(j, y, out.y, required, error);
 }
 
-InputEvent InputEvent::mouseMove(Vec2 position, Vec2 delta) {
-  InputEvent e;
-  e.type = Type::MouseMove;
-  e.position = position;
-  e.delta = delta;
-  return e;
-}
-
-InputEvent InputEvent::mouseDown(int button) {
-  InputEvent e;
-  e.type = Type::MouseDown;
-  e.button = button;
-  return e;
-}
-
-InputEvent InputEvent::mouseUp(int button) {
-  InputEvent e = mouseDown(button);
-  e.type = Type::MouseUp;
-  return e;
-}
-
-InputEvent InputEvent::mouseWheel(Vec2 scroll) {
-  InputEvent e;
-  e.type = Type::MouseWheel;
-  e.delta = scroll;
-  return e;
-}
-
-InputEvent InputEvent::touch(Type phase, int64_t id, Vec2 position) {
-  InputEvent e;
-  e.type = phase;
-  e.touchId = id;
-  e.position = position;
-  return e;
-}
-
-InputEvent InputEvent::gamepadAxis(GamepadAxis a, float v) {
-  InputEvent e;
-  e.type = Type::GamepadAxis;
-  e.axis = a;
-  e.value = v;
-  return e;
-}
-
-InputEvent InputEvent::gamepadDown(GamepadButton b) {
-  InputEvent e;
-  e.type = Type::GamepadDown;
-  e.padButton = b;
-  return e;
-}
-
-InputEvent InputEvent::gamepadUp(GamepadButton b) {
-  InputEvent e = gamepadDown(b);
-  e.type = Type::GamepadUp;
-  return e;
-}
-
-nlohmann::json inputEventToJson(const InputEvent& e) {
-  nlohmann::json j;
-  j["type"] = kTypeNames[static_cast<size_t>(e.type)];
-  switch (e.type) {
-    case Type::KeyDown:
-    case Type::KeyUp: j["key"] = keyName(e.key); break;
-    case Type::MouseMove:
+void writeField(Field f, const InputEvent& e, nlohmann::json& j) {
+  switch (f) {
+    case Field::None: break;
+    case Field::Key: j["key"] = keyName(e.key); break;
+    case Field::MouseButton: j["button"] = e.button; break;
+    case Field::TouchId: j["id"] = e.touchId; break;
+    case Field::Position:
       j["x"] = e.position.x;
       j["y"] = e.position.y;
-      if (e.hasDelta) {
-        j["dx"] = e.delta.x;
-        j["dy"] = e.delta.y;
-      }
       break;
-    case Type::MouseDown:
-    case Type::MouseUp: j["button"] = e.button; break;
-    case Type::MouseWheel:
+    case Field::Step:
+      if (!e.hasDelta) break;
+      [[fallthrough]];
+    case Field::Scroll:
       j["dx"] = e.delta.x;
       j["dy"] = e.delta.y;
       break;
-    case Type::TouchBegan:
-    case Type::TouchMoved:
-    case Type::TouchEnded:
-    case Type::TouchCancelled:
-      j["id"] = e.touchId;
-      j["x"] = e.position.x;
-      j["y"] = e.position.y;
-      break;
-    case Type::GamepadAxis:
-      j["axis"] = gamepadAxisName(e.axis);
-      j["value"] = e.value;
-      break;
-    case Type::GamepadDown:
-    case Type::GamepadUp: j["button"] = gamepadButtonName(e.padButton); break;
-    case Type::GamepadConnected:
-    case Type::GamepadDisconnected: break;
+    case Field::Axis: j["axis"] = gamepadAxisName(e.axis); break;
+    case Field::Value: j["value"] = e.value; break;
+    case Field::PadButton: j["button"] = gamepadButtonName(e.padButton); break;
   }
+}
+
+bool readField(Field f, const nlohmann::json& j, InputEvent& e, std::string& error) {
+  switch (f) {
+    case Field::None: return true;
+    case Field::Key: return named(j, "key", "key", keyFromName, e.key, error);
+    case Field::MouseButton: {
+      float b = 0;
+      if (!number(j, "button", b, true, error)) return false;
+      if (b != 0 && b != 1 && b != 2) {
+        error = fmt::format("button: mouse buttons are 0, 1 and 2, not {}", b);
+        return false;
+      }
+      e.button = static_cast<int>(b);
+      return true;
+    }
+    case Field::TouchId: {
+      auto id = j.find("id");
+      if (id == j.end() || !id->is_number_integer()) {
+        error = "id: expected an integer touch id";
+        return false;
+      }
+      e.touchId = id->get<int64_t>();
+      return true;
+    }
+    case Field::Position: return pair(j, "x", "y", e.position, true, error);
+    case Field::Step:
+      e.hasDelta = j.contains("dx") || j.contains("dy");
+      return !e.hasDelta || pair(j, "dx", "dy", e.delta, false, error);
+    case Field::Scroll: return pair(j, "dx", "dy", e.delta, false, error);
+    case Field::Axis: return named(j, "axis", "gamepad axis", gamepadAxisFromName, e.axis, error);
+    case Field::Value: return number(j, "value", e.value, true, error);
+    case Field::PadButton:
+      return named(j, "button", "gamepad button", gamepadButtonFromName, e.padButton, error);
+  }
+  return true;
+}
+
+}  // namespace
+
+InputEvent InputEvent::keyDown(Key k) {
+  return {.type = Type::KeyDown, .key = k};
+}
+
+InputEvent InputEvent::keyUp(Key k) {
+  return {.type = Type::KeyUp, .key = k};
+}
+
+InputEvent InputEvent::mouseMove(Vec2 position, Vec2 delta) {
+  return {.type = Type::MouseMove, .position = position, .delta = delta};
+}
+
+InputEvent InputEvent::mouseDown(int button) {
+  return {.type = Type::MouseDown, .button = button};
+}
+
+InputEvent InputEvent::mouseUp(int button) {
+  return {.type = Type::MouseUp, .button = button};
+}
+
+InputEvent InputEvent::mouseWheel(Vec2 scroll) {
+  return {.type = Type::MouseWheel, .delta = scroll};
+}
+
+InputEvent InputEvent::touch(Type phase, int64_t id, Vec2 position) {
+  return {.type = phase, .touchId = id, .position = position};
+}
+
+InputEvent InputEvent::gamepadAxis(GamepadAxis a, float v) {
+  return {.type = Type::GamepadAxis, .axis = a, .value = v};
+}
+
+InputEvent InputEvent::gamepadDown(GamepadButton b) {
+  return {.type = Type::GamepadDown, .padButton = b};
+}
+
+InputEvent InputEvent::gamepadUp(GamepadButton b) {
+  return {.type = Type::GamepadUp, .padButton = b};
+}
+
+nlohmann::json inputEventToJson(const InputEvent& e) {
+  const Kind& kind = kKinds[static_cast<size_t>(e.type)];
+  nlohmann::json j;
+  j["type"] = kind.name;
+  for (Field f : kind.fields) writeField(f, e, j);
   return j;
 }
 
@@ -165,97 +216,16 @@ std::optional<InputEvent> inputEventFromJson(const nlohmann::json& j, std::strin
   }
   std::string typeName;
   if (!string(j, "type", typeName, error)) return std::nullopt;
-  InputEvent e;
-  bool known = false;
-  for (size_t i = 0; i < kTypeNames.size(); ++i) {
-    if (kTypeNames[i] == typeName) {
-      e.type = static_cast<Type>(i);
-      known = true;
+  for (size_t i = 0; i < kKinds.size(); ++i) {
+    if (kKinds[i].name != typeName) continue;
+    InputEvent e{.type = static_cast<Type>(i)};
+    for (Field f : kKinds[i].fields) {
+      if (!readField(f, j, e, error)) return std::nullopt;
     }
+    return e;
   }
-  if (!known) {
-    error = fmt::format("type: unknown event type \"{}\"", typeName);
-    return std::nullopt;
-  }
-  std::string name;
-  switch (e.type) {
-    case Type::KeyDown:
-    case Type::KeyUp: {
-      if (!string(j, "key", name, error)) return std::nullopt;
-      auto k = keyFromName(name);
-      if (!k) {
-        error = fmt::format("key: unknown key \"{}\"", name);
-        return std::nullopt;
-      }
-      e.key = *k;
-      break;
-    }
-    case Type::MouseMove: {
-      if (!number(j, "x", e.position.x, true, error) || !number(j, "y", e.position.y, true, error))
-        return std::nullopt;
-      // Without dx/dy the input system takes the step from the last position.
-      e.hasDelta = j.contains("dx") || j.contains("dy");
-      if (e.hasDelta) {
-        if (!number(j, "dx", e.delta.x, false, error) || !number(j, "dy", e.delta.y, false, error))
-          return std::nullopt;
-      }
-      break;
-    }
-    case Type::MouseDown:
-    case Type::MouseUp: {
-      float b = 0;
-      if (!number(j, "button", b, true, error)) return std::nullopt;
-      if (b != 0 && b != 1 && b != 2) {
-        error = fmt::format("button: mouse buttons are 0, 1 and 2, not {}", b);
-        return std::nullopt;
-      }
-      e.button = static_cast<int>(b);
-      break;
-    }
-    case Type::MouseWheel:
-      if (!number(j, "dx", e.delta.x, false, error) || !number(j, "dy", e.delta.y, false, error))
-        return std::nullopt;
-      break;
-    case Type::TouchBegan:
-    case Type::TouchMoved:
-    case Type::TouchEnded:
-    case Type::TouchCancelled: {
-      auto id = j.find("id");
-      if (id == j.end() || !id->is_number_integer()) {
-        error = "id: expected an integer touch id";
-        return std::nullopt;
-      }
-      e.touchId = id->get<int64_t>();
-      if (!number(j, "x", e.position.x, true, error) || !number(j, "y", e.position.y, true, error))
-        return std::nullopt;
-      break;
-    }
-    case Type::GamepadAxis: {
-      if (!string(j, "axis", name, error)) return std::nullopt;
-      auto a = gamepadAxisFromName(name);
-      if (!a) {
-        error = fmt::format("axis: unknown gamepad axis \"{}\"", name);
-        return std::nullopt;
-      }
-      e.axis = *a;
-      if (!number(j, "value", e.value, true, error)) return std::nullopt;
-      break;
-    }
-    case Type::GamepadDown:
-    case Type::GamepadUp: {
-      if (!string(j, "button", name, error)) return std::nullopt;
-      auto b = gamepadButtonFromName(name);
-      if (!b) {
-        error = fmt::format("button: unknown gamepad button \"{}\"", name);
-        return std::nullopt;
-      }
-      e.padButton = *b;
-      break;
-    }
-    case Type::GamepadConnected:
-    case Type::GamepadDisconnected: break;
-  }
-  return e;
+  error = fmt::format("type: unknown event type \"{}\"", typeName);
+  return std::nullopt;
 }
 
 }  // namespace ah

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -54,6 +55,10 @@ struct ViewParams {
   glm::vec3 position() const;
   glm::vec3 forward() const;
   glm::mat4 viewProjection() const { return projection * view; }
+  // The viewport on a target of `size` pixels: all of it when none is set.
+  glm::ivec4 viewportIn(glm::ivec2 size) const {
+    return viewport.z > 0 && viewport.w > 0 ? viewport : glm::ivec4(0, 0, size.x, size.y);
+  }
 
   // Left-handed helpers: the camera looks along +Z of its own frame, depth maps to -1..1.
   static glm::mat4 perspective(float fovYDegrees, float aspect, float nearPlane, float farPlane);

@@ -17,6 +17,7 @@ namespace ah {
 class Font;
 class GlContext;
 class GlRenderTarget;
+class GlSpriteBuffer;
 class GlTexture;
 class ShaderProgram;
 
@@ -54,8 +55,7 @@ class GlTextRenderer {
   const ShaderProgram* shader_ = nullptr;
   std::unique_ptr<ShaderProgram> ownedShader_;
   std::map<uint64_t, std::vector<PageTexture>> pages_;
-  unsigned vao_ = 0, vbo_ = 0, ebo_ = 0;
-  size_t quadCapacity_ = 0;
+  std::unique_ptr<GlSpriteBuffer> quads_;
   int drawCalls_ = 0;
 };
 

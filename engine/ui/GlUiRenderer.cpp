@@ -13,7 +13,7 @@
 #include "engine/render/Texture.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/GlRenderBackend.h"
-#include "engine/render/gl/GlRenderTarget.h"
+#include "engine/render/gl/GlSpriteBuffer.h"
 #include "engine/render/gl/GlTexture.h"
 #include "engine/render/gl/ShaderProgram.h"
 #include "engine/ui/Font.h"
@@ -25,8 +25,6 @@
 namespace ah {
 
 namespace {
-
-uint8_t unorm8(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 int pixelSize(float fontSize) { return std::max(1, static_cast<int>(std::lround(fontSize))); }
 
@@ -64,8 +62,7 @@ GlUiRenderer::~GlUiRenderer() {
   // The backend may already be gone with the render system; the context outlives the world.
   if (!context_) return;
   context_->makeCurrent();
-  if (vao_) glDeleteVertexArrays(1, &vao_);
-  if (vbo_) glDeleteBuffers(1, &vbo_);
+  shapes_.reset();
 }
 
 bool GlUiRenderer::install(World& world, std::unique_ptr<GlRenderBackend> backend) {
@@ -84,20 +81,7 @@ bool GlUiRenderer::attach(GlRenderBackend& backend) {
     Log::errorf("UI: the interface shaders in '{}' are missing or broken", backend.shaderDir());
     return false;
   }
-  if (!vao_) {
-    glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vbo_);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, colour)));
-    glBindVertexArray(0);
-  }
+  if (!shapes_) shapes_ = std::make_unique<GlSpriteBuffer>();
   if (!font_) {
     std::unique_ptr<Font> f = Font::loadDefault();
     font_ = std::move(f);
@@ -131,11 +115,7 @@ void GlUiRenderer::setShapeState() const {
 
 void GlUiRenderer::flush(const glm::mat4& matrix, const GlTexture* texture) {
   if (vertices_.empty()) return;
-  if (target_) {
-    target_->bindForDrawing();
-  } else {
-    backend_->context().bindMainTarget();
-  }
+  backend_->context().bindTarget(target_);
   if (view_ && view_->viewport.z > 0 && view_->viewport.w > 0) {
     glViewport(view_->viewport.x, view_->viewport.y, view_->viewport.z, view_->viewport.w);
   }
@@ -143,12 +123,7 @@ void GlUiRenderer::flush(const glm::mat4& matrix, const GlTexture* texture) {
   shader_->use();
   shader_->set("uMatrix", matrix);
   shader_->bindTexture("_MainTex", texture ? texture->id() : backend_->renderer().whiteTexture().id());
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-               GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
-  glBindVertexArray(0);
+  shapes_->drawTriangles(vertices_);
   glDepthMask(GL_TRUE);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
@@ -160,7 +135,7 @@ void GlUiRenderer::flush(const glm::mat4& matrix, const GlTexture* texture) {
 void GlUiRenderer::addRect(const UiRect& r, const Color& colour) {
   const uint8_t c[4] = {unorm8(colour.r), unorm8(colour.g), unorm8(colour.b), unorm8(colour.a)};
   // Texture v = 0 is the picture's bottom row, the rectangle's bottom edge.
-  const Vertex corners[4] = {{{r.x, r.y, 0}, {0, 1}, {c[0], c[1], c[2], c[3]}},
+  const SpriteVertex corners[4] = {{{r.x, r.y, 0}, {0, 1}, {c[0], c[1], c[2], c[3]}},
                              {{r.xMax(), r.y, 0}, {1, 1}, {c[0], c[1], c[2], c[3]}},
                              {{r.xMax(), r.yMax(), 0}, {1, 0}, {c[0], c[1], c[2], c[3]}},
                              {{r.x, r.yMax(), 0}, {0, 0}, {c[0], c[1], c[2], c[3]}}};
@@ -227,7 +202,7 @@ void GlUiRenderer::drawItem(const UiDrawItem& item, const glm::mat4& matrix, boo
     auto vertex = [&](Vec2 p) {
       const float u = r.width > 0 ? (p.x - r.x) / r.width : 0.0f;
       const float v = r.height > 0 ? 1.0f - (p.y - r.y) / r.height : 0.0f;
-      return Vertex{{p.x, p.y, 0}, {u, v}, {c[0], c[1], c[2], c[3]}};
+      return SpriteVertex{{p.x, p.y, 0}, {u, v}, {c[0], c[1], c[2], c[3]}};
     };
     for (size_t i = 1; i + 1 < item.polygon.size(); ++i) {
       vertices_.push_back(vertex(item.polygon[0]));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/render/gl/GlSpriteBuffer.h"
 #include "engine/ui/TextMeasurer.h"
 #include "engine/ui/UiDrawItem.h"
 
@@ -55,12 +56,6 @@ class GlUiRenderer final : public System {
   int drawCalls() const { return drawCalls_; }
 
  private:
-  struct Vertex {
-    float position[3];
-    float uv[2];
-    uint8_t colour[4];
-  };
-
   bool attach(GlRenderBackend& backend);
   void drawWorld(const CameraCommands& camera, const ViewParams& view, GlRenderTarget* target);
   void drawItem(const UiDrawItem& item, const glm::mat4& matrix, bool world);
@@ -80,8 +75,8 @@ class GlUiRenderer final : public System {
   std::unique_ptr<GlTextRenderer> text_;
   std::unique_ptr<ShaderProgram> shader_;
   std::map<std::string, std::unique_ptr<GlTexture>, std::less<>> images_;
-  std::vector<Vertex> vertices_;
-  unsigned vao_ = 0, vbo_ = 0;
+  std::vector<SpriteVertex> vertices_;
+  std::unique_ptr<GlSpriteBuffer> shapes_;
   int drawCalls_ = 0;
   // Set while drawing inside a camera's scene.
   const ViewParams* view_ = nullptr;

@@ -1,7 +1,6 @@
 #include "engine/ui/OverlayText.h"
 
 #include "engine/core/World.h"
-#include "engine/ui/UiTextLayout.h"
 #include "engine/ui/UiSystem.h"
 
 namespace ah {
@@ -12,17 +11,8 @@ Vec2 OverlayText::screenPoint(Vec2 screen) const {
 }
 
 UiDrawItem OverlayText::drawItem(Vec2 screen, const TextMeasurer& measurer) const {
-  UiDrawItem item;
-  item.kind = UiDrawItem::Kind::Text;
-  item.source = this;
-  item.color = color;
-  item.font = font;
-  item.fontSize = static_cast<float>(fontSize);
-  item.alignment = anchor;
-  const Vec2 at = screenPoint(screen);
-  const UiTextStyle style{font, item.fontSize, color, anchor, richText, false};
-  item.text = UiTextLayout::layoutAt(text, style, at, anchor, alignment, measurer, item.rect);
-  return item;
+  const UiTextStyle style{font, static_cast<float>(fontSize), color, anchor, richText, false};
+  return UiDrawItem::textAt(this, text, style, screenPoint(screen), alignment, measurer);
 }
 
 void OverlayText::onEnable() { world().system<UiSystem>().addOverlay(*this); }

@@ -1,21 +1,13 @@
 #include "engine/ui/Text3D.h"
 
 #include "engine/core/World.h"
-#include "engine/ui/TextMeasurer.h"
 #include "engine/ui/UiSystem.h"
 
 namespace ah {
 
 UiDrawItem Text3D::drawItem(const TextMeasurer& measurer) const {
-  UiDrawItem item;
-  item.kind = UiDrawItem::Kind::Text;
-  item.source = this;
-  item.color = color;
-  item.font = font;
-  item.fontSize = static_cast<float>(fontSize);
-  item.alignment = anchor;
-  const UiTextStyle style{font, item.fontSize, color, anchor, richText, false};
-  item.text = UiTextLayout::layoutAt(text, style, {0, 0}, anchor, alignment, measurer, item.rect);
+  const UiTextStyle style{font, static_cast<float>(fontSize), color, anchor, richText, false};
+  UiDrawItem item = UiDrawItem::textAt(this, text, style, {0, 0}, alignment, measurer);
   item.worldSpace = true;
   const float lineHeight = item.text.lineHeight > 0 ? item.text.lineHeight : 1.0f;
   const float unit = size / lineHeight;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -11,6 +12,7 @@
 namespace ah {
 
 class Component;
+class TextMeasurer;
 
 // One thing the renderer draws for the UI, in draw order (later on top).
 struct UiDrawItem {
@@ -35,6 +37,10 @@ struct UiDrawItem {
   bool worldSpace = false;
   Mat4 worldMatrix{1.0f};
   int sortingOrder = 0;
+
+  // Unwrapped text hung from `at` by the style's anchor, as free-standing text draws it.
+  static UiDrawItem textAt(const Component* source, std::string_view text, const UiTextStyle& style, Vec2 at,
+                           TextAlignment alignment, const TextMeasurer& measurer);
 };
 
 }  // namespace ah

@@ -26,9 +26,7 @@ Sound gunshot() {
   addModes(s, 0.22f, {{2500, 0.01f, 0.3f}, {4400, 0.008f, 0.2f}}, 0.3f, rng);
   addModes(s, 0.27f, {{1900, 0.012f, 0.3f}, {3600, 0.01f, 0.2f}}, 0.3f, rng);
   Reverb(1.5f, 0.4f, 0.86f).apply(s, 0.4f);
-  s.removeDc();
-  s.fadeOut(0.3f);
-  s.normalize(0.89f);
+  s.finish(0.3f, 0.89f);
   return s;
 }
 
@@ -41,9 +39,7 @@ Sound bulletImpact() {
   // Plaster and chips falling.
   addCrackle(s, 0.02f, 0.3f, 150.0f, 2600.0f, 1.2f, 0.35f, rng, 0.002f);
   Reverb(0.8f, 0.4f, 0.75f).apply(s, 0.2f);
-  s.removeDc();
-  s.fadeOut(0.1f);
-  s.normalize(0.85f);
+  s.finish(0.1f, 0.85f);
   return s;
 }
 
@@ -69,9 +65,7 @@ Sound explosion() {
                   rng.range(0.03f, 0.1f), rng);
   }
   Reverb(1.8f, 0.45f, 0.86f).apply(s, 0.3f);
-  s.removeDc();
-  s.fadeOut(0.5f);
-  s.normalize(0.89f);
+  s.finish(0.5f, 0.89f);
   return s;
 }
 

@@ -36,9 +36,7 @@ Sound thunder() {
   }
   for (float& v : s.samples()) v = softClip(v * 1.5f);
   Reverb(2.0f, 0.5f, 0.88f).apply(s, 0.35f);
-  s.removeDc();
-  s.fadeOut(1.2f);
-  s.normalize(0.89f);
+  s.finish(1.2f, 0.89f);
   return s;
 }
 

@@ -52,9 +52,7 @@ Sound monsterRoar() {
   for (size_t n = 0; n < s.size(); ++n)
     s[n] += throat.process(rng.bipolar()) * amp(Sound::timeOf(n)) * 0.5f;
   Reverb(1.4f, 0.45f, 0.84f).apply(s, 0.35f);
-  s.removeDc();
-  s.fadeOut(0.1f);
-  s.normalize(0.89f);
+  s.finish(0.1f, 0.89f);
   return s;
 }
 
@@ -84,9 +82,7 @@ Sound shriek() {
   for (size_t n = 0; n < s.size(); ++n)
     s[n] += hiss.process(rng.bipolar()) * amp(Sound::timeOf(n)) * 0.35f;
   Reverb(1.2f, 0.35f, 0.82f).apply(s, 0.3f);
-  s.removeDc();
-  s.fadeOut(0.1f);
-  s.normalize(0.89f);
+  s.finish(0.1f, 0.89f);
   return s;
 }
 
@@ -162,9 +158,7 @@ Sound pain(bool big) {
             [](float t) { return attackDecay(t, 0.02f, 0.1f); });
   }
   Reverb(0.6f, 0.5f, 0.7f).apply(s, 0.12f);
-  s.removeDc();
-  s.fadeOut(0.05f);
-  s.normalize(0.89f);
+  s.finish(0.05f, 0.89f);
   return s;
 }
 
@@ -211,9 +205,7 @@ Sound kidLaugh() {
             [len](float t) { return std::sin(std::min(t / len, 1.0f) * kPi) * 0.8f; });
   }
   Reverb(1.3f, 0.3f, 0.85f).apply(s, 0.35f);
-  s.removeDc();
-  s.fadeOut(0.2f);
-  s.normalize(0.85f);
+  s.finish(0.2f, 0.85f);
   return s;
 }
 
@@ -275,9 +267,7 @@ Sound voiceMurmur() {
                     Biquad::bandpass(rng.range(1200, 3000), 1.0f), 0.2f, rng);
   }
   Reverb(0.6f, 0.5f, 0.7f).apply(s, 0.1f);
-  s.removeDc();
-  s.fadeOut(0.1f);
-  s.normalize(0.85f);
+  s.finish(0.1f, 0.85f);
   return s;
 }
 

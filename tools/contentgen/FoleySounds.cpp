@@ -94,9 +94,7 @@ Sound footstep(Surface surface, int variant) {
   footContact(s, surface, 0.01f + rng.range(0.04f, 0.08f), rng.range(0.4f, 0.6f), rng);
   if (surface == Surface::Metal) Reverb(0.5f, 0.3f, 0.8f).apply(s, 0.25f);
   if (surface == Surface::Stone) Reverb(0.7f, 0.4f, 0.75f).apply(s, 0.15f);
-  s.removeDc();
-  s.fadeOut(0.03f);
-  s.normalize(0.8f);
+  s.finish(0.03f, 0.8f);
   return s;
 }
 
@@ -112,9 +110,7 @@ Sound landing(Surface surface) {
     Reverb(0.6f, 0.3f, 0.82f).apply(s, 0.3f);
   else
     Reverb(0.8f, 0.5f, 0.7f).apply(s, 0.12f);
-  s.removeDc();
-  s.fadeOut(0.1f);
-  s.normalize(0.89f);
+  s.finish(0.1f, 0.89f);
   return s;
 }
 
@@ -150,9 +146,7 @@ Sound doorCreak() {
     s[n] = y * env;
   }
   Reverb(1.0f, 0.4f, 0.8f).apply(s, 0.3f);
-  s.removeDc();
-  s.fadeOut(0.05f);
-  s.normalize(0.85f);
+  s.finish(0.05f, 0.85f);
   return s;
 }
 
@@ -169,9 +163,7 @@ Sound doorSlam() {
     addModes(s, rng.range(0.1f, 0.3f), {{1800, 0.02f, 0.3f}, {3300, 0.015f, 0.2f}},
              rng.range(0.1f, 0.25f), rng, 0.1f);
   Reverb(1.3f, 0.35f, 0.85f).apply(s, 0.35f);
-  s.removeDc();
-  s.fadeOut(0.2f);
-  s.normalize(0.89f);
+  s.finish(0.2f, 0.89f);
   return s;
 }
 
@@ -188,9 +180,7 @@ Sound doorRattle() {
     t += rng.range(0.09f, 0.14f);
   }
   Reverb(0.7f, 0.4f, 0.75f).apply(s, 0.2f);
-  s.removeDc();
-  s.fadeOut(0.1f);
-  s.normalize(0.85f);
+  s.finish(0.1f, 0.85f);
   return s;
 }
 
@@ -203,9 +193,7 @@ Sound unlockClick() {
   addModes(s, 0.15f, {{900, 0.035f, 0.5f}, {1700, 0.025f, 0.4f}, {2600, 0.02f, 0.3f}}, 1.0f, rng);
   addThump(s, 0.15f, 220.0f, 150.0f, 0.02f, 0.4f);
   Reverb(0.5f, 0.4f, 0.7f).apply(s, 0.15f);
-  s.removeDc();
-  s.fadeOut(0.05f);
-  s.normalize(0.8f);
+  s.finish(0.05f, 0.8f);
   return s;
 }
 
@@ -246,9 +234,7 @@ Sound drawerSlide() {
   addThump(s, 0.96f, 130.0f, 90.0f, 0.05f, 0.8f);
   addModes(s, 0.96f, {{220, 0.08f, 0.4f}, {480, 0.05f, 0.3f}, {910, 0.03f, 0.2f}}, 0.7f, rng);
   Reverb(0.7f, 0.4f, 0.75f).apply(s, 0.15f);
-  s.removeDc();
-  s.fadeOut(0.1f);
-  s.normalize(0.85f);
+  s.finish(0.1f, 0.85f);
   return s;
 }
 
@@ -266,9 +252,7 @@ Sound glassBreak() {
   }
   addCrackle(s, 0.0f, 0.5f, 160.0f, 6000.0f, 1.0f, 0.3f, rng);
   Reverb(0.9f, 0.3f, 0.8f).apply(s, 0.25f);
-  s.removeDc();
-  s.fadeOut(0.2f);
-  s.normalize(0.85f);
+  s.finish(0.2f, 0.85f);
   return s;
 }
 
@@ -289,9 +273,7 @@ Sound woodBreak() {
     addModes(s, t, {{rng.range(500, 900), 0.03f, 0.3f}}, 0.3f, rng);
   }
   Reverb(0.9f, 0.45f, 0.8f).apply(s, 0.25f);
-  s.removeDc();
-  s.fadeOut(0.15f);
-  s.normalize(0.89f);
+  s.finish(0.15f, 0.89f);
   return s;
 }
 
@@ -310,9 +292,7 @@ Sound metalHit() {
             {f * 1.07f, 0.5f, 0.3f}},
            1.0f, rng);
   Reverb(1.0f, 0.3f, 0.82f).apply(s, 0.3f);
-  s.removeDc();
-  s.fadeOut(0.2f);
-  s.normalize(0.85f);
+  s.finish(0.2f, 0.85f);
   return s;
 }
 

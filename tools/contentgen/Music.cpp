@@ -29,22 +29,31 @@ struct Song {
   }
 };
 
-// Three detuned saws through a soft low-pass with a slow swell: an analogue-style pad.
-void pad(Sound& s, float at, float dur, float note, float gain) {
-  const float detune[3] = {-0.08f, 0.0f, 0.07f};
-  float phase[3] = {0.0f, 0.33f, 0.71f};
-  OnePole lp1(900.0f), lp2(1400.0f);
-  size_t first = Sound::indexOf(at), count = Sound::indexOf(dur + 1.5f);
-  for (size_t n = 0; n < count && first + n < s.size(); ++n) {
-    float t = Sound::timeOf(n);
+// Saws a few hundredths of a semitone apart, summed: the thick body of pads and strings.
+template <int N>
+struct DetunedSaws {
+  float detune[N];  // semitones
+  float phase[N];   // where each saw starts, 0..1
+  float next(float note) {
     float v = 0;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < N; ++k) {
       float dt = midiToHz(note + detune[k]) / Sound::kRate;
       phase[k] += dt;
       if (phase[k] >= 1.0f) phase[k] -= 1.0f;
       v += sawWave(phase[k], dt);
     }
-    v = lp2.process(lp1.process(v));
+    return v;
+  }
+};
+
+// Three detuned saws through a soft low-pass with a slow swell: an analogue-style pad.
+void pad(Sound& s, float at, float dur, float note, float gain) {
+  DetunedSaws<3> saws{{-0.08f, 0.0f, 0.07f}, {0.0f, 0.33f, 0.71f}};
+  OnePole lp1(900.0f), lp2(1400.0f);
+  size_t first = Sound::indexOf(at), count = Sound::indexOf(dur + 1.5f);
+  for (size_t n = 0; n < count && first + n < s.size(); ++n) {
+    float t = Sound::timeOf(n);
+    float v = lp2.process(lp1.process(saws.next(note)));
     float env = std::min(t / 0.9f, 1.0f) * (t > dur ? std::exp(-(t - dur) / 0.4f) : 1.0f);
     s[first + n] += v * env * gain;
   }
@@ -94,19 +103,12 @@ void musicBox(Sound& s, float at, float note, float gain, Rng& rng) {
 
 // Bowed strings with a nervous tremolo.
 void strings(Sound& s, float at, float dur, float note, float gain) {
-  float phase[2] = {0.0f, 0.5f};
-  const float detune[2] = {-0.06f, 0.06f};
+  DetunedSaws<2> saws{{-0.06f, 0.06f}, {0.0f, 0.5f}};
   OnePole lp(1800.0f);
   size_t first = Sound::indexOf(at), count = Sound::indexOf(dur + 0.6f);
   for (size_t n = 0; n < count && first + n < s.size(); ++n) {
     float t = Sound::timeOf(n);
-    float v = 0;
-    for (int k = 0; k < 2; ++k) {
-      float dt = midiToHz(note + detune[k]) / Sound::kRate;
-      phase[k] += dt;
-      if (phase[k] >= 1.0f) phase[k] -= 1.0f;
-      v += sawWave(phase[k], dt);
-    }
+    float v = saws.next(note);
     float trem = 0.6f + 0.4f * std::sin(kTwoPi * 9.0f * t);
     float env = std::min(t / 0.3f, 1.0f) * (t > dur ? std::exp(-(t - dur) / 0.15f) : 1.0f);
     s[first + n] += lp.process(v) * trem * env * gain;

@@ -51,6 +51,12 @@ void Sound::normalize(float peak) {
   if (top > 1e-9f) gain(peak / top);
 }
 
+void Sound::finish(float fadeSeconds, float peak) {
+  removeDc();
+  fadeOut(fadeSeconds);
+  normalize(peak);
+}
+
 void Sound::makeLoop(float crossfade) {
   size_t n = std::min(indexOf(crossfade), size() / 2);
   size_t keep = size() - n;

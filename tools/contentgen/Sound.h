@@ -32,6 +32,9 @@ class Sound {
   void removeDc();
   // Scales so the highest peak sits at `peak` (below full scale, so 16-bit never clips).
   void normalize(float peak = 0.89f);
+  // How a one-shot ends: no DC offset, a fade of `fadeSeconds` so it stops silent, then
+  // normalised to `peak`.
+  void finish(float fadeSeconds, float peak);
   // Folds the last `crossfade` seconds over the start with an equal-power fade and drops them,
   // so playback wraps from the end to the start without a click. Marks the sound as a loop.
   void makeLoop(float crossfade);

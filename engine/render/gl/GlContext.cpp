@@ -1,8 +1,10 @@
 #include "engine/render/gl/GlContext.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +37,21 @@ bool inExtensionList(const char* list, const char* name) {
     if (startOk && endOk) return true;
   }
   return false;
+}
+
+// Mesa's DRI driver leaves a block reachable only from its own globals; once SDL unloads the
+// driver at video shutdown the leak checker reports it. Marking the loaded driver never-unload
+// keeps that block reachable, which is all a game with one window for the whole run ever sees.
+void keepGlDriverLoaded() {
+  std::vector<std::string> drivers;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.find("_dri.so") != std::string::npos) static_cast<std::vector<std::string>*>(out)->push_back(name);
+        return 0;
+      },
+      &drivers);
+  for (const auto& d : drivers) dlopen(d.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 std::string eglErrorText() { return fmt::format("EGL error 0x{:x}", eglGetError()); }
@@ -302,6 +319,7 @@ std::unique_ptr<GlContext> GlContext::createWindow(const WindowOptions& options,
     SDL_GL_SetSwapInterval(0);
   }
   if (!c->finishSetup(error)) return nullptr;
+  keepGlDriverLoaded();
   return c;
 }
 
@@ -387,6 +405,15 @@ void GlContext::bindMainTarget() {
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width(), height());
+}
+
+glm::ivec2 GlContext::bindTarget(GlRenderTarget* target) {
+  if (!target) {
+    bindMainTarget();
+    return {width(), height()};
+  }
+  target->bindForDrawing();
+  return {target->width(), target->height()};
 }
 
 PixelImage GlContext::readPixels() {

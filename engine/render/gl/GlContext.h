@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include <glm/vec2.hpp>
+
 #include "engine/render/PixelImage.h"
 
 struct SDL_Window;
@@ -42,6 +44,7 @@ class GlContext {
   // there for the caller to report, otherwise it is logged as an error.
   static std::unique_ptr<GlContext> createHeadless(const HeadlessOptions& options = {},
                                                    std::string* error = nullptr);
+  // A window's GL driver stays loaded until the process ends, so the leak checker stays quiet.
   static std::unique_ptr<GlContext> createWindow(const WindowOptions& options = {},
                                                  std::string* error = nullptr);
   ~GlContext();
@@ -69,6 +72,8 @@ class GlContext {
 
   // Binds the main framebuffer for drawing, viewport covering it.
   void bindMainTarget();
+  // Binds `target`, or the main framebuffer when null, viewport covering it; returns its size.
+  glm::ivec2 bindTarget(GlRenderTarget* target);
   // The headless framebuffer (null for a window); passes can sample it like any target.
   GlRenderTarget* offscreenTarget() const { return offscreen_.get(); }
   // The main framebuffer's pixels, rows top first.

@@ -366,12 +366,7 @@ void GlRenderBackend::submit(const FrameCommands& frame) {
 
   // With no camera the screen shows black, not what the last frame left there.
   if (frame.cameras.empty()) {
-    GlRenderTarget* screen = targetFor(frame.screen);
-    if (screen) {
-      screen->bindForDrawing();
-    } else {
-      context_.bindMainTarget();
-    }
+    context_.bindTarget(targetFor(frame.screen));
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -17,6 +17,7 @@
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/GlMesh.h"
 #include "engine/render/gl/GlRenderTarget.h"
+#include "engine/render/gl/GlSpriteBuffer.h"
 #include "engine/render/gl/GlTexture.h"
 #include "engine/render/gl/ShaderProgram.h"
 
@@ -87,14 +88,6 @@ bool sameBatch(const Queued& a, const Queued& b) {
          x.textureScaleOffset == y.textureScaleOffset && x.doubleSided == y.doubleSided;
 }
 
-struct ParticleVertex {
-  float position[3];
-  float uv[2];
-  uint8_t colour[4];
-};
-
-uint8_t unorm8(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
-
 void setFog(const Locations& l, const FogParams& fog, bool towardsBlack) {
   ShaderProgram::set(l.fogMode, static_cast<int>(fog.mode));
   ShaderProgram::set(l.fogColor, towardsBlack ? glm::vec3(0.0f) : fog.colour);
@@ -113,13 +106,12 @@ struct GlRenderer::Impl {
   unsigned instanceVbo = 0;
   std::vector<glm::mat4> instanceMatrices;
   unsigned emptyVao = 0;
-  unsigned particleVao = 0, particleVbo = 0, particleEbo = 0;
-  size_t particleQuadCapacity = 0;
+  std::unique_ptr<GlSpriteBuffer> particles;
   std::unique_ptr<GlRenderTarget> scratch;
   std::vector<Locations> frameLocations;
   std::vector<Queued> opaque, transparent;
   std::vector<LocalLight> localLights;
-  std::vector<ParticleVertex> particleVertices;
+  std::vector<SpriteVertex> particleVertices;
   std::vector<size_t> particleOrder;
 
   const ShaderProgram* instancedFor(const ShaderProgram* p) const {
@@ -162,9 +154,6 @@ GlRenderer::GlRenderer(GlContext& context) : context_(context), impl_(std::make_
 
 GlRenderer::~GlRenderer() {
   if (impl_->emptyVao) glDeleteVertexArrays(1, &impl_->emptyVao);
-  if (impl_->particleVao) glDeleteVertexArrays(1, &impl_->particleVao);
-  if (impl_->particleVbo) glDeleteBuffers(1, &impl_->particleVbo);
-  if (impl_->particleEbo) glDeleteBuffers(1, &impl_->particleEbo);
   if (impl_->instanceVbo) glDeleteBuffers(1, &impl_->instanceVbo);
 }
 
@@ -198,21 +187,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(GlContext& context, const std::st
   // Core profiles draw nothing without a vertex array bound, even when no attribute is read.
   glGenVertexArrays(1, &impl.emptyVao);
 
-  glGenVertexArrays(1, &impl.particleVao);
-  glGenBuffers(1, &impl.particleVbo);
-  glGenBuffers(1, &impl.particleEbo);
-  glBindVertexArray(impl.particleVao);
-  glBindBuffer(GL_ARRAY_BUFFER, impl.particleVbo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl.particleEbo);
-  const auto stride = static_cast<GLsizei>(sizeof(ParticleVertex));
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleVertex, position)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleVertex, uv)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        reinterpret_cast<void*>(offsetof(ParticleVertex, colour)));
-  glBindVertexArray(0);
+  impl.particles = std::make_unique<GlSpriteBuffer>();
   return r;
 }
 
@@ -228,18 +203,7 @@ const ShaderProgram* GlRenderer::shader(std::string_view name) {
 }
 
 void GlRenderer::bindTarget(GlRenderTarget* target, const ViewParams& view) {
-  int w = 0, h = 0;
-  if (target) {
-    target->bindForDrawing();
-    w = target->width();
-    h = target->height();
-  } else {
-    context_.bindMainTarget();
-    w = context_.width();
-    h = context_.height();
-  }
-  glm::ivec4 rect = view.viewport;
-  if (rect.z <= 0 || rect.w <= 0) rect = {0, 0, w, h};
+  const glm::ivec4 rect = view.viewportIn(context_.bindTarget(target));
   glViewport(rect.x, rect.y, rect.z, rect.w);
   if (view.clear == ClearMode::None) return;
   // The scissor keeps a camera with a part-screen viewport from clearing the rest.
@@ -521,7 +485,7 @@ void GlRenderer::drawBillboards(const ViewParams& view, const BillboardBatch& ba
     const glm::vec3 u = (-std::sin(a) * right + std::cos(a) * up) * h;
     const uint8_t c[4] = {unorm8(b.colour.x), unorm8(b.colour.y), unorm8(b.colour.z), unorm8(b.colour.w)};
     for (int k = 0; k < 4; ++k) {
-      ParticleVertex& v = impl.particleVertices[n * 4 + static_cast<size_t>(k)];
+      SpriteVertex& v = impl.particleVertices[n * 4 + static_cast<size_t>(k)];
       const glm::vec3 p = b.position + r * kCorners[k][0] + u * kCorners[k][1];
       v.position[0] = p.x;
       v.position[1] = p.y;
@@ -531,22 +495,6 @@ void GlRenderer::drawBillboards(const ViewParams& view, const BillboardBatch& ba
       std::copy(c, c + 4, v.colour);
     }
   }
-  glBindVertexArray(impl.particleVao);
-  if (count > impl.particleQuadCapacity) {
-    std::vector<uint32_t> indices;
-    indices.reserve(count * 6);
-    for (uint32_t q = 0; q < static_cast<uint32_t>(count); ++q) {
-      const uint32_t b = q * 4;
-      indices.insert(indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
-    }
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
-    impl.particleQuadCapacity = count;
-  }
-  glBindBuffer(GL_ARRAY_BUFFER, impl.particleVbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(impl.particleVertices.size() * sizeof(ParticleVertex)),
-               impl.particleVertices.data(), GL_STREAM_DRAW);
-
   impl.frameLocations.clear();
   impl.particle->use();
   Locations& loc = impl.locationsFor(impl.particle);
@@ -567,12 +515,11 @@ void GlRenderer::drawBillboards(const ViewParams& view, const BillboardBatch& ba
   } else {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   }
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT, nullptr);
+  impl.particles->drawQuads(impl.particleVertices);
   ++stats_.drawCalls;
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
-  glBindVertexArray(0);
 }
 
 void GlRenderer::blit(GlRenderTarget* source, GlRenderTarget* destination, const ShaderProgram* shader,
@@ -614,11 +561,7 @@ void GlRenderer::blit(GlRenderTarget* source, GlRenderTarget* destination, const
     source = s;
   }
   const GlTexture& texture = source->colourTexture();
-  if (destination) {
-    destination->bindForDrawing();
-  } else {
-    context_.bindMainTarget();
-  }
+  context_.bindTarget(destination);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);

@@ -2,6 +2,7 @@
 
 #include "engine/animation/AnimationClip.h"
 #include "engine/core/Content.h"
+#include "tests/engine/animation/AnimationFixture.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestWorld.h"
 
@@ -51,15 +52,7 @@ TEST(AnimationCurve, RotationKeysTakeTheShortArc) {
   EXPECT_NEAR(eulerFromQuat(wrap.evaluate(0.5f)).y, 0, 1e-3f);
 }
 
-class ClipFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Content::setRoot(test::fixturePath("content"));
-    AnimationClip::clearCache();
-  }
-  void TearDown() override { AnimationClip::clearCache(); }
-  test::TestWorld w;
-};
+using ClipFiles = test::AnimationFilesTest;
 
 TEST_F(ClipFiles, LoadsOnceAndSharesTheClip) {
   std::string err;

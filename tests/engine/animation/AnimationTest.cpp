@@ -2,6 +2,7 @@
 
 #include "engine/animation/Animation.h"
 #include "engine/core/Content.h"
+#include "tests/engine/animation/AnimationFixture.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestWorld.h"
 
@@ -298,15 +299,7 @@ TEST(Animation, DestroyedChildIsSkippedThenRebound) {
   EXPECT_NEAR(yaw(fresh), 45, 1e-2f);
 }
 
-class AnimationScenes : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Content::setRoot(test::fixturePath("content"));
-    AnimationClip::clearCache();
-  }
-  void TearDown() override { AnimationClip::clearCache(); }
-  test::TestWorld w;
-};
+using AnimationScenes = test::AnimationFilesTest;
 
 TEST_F(AnimationScenes, SceneClipPlaysAutomatically) {
   ASSERT_TRUE(w.loadSceneText(R"({"objects": [

@@ -2,6 +2,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Content.h"
+#include "tests/engine/animation/AnimationFixture.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestWorld.h"
 
@@ -124,19 +125,7 @@ TEST(Animator, UnknownParameterWarnsOnce) {
       LogLevel::Warning));
 }
 
-class AnimatorFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Content::setRoot(test::fixturePath("content"));
-    AnimationClip::clearCache();
-    AnimatorController::clearCache();
-  }
-  void TearDown() override {
-    AnimationClip::clearCache();
-    AnimatorController::clearCache();
-  }
-  test::TestWorld w;
-};
+using AnimatorFiles = test::AnimationFilesTest;
 
 TEST_F(AnimatorFiles, ControllerFromSceneRuns) {
   ASSERT_TRUE(w.loadSceneText(R"({"objects": [

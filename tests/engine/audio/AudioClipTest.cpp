@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -96,6 +97,13 @@ std::vector<uint8_t> makeWav(const WavSpec& spec, const std::vector<double>& sam
   return out;
 }
 
+struct DamageCase {
+  const char* label;
+  // Turns a good file into a bad one.
+  void (*damage)(std::vector<uint8_t>&);
+  const char* reason;
+};
+
 class AudioFiles : public ::testing::Test {
  protected:
   std::string write(const std::string& file, const std::vector<uint8_t>& bytes) {
@@ -112,6 +120,21 @@ class AudioFiles : public ::testing::Test {
   }
 
   // True when an error was logged that names the file and gives the reason.
+  // Each damaged copy of `good`, saved as `file`, fails to load and the error names the file.
+  void expectEachRefused(const std::vector<uint8_t>& good, const std::string& file,
+                         std::span<const DamageCase> cases) {
+    for (const DamageCase& c : cases) {
+      SCOPED_TRACE(c.label);
+      LogCapture capture;
+      std::vector<uint8_t> bytes = good;
+      c.damage(bytes);
+      const std::string path = write(file, bytes);
+      EXPECT_EQ(AudioClip::load(path), nullptr);
+      EXPECT_TRUE(loggedError(path, c.reason))
+          << (Log::entries().empty() ? std::string("no log") : Log::entries()[0].message);
+    }
+  }
+
   static bool loggedError(const std::string& path, const std::string& reason) {
     for (const LogEntry& e : Log::entries()) {
       if (e.level == LogLevel::Error && e.message.find(path) != std::string::npos &&
@@ -173,13 +196,6 @@ TEST_F(AudioFiles, WavRoundTripsEveryReadableSampleFormat) {
   }
 }
 
-struct DamageCase {
-  const char* label;
-  // Turns a good 16-bit stereo file into a bad one.
-  void (*damage)(std::vector<uint8_t>&);
-  const char* reason;
-};
-
 // Offsets into the file makeWav writes: fmt chunk body at 20, LIST chunk at 36, data chunk
 // header at 48, samples from 56.
 TEST_F(AudioFiles, DamagedOrUnsupportedWavIsAnErrorNamingTheFile) {
@@ -207,16 +223,7 @@ TEST_F(AudioFiles, DamagedOrUnsupportedWavIsAnErrorNamingTheFile) {
   };
   std::vector<double> samples(100, 0.25);
   const std::vector<uint8_t> good = makeWav({1, 16, 2}, samples);
-  for (const DamageCase& c : cases) {
-    SCOPED_TRACE(c.label);
-    LogCapture capture;
-    std::vector<uint8_t> bytes = good;
-    c.damage(bytes);
-    const std::string path = write("broken.wav", bytes);
-    EXPECT_EQ(AudioClip::load(path), nullptr);
-    EXPECT_TRUE(loggedError(path, c.reason))
-        << (Log::entries().empty() ? std::string("no log") : Log::entries()[0].message);
-  }
+  expectEachRefused(good, "broken.wav", cases);
 }
 
 TEST_F(AudioFiles, MissingFileIsAnError) {
@@ -267,16 +274,7 @@ TEST_F(AudioFiles, DamagedOggIsAnErrorNamingTheFile) {
        },
        "damaged Vorbis headers"},
   };
-  for (const DamageCase& c : cases) {
-    SCOPED_TRACE(c.label);
-    LogCapture capture;
-    std::vector<uint8_t> bytes = good;
-    c.damage(bytes);
-    const std::string path = write("broken.ogg", bytes);
-    EXPECT_EQ(AudioClip::load(path), nullptr);
-    EXPECT_TRUE(loggedError(path, c.reason))
-        << (Log::entries().empty() ? std::string("no log") : Log::entries()[0].message);
-  }
+  expectEachRefused(good, "broken.ogg", cases);
 }
 
 TEST(AudioClip, GeneratedClipsCheckTheirLayout) {

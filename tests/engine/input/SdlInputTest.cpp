@@ -18,10 +18,14 @@ SDL_Event key(Uint32 type, SDL_Scancode code, bool repeat = false) {
   return e;
 }
 
-TEST(SdlInput, KeysMapByPlaceAndRepeatsAreDropped) {
+class SdlInputTest : public ::testing::Test {
+ protected:
   TestWorld w;
-  auto& input = w->system<InputSystem>();
-  SdlInput sdl(input);
+  InputSystem& input = w->system<InputSystem>();
+  SdlInput sdl{input};
+};
+
+TEST_F(SdlInputTest, KeysMapByPlaceAndRepeatsAreDropped) {
   const std::pair<SDL_Scancode, Key> keys[] = {
       {SDL_SCANCODE_A, Key::A},
       {SDL_SCANCODE_Z, Key::Z},
@@ -53,27 +57,13 @@ TEST(SdlInput, KeysMapByPlaceAndRepeatsAreDropped) {
   EXPECT_FALSE(sdl.handle(key(SDL_KEYDOWN, SDL_SCANCODE_MUTE)));
 }
 
-TEST(SdlInput, MouseButtonsAreRenumberedAndFingersAreNotAMouse) {
-  TestWorld w;
-  auto& input = w->system<InputSystem>();
-  SdlInput sdl(input);
-  SDL_Event e{};
-  e.type = SDL_MOUSEBUTTONDOWN;
-  e.button.button = SDL_BUTTON_RIGHT;
-  e.button.x = 40;
-  e.button.y = 50;
-  sdl.handle(e);
-  SDL_Event fake{};
-  fake.type = SDL_MOUSEBUTTONDOWN;
-  fake.button.button = SDL_BUTTON_LEFT;
-  fake.button.which = SDL_TOUCH_MOUSEID;
-  sdl.handle(fake);
-  SDL_Event move{};
-  move.type = SDL_MOUSEMOTION;
-  move.motion.x = 45;
-  move.motion.y = 50;
-  move.motion.xrel = 5;
-  sdl.handle(move);
+TEST_F(SdlInputTest, MouseButtonsAreRenumberedAndFingersAreNotAMouse) {
+  sdl.handle(
+      {.button = {.type = SDL_MOUSEBUTTONDOWN, .button = SDL_BUTTON_RIGHT, .x = 40, .y = 50}});
+  sdl.handle(
+      {.button = {
+           .type = SDL_MOUSEBUTTONDOWN, .which = SDL_TOUCH_MOUSEID, .button = SDL_BUTTON_LEFT}});
+  sdl.handle({.motion = {.type = SDL_MOUSEMOTION, .x = 45, .y = 50, .xrel = 5}});
   w.frame();
   EXPECT_TRUE(input.getMouseButtonDown(1));
   EXPECT_FALSE(input.getMouseButton(0));
@@ -83,21 +73,12 @@ TEST(SdlInput, MouseButtonsAreRenumberedAndFingersAreNotAMouse) {
   EXPECT_EQ(input.pointerEvents()[0].position, Vec2(40, 50));
 }
 
-TEST(SdlInput, FingersArePlacedInWindowPixels) {
-  TestWorld w;
-  auto& input = w->system<InputSystem>();
-  SdlInput sdl(input);
-  SDL_Event size{};
-  size.type = SDL_WINDOWEVENT;
-  size.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-  size.window.data1 = 1000;
-  size.window.data2 = 500;
-  sdl.handle(size);
-  SDL_Event f{};
-  f.type = SDL_FINGERDOWN;
-  f.tfinger.fingerId = 12;
-  f.tfinger.x = 0.25f;
-  f.tfinger.y = 0.5f;
+TEST_F(SdlInputTest, FingersArePlacedInWindowPixels) {
+  sdl.handle({.window = {.type = SDL_WINDOWEVENT,
+                         .event = SDL_WINDOWEVENT_SIZE_CHANGED,
+                         .data1 = 1000,
+                         .data2 = 500}});
+  SDL_Event f{.tfinger = {.type = SDL_FINGERDOWN, .fingerId = 12, .x = 0.25f, .y = 0.5f}};
   sdl.handle(f);
   w.frame();
   ASSERT_EQ(input.touchCount(), 1);
@@ -109,31 +90,21 @@ TEST(SdlInput, FingersArePlacedInWindowPixels) {
   EXPECT_EQ(input.touch(0).phase, Touch::Phase::Ended);
 }
 
-TEST(SdlInput, PadSticksPointUpAndFocusLossReleasesKeys) {
-  TestWorld w;
-  auto& input = w->system<InputSystem>();
-  SdlInput sdl(input);
-  SDL_Event a{};
-  a.type = SDL_CONTROLLERAXISMOTION;
-  a.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;
-  a.caxis.value = -32768;  // pushed forward
-  sdl.handle(a);
-  a.caxis.axis = SDL_CONTROLLER_AXIS_TRIGGERLEFT;
-  a.caxis.value = 32767;
-  sdl.handle(a);
-  SDL_Event b{};
-  b.type = SDL_CONTROLLERBUTTONDOWN;
-  b.cbutton.button = SDL_CONTROLLER_BUTTON_LEFTSHOULDER;
-  sdl.handle(b);
+TEST_F(SdlInputTest, PadSticksPointUpAndFocusLossReleasesKeys) {
+  sdl.handle({.caxis = {.type = SDL_CONTROLLERAXISMOTION,
+                        .axis = SDL_CONTROLLER_AXIS_LEFTY,
+                        .value = -32768}});  // pushed forward
+  sdl.handle({.caxis = {.type = SDL_CONTROLLERAXISMOTION,
+                        .axis = SDL_CONTROLLER_AXIS_TRIGGERLEFT,
+                        .value = 32767}});
+  sdl.handle({.cbutton = {.type = SDL_CONTROLLERBUTTONDOWN,
+                          .button = SDL_CONTROLLER_BUTTON_LEFTSHOULDER}});
   sdl.handle(key(SDL_KEYDOWN, SDL_SCANCODE_W));
   w.frame();
   EXPECT_EQ(input.leftStick(), Vec2(0, 1));
   EXPECT_EQ(input.gamepadAxis(GamepadAxis::LeftTrigger), 1.0f);
   EXPECT_TRUE(input.getGamepadButtonDown(GamepadButton::LeftShoulder));
-  SDL_Event focus{};
-  focus.type = SDL_WINDOWEVENT;
-  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-  sdl.handle(focus);
+  sdl.handle({.window = {.type = SDL_WINDOWEVENT, .event = SDL_WINDOWEVENT_FOCUS_LOST}});
   w.frame();
   EXPECT_FALSE(input.getKey(Key::W));
   EXPECT_FALSE(input.getGamepadButton(GamepadButton::LeftShoulder));

@@ -6,25 +6,15 @@
 #include "engine/core/Log.h"
 #include "engine/navigation/NavCrowd.h"
 #include "engine/navigation/NavMeshBuilder.h"
-#include "tests/support/NavLevels.h"
+#include "tests/support/NavMazeFixture.h"
 
 namespace ah {
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
 
-class NavCrowdMaze : public ::testing::Test {
+class NavCrowdMaze : public test::NavMazeTest {
  protected:
-  static void SetUpTestSuite() {
-    level_ = new test::MazeLevel(test::mazeLevel());
-    auto built = NavMeshBuilder().build(level_->source);
-    ASSERT_TRUE(built.has_value());
-    mesh_ = new NavMesh(std::move(*built));
-  }
-  static void TearDownTestSuite() {
-    delete mesh_;
-    delete level_;
-  }
   void SetUp() override {
     auto crowd = NavCrowd::create(*mesh_, 16);
     ASSERT_TRUE(crowd.has_value());
@@ -46,8 +36,6 @@ class NavCrowdMaze : public ::testing::Test {
     return done && done();
   }
 
-  static inline test::MazeLevel* level_ = nullptr;
-  static inline NavMesh* mesh_ = nullptr;
   std::optional<NavCrowd> crowd_;
 };
 

@@ -10,6 +10,7 @@
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshBuilder.h"
 #include "tests/support/NavLevels.h"
+#include "tests/support/NavMazeFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace ah {
@@ -42,21 +43,7 @@ void expectClearOfWalls(const NavPath& path, const std::vector<NavVolume>& walls
   }
 }
 
-class NavMeshMaze : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    level_ = new test::MazeLevel(test::mazeLevel());
-    auto built = NavMeshBuilder().build(level_->source);
-    ASSERT_TRUE(built.has_value());
-    mesh_ = new NavMesh(std::move(*built));
-  }
-  static void TearDownTestSuite() {
-    delete mesh_;
-    delete level_;
-  }
-  static inline test::MazeLevel* level_ = nullptr;
-  static inline NavMesh* mesh_ = nullptr;
-};
+using NavMeshMaze = test::NavMazeTest;
 
 TEST_F(NavMeshMaze, PathWindsAroundTheWalls) {
   const NavPath path = mesh_->findPath(level_->start, level_->goal);

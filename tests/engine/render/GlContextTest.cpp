@@ -101,7 +101,6 @@ TEST(GlContextWindow, WindowContextThroughSdlsOffscreenVideo) {
   std::string error;
   auto context = GlContext::createWindow(options, &error);
   if (!context) GTEST_SKIP() << "SDL's offscreen video driver gives no GL context here: " << error;
-  test::keepGlDriverLoaded();
   EXPECT_FALSE(context->headless());
   EXPECT_EQ(context->width(), 160);
   EXPECT_EQ(context->height(), 120);

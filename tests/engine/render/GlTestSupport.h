@@ -1,8 +1,6 @@
 #pragma once
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <memory>
 #include <string>
@@ -43,22 +41,6 @@ class GlTest : public ::testing::Test {
   std::unique_ptr<GlContext> context;
   std::unique_ptr<GlRenderer> renderer;
 };
-
-// Mesa's DRI driver leaves a block reachable only from its own globals; once SDL unloads the
-// driver at video shutdown the leak checker reports it. Marking the loaded driver
-// never-unload keeps that block reachable, which is all the game (one window for the whole
-// run) ever sees.
-inline void keepGlDriverLoaded() {
-  std::vector<std::string> drivers;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* out) {
-        const std::string name = info->dlpi_name ? info->dlpi_name : "";
-        if (name.find("_dri.so") != std::string::npos) static_cast<std::vector<std::string>*>(out)->push_back(name);
-        return 0;
-      },
-      &drivers);
-  for (const auto& d : drivers) dlopen(d.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
 
 inline int brightness(glm::u8vec4 c) { return c.x + c.y + c.z; }
 

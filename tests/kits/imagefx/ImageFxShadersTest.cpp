@@ -1,61 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <glm/gtc/matrix_transform.hpp>
-
-#include "engine/render/Primitives.h"
-#include "engine/render/gl/GlMesh.h"
-#include "engine/render/gl/GlRenderTarget.h"
-#include "engine/render/gl/GlTexture.h"
-#include "engine/render/gl/ShaderProgram.h"
-#include "tests/engine/render/GlTestSupport.h"
+#include "tests/engine/render/GlPassFixture.h"
 
 namespace ah {
 namespace {
 
-// Draws a lit, tilted box over a coloured background into the main target for the image
-// effects' shaders to work on.
-class ImageFxShaders : public test::GlTest {
- protected:
-  void SetUp() override {
-    test::GlTest::SetUp();
-    if (HasFatalFailure()) return;
-    box = GlMesh::create(Primitives::box());
-    ASSERT_TRUE(box);
-    ViewParams view;
-    view.view = ViewParams::lookAt({0, 0, -3}, {0, 0, 0});
-    view.projection = ViewParams::perspective(60.0f, float(kWidth) / float(kHeight), 0.1f, 100.0f);
-    view.clearColour = {0.2f, 0.3f, 0.4f, 1.0f};
-    SceneLighting lighting;
-    lighting.lights = {LightParams{LightType::Directional, {}, {0.3f, -0.5f, 1.0f}}};
-    DrawItem b;
-    b.mesh = box.get();
-    b.world = glm::rotate(glm::mat4(1.0f), 0.6f, glm::vec3(1, 1, 0));
-    const DrawItem items[] = {b};
-    renderer->render(view, lighting, items);
-  }
-  void TearDown() override {
-    box.reset();
-    test::GlTest::TearDown();
-  }
-
-  PixelImage pass(const ShaderProgram* shader, const ShaderProperties& props) {
-    RenderTargetSettings s;
-    s.width = kWidth;
-    s.height = kHeight;
-    s.depth = false;
-    auto target = GlRenderTarget::create(s);
-    renderer->blit(nullptr, target.get(), shader, props);
-    return target->readPixels();
-  }
-  static double meanDistance(const PixelImage& a, const PixelImage& b) {
-    double sum = 0;
-    for (int y = 0; y < a.height; ++y)
-      for (int x = 0; x < a.width; ++x) sum += test::colourDistance(a.at(x, y), b.at(x, y));
-    return sum / (a.width * a.height);
-  }
-
-  std::unique_ptr<GlMesh> box;
-};
+using test::meanDistance;
+using ImageFxShaders = test::GlPassTest;
 
 TEST_F(ImageFxShaders, EachEffectChangesThePictureOnlyWhenTurnedUp) {
   const PixelImage clean = pass(nullptr, {});
@@ -111,11 +62,7 @@ TEST_F(ImageFxShaders, BloomKeepsOnlyTheBrightAndAddsItBack) {
   EXPECT_LT(meanDistance(clean, blurred), 10.0);
 
   // The combine adds the second picture on top, scaled.
-  RenderTargetSettings s;
-  s.width = kWidth;
-  s.height = kHeight;
-  s.depth = false;
-  auto glow = GlRenderTarget::create(s);
+  auto glow = screenTarget();
   renderer->blit(nullptr, glow.get(), nullptr, {});
   ShaderProperties add;
   add.setTexture("_BloomTex", &glow->colourTexture());
