@@ -62,6 +62,23 @@ void BM_FrameUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameUpdate)->Arg(1000)->Arg(10000);
 
+// The same components as BM_FrameUpdate called from a plain vector: the gap between the two is
+// the frame loop's own cost, the gap to BM_VirtualCallBaseline the components' memory.
+void BM_ComponentCallsDirect(benchmark::State& state) {
+  Log::setEchoToStderr(false);
+  World world;
+  std::vector<Component*> items;
+  for (int i = 0; i < state.range(0); ++i) {
+    items.push_back(&world.createObject("o").addComponent<BenchTicker>());
+  }
+  world.step(1.0f / 60.0f);
+  for (auto _ : state) {
+    for (Component* c : items) c->update();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ComponentCallsDirect)->Arg(10000);
+
 void BM_SequenceResume(benchmark::State& state) {
   Log::setEchoToStderr(false);
   World world;
