@@ -23,18 +23,30 @@ double monotonicSeconds() {
 
 void PhaseList::add(Component* c) {
   if (c->phaseSlot_[phase_] >= 0) return;
-  c->phaseSlot_[phase_] = static_cast<int32_t>(items_.size());
-  items_.push_back(c);
-  grew_ = true;
+  std::vector<Component*>& to = running_ > 0 ? added_ : items_;
+  c->phaseSlot_[phase_] = static_cast<int32_t>(items_.size() + added_.size());
+  to.push_back(c);
 }
 
 void PhaseList::remove(Component* c) {
   const int32_t slot = c->phaseSlot_[phase_];
   if (slot < 0) return;
-  items_[static_cast<size_t>(slot)] = nullptr;
+  const size_t at = static_cast<size_t>(slot);
+  if (at < items_.size()) {
+    items_[at] = nullptr;
+  } else {
+    added_[at - items_.size()] = nullptr;
+  }
   c->phaseSlot_[phase_] = -1;
   ++holes_;
   if (running_ == 0 && holes_ > 16 && holes_ * 4 > items_.size()) compact();
+}
+
+void PhaseList::mergeAdded() {
+  if (added_.empty()) return;
+  // The slots were given as positions after items_, so they hold once appended.
+  items_.insert(items_.end(), added_.begin(), added_.end());
+  added_.clear();
 }
 
 void PhaseList::compact() {

@@ -49,15 +49,18 @@ class PhaseList {
   void remove(Component* c);
   template <class Fn>
   void run(Fn&& fn);
-  size_t size() const { return items_.size() - holes_; }
+  size_t size() const { return items_.size() + added_.size() - holes_; }
 
  private:
   void compact();
+  void mergeAdded();
   Phase phase_;
   std::vector<Component*> items_;
+  // Joined while the list runs: items_ must not move under the loop, and the loop must not
+  // look for growth after every call. Slots count on from the end of items_.
+  std::vector<Component*> added_;
   size_t holes_ = 0;
   int running_ = 0;
-  bool grew_ = false;
 };
 
 struct BuildSettings {
@@ -235,18 +238,17 @@ std::vector<T*> World::findComponents(bool includeInactive) const {
 template <class Fn>
 void PhaseList::run(Fn&& fn) {
   ++running_;
-  // Components added during the run are appended and run in this pass too.
-  // Components added during the run land at the end; the bounds are re-read only then.
-  Component** data = items_.data();
-  size_t n = items_.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (Component* c = data[i]) fn(c);
-    if (grew_) {
-      grew_ = false;
-      data = items_.data();
-      n = items_.size();
+  // Components added during the run run in this pass too, after the others. Only the
+  // outermost run folds them in, since an outer loop holds on to the array.
+  size_t i = 0;
+  do {
+    Component* const* data = items_.data();
+    const size_t n = items_.size();
+    for (; i < n; ++i) {
+      if (Component* c = data[i]) fn(c);
     }
-  }
+    if (running_ == 1) mergeAdded();
+  } while (i < items_.size());
   --running_;
   if (running_ == 0 && holes_ > 16 && holes_ * 4 > items_.size()) compact();
 }

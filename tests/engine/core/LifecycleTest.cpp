@@ -59,6 +59,33 @@ class Loader : public Behaviour {
 };
 void Loader::reflect(TypeBuilder<Loader>&) {}
 
+// In its update, does one thing to another component (a Recorder), to change the update list
+// while it is being walked.
+class Switcher : public Behaviour {
+  AH_COMPONENT(Switcher, Behaviour)
+
+ public:
+  enum Action { Enable, EnableThenDisable, Disable, DestroyNow, DestroyObjectNow };
+  Action action = Enable;
+  Ref<Recorder> target;
+  void update() override {
+    Recorder* t = target.get();
+    if (!t) return;
+    switch (action) {
+      case Enable: t->setEnabled(true); break;
+      case EnableThenDisable:
+        t->setEnabled(true);
+        t->setEnabled(false);
+        break;
+      case Disable: t->setEnabled(false); break;
+      case DestroyNow: world().destroyImmediate(*t); break;
+      case DestroyObjectNow: world().destroyImmediate(t->gameObject()); break;
+    }
+    target.reset();
+  }
+};
+void Switcher::reflect(TypeBuilder<Switcher>&) {}
+
 class LifecycleTest : public ::testing::Test {
  protected:
   void SetUp() override { gEvents.clear(); }
@@ -168,6 +195,51 @@ TEST_F(LifecycleTest, LoadRequestedDuringFrameHappensAfterIt) {
   EXPECT_LT(late, destroyed);
   EXPECT_EQ(w->activeScene().name, "sample");
   EXPECT_TRUE(Log::contains("loaded scene \"sample\""));
+}
+
+TEST_F(LifecycleTest, UpdateListChangedWhileItIsWalked) {
+  struct Case {
+    const char* name;
+    Switcher::Action action;
+    bool targetStartsEnabled;
+    Events frame;  // the updates of the frame in which the switch happens
+  };
+  // The list runs before, switcher, target, after; a re-enabled target joins at the end.
+  const std::vector<Case> cases = {
+      {"enabled during the pass runs in it, last", Switcher::Enable, false, {"before.update", "after.update", "target.update"}},
+      {"enabled and disabled again does not run", Switcher::EnableThenDisable, false, {"before.update", "after.update"}},
+      {"disabled before its turn does not run", Switcher::Disable, true, {"before.update", "after.update"}},
+      {"destroyed before its turn does not run", Switcher::DestroyNow, true, {"before.update", "after.update"}},
+      {"its object destroyed before its turn", Switcher::DestroyObjectNow, true, {"before.update", "after.update"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestWorld tw;
+    auto recorder = [&](const char* label) -> Recorder& {
+      GameObject& o = tw.make(label);
+      o.setActive(false);
+      auto& r = o.addComponent<Recorder>();
+      r.label = label;
+      o.setActive(true);
+      return r;
+    };
+    recorder("before");
+    auto& sw = tw.make("switcher").addComponent<Switcher>();
+    Recorder& target = recorder("target");
+    recorder("after");
+    tw.frame();  // everyone has started; the switcher has no target yet
+    if (!c.targetStartsEnabled) target.setEnabled(false);
+    sw.action = c.action;
+    sw.target = &target;
+    gEvents.clear();
+    tw.frame();
+    Events updates;
+    for (const std::string& e : gEvents) {
+      if (e.ends_with(".update")) updates.push_back(e);
+    }
+    EXPECT_EQ(updates, c.frame);
+    gEvents.clear();
+  }
 }
 
 }  // namespace
