@@ -1,5 +1,6 @@
 // Diffuse surfaces lit by up to eight point or spot lights, one directional light and the
-// ambient colour, with emission on top and fog over all.
+// ambient colour, with emission on top and fog over all. Spot and directional lights may
+// cast shadows through depth maps, one layer of uShadowMaps each.
 
 #shader vertex
 in vec3 aPosition;
@@ -60,7 +61,34 @@ uniform vec4 uLightSpot[8];      // direction the light shines, cosine of the ou
 uniform vec3 uDirLightDir;       // direction the light travels
 uniform vec3 uDirLightColor;     // colour * intensity; black when there is none
 
+uniform highp sampler2DArrayShadow uShadowMaps;
+uniform mat4 uShadowMatrix[5];  // world to map: xy on the layer, z depth, all 0..1
+// Texel size on the layer, normal offset (per metre from the light when perspective),
+// 1 for a perspective map or 0, unused.
+uniform vec4 uShadowParams[5];
+uniform float uLightShadow[8];  // each point or spot light's layer, -1 for none
+uniform float uDirShadow;       // the directional light's layer, -1 for none
+
 out vec4 fragColor;
+
+// 1 where the light reaches p, 0 in full shadow; soft over about two texels.
+float shadowAt(float layer, vec3 p, vec3 n, float lightDistance) {
+  int m = int(layer);
+  vec4 params = uShadowParams[m];
+  // Moving the point out along its normal by about a texel keeps a surface from shadowing
+  // itself (acne); the depth pass adds a slope-scaled offset for the rest.
+  float offset = params.y * mix(1.0, lightDistance, params.z);
+  vec4 c = uShadowMatrix[m] * vec4(p + n * offset, 1.0);
+  vec3 s = c.xyz / c.w;
+  if (s.z >= 1.0 || s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0) return 1.0;
+  // Four bilinear compares half a texel apart: a 3x3 texel filter for four fetches.
+  float t = params.x * 0.5;
+  float lit = texture(uShadowMaps, vec4(s.xy + vec2(-t, -t), layer, s.z));
+  lit += texture(uShadowMaps, vec4(s.xy + vec2(t, -t), layer, s.z));
+  lit += texture(uShadowMaps, vec4(s.xy + vec2(-t, t), layer, s.z));
+  lit += texture(uShadowMaps, vec4(s.xy + vec2(t, t), layer, s.z));
+  return lit * 0.25;
+}
 
 vec3 pointLight(int i, vec3 p, vec3 n) {
   vec3 toLight = uLightPosRange[i].xyz - p;
@@ -73,13 +101,18 @@ vec3 pointLight(int i, vec3 p, vec3 n) {
   float attenuation = fade * fade / (1.0 + 25.0 * x * x);
   float cosAngle = dot(-l, uLightSpot[i].xyz);
   float spot = clamp((cosAngle - uLightSpot[i].w) / max(uLightColor[i].w - uLightSpot[i].w, 1e-4), 0.0, 1.0);
-  return uLightColor[i].rgb * (max(dot(n, l), 0.0) * attenuation * spot);
+  float amount = max(dot(n, l), 0.0) * attenuation * spot;
+  // Only points the light reaches pay for the map.
+  if (amount > 0.0 && uLightShadow[i] >= 0.0) amount *= shadowAt(uLightShadow[i], p, n, d);
+  return uLightColor[i].rgb * amount;
 }
 
 void main() {
   vec4 albedo = _Color * texture(_MainTex, vUv) * vColor;
   vec3 n = normalize(vNormal);
-  vec3 light = uAmbient + uDirLightColor * max(dot(n, -uDirLightDir), 0.0);
+  float sun = max(dot(n, -uDirLightDir), 0.0);
+  if (sun > 0.0 && uDirShadow >= 0.0) sun *= shadowAt(uDirShadow, vWorldPos, n, 1.0);
+  vec3 light = uAmbient + uDirLightColor * sun;
   for (int i = 0; i < 8; ++i) {
     if (i >= uLightCount) break;
     light += pointLight(i, vWorldPos, n);
