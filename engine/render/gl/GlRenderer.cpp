@@ -49,7 +49,7 @@ struct Locations {
   int model, normalMatrix, viewProjection, cameraPos, colour, emission, textureST;
   int ambient, lightCount, lightPosRange, lightColor, lightSpot, dirLightDir, dirLightColor;
   int fogMode, fogColor, fogParams;
-  int shadowMatrix, shadowParams, lightShadow, dirShadow;
+  int shadowSlot, shadowSlotParams, shadowedLights, sunShadow, sunShadowParams;
   unsigned mainTexUnit = 0;
   int shadowMapsUnit = -1;
   // The light set last uploaded to this program during this frame.
@@ -202,6 +202,8 @@ struct GlRenderer::Impl {
   const ShaderProgram* particle = nullptr;
   // Lit and Unlit compiled to take the model matrix per instance; null when they failed.
   std::unique_ptr<ShaderProgram> litInstanced, unlitInstanced;
+  // Lit with shadow lookups, one by one and instanced; used only while some light casts.
+  std::unique_ptr<ShaderProgram> litShadowed, litShadowedInstanced;
   unsigned instanceVbo = 0;
   std::vector<glm::mat4> instanceMatrices;
   unsigned emptyVao = 0;
@@ -255,6 +257,7 @@ struct GlRenderer::Impl {
 
   const ShaderProgram* instancedFor(const ShaderProgram* p) const {
     if (p == lit) return litInstanced.get();
+    if (p && p == litShadowed.get()) return litShadowedInstanced.get();
     if (p == unlit) return unlitInstanced.get();
     return nullptr;
   }
@@ -282,10 +285,11 @@ struct GlRenderer::Impl {
     l.fogMode = p->location("uFogMode");
     l.fogColor = p->location("uFogColor");
     l.fogParams = p->location("uFogParams");
-    l.shadowMatrix = p->location("uShadowMatrix");
-    l.shadowParams = p->location("uShadowParams");
-    l.lightShadow = p->location("uLightShadow");
-    l.dirShadow = p->location("uDirShadow");
+    l.shadowSlot = p->location("uShadowSlot");
+    l.shadowSlotParams = p->location("uShadowSlotParams");
+    l.shadowedLights = p->location("uShadowedLights");
+    l.sunShadow = p->location("uSunShadow");
+    l.sunShadowParams = p->location("uSunShadowParams");
     const UniformInfo* tex = p->uniform("_MainTex");
     l.mainTexUnit = tex && tex->textureUnit >= 0 ? static_cast<unsigned>(tex->textureUnit) : 0;
     const UniformInfo* maps = p->uniform("uShadowMaps");
@@ -318,20 +322,25 @@ std::unique_ptr<GlRenderer> GlRenderer::create(GlContext& context, const std::st
     Log::errorf("renderer: the built-in shaders in '{}' are missing or broken", shaderDir);
     return nullptr;
   }
-  auto variant = [&](const char* name, bool instanced) -> std::unique_ptr<ShaderProgram> {
+  auto variant = [&](const char* name, bool instanced, bool shadowed = false) -> std::unique_ptr<ShaderProgram> {
     auto src = ShaderSource::load(shaderDir + "/" + name + ".glsl");
     if (!src) return nullptr;
-    if (instanced) {
-      src->common = "#define AH_INSTANCED 1\n" + src->common;
-      src->commonLine -= 1;
-    }
+    std::string defines;
+    if (instanced) defines += "#define AH_INSTANCED 1\n";
+    if (shadowed) defines += "#define AH_SHADOWS 1\n";
+    // Driver messages still name the file's own lines.
+    if (!defines.empty()) src->common = defines + fmt::format("#line {}\n", src->commonLine) + src->common;
     return ShaderProgram::compile(*src, context.api());
   };
   impl.litInstanced = variant("Lit", true);
   impl.unlitInstanced = variant("Unlit", true);
-  // Without the depth shader nothing casts shadows; the rest still draws.
-  impl.depth = variant("ShadowDepth", false);
-  impl.depthInstanced = variant("ShadowDepth", true);
+  // Without these nothing casts shadows; the rest still draws.
+  impl.litShadowed = variant("Lit", false, true);
+  impl.litShadowedInstanced = variant("Lit", true, true);
+  if (impl.litShadowed) {
+    impl.depth = variant("ShadowDepth", false);
+    impl.depthInstanced = variant("ShadowDepth", true);
+  }
   glGenBuffers(1, &impl.instanceVbo);
   PixelImage white(1, 1, {255, 255, 255, 255});
   TextureSettings ts;
@@ -551,30 +560,6 @@ void GlRenderer::render(const ViewParams& view, const SceneLighting& lighting, s
   const glm::vec3 cameraPos = view.position();
   const glm::vec3 forward = view.forward();
 
-  impl.opaque.clear();
-  impl.transparent.clear();
-  for (const DrawItem& item : items) {
-    if (!item.mesh) continue;
-    const Bounds world = item.mesh->bounds().transformed(item.world);
-    if (!frustum.intersects(world)) {
-      ++stats_.culled;
-      continue;
-    }
-    const DrawMaterial& m = item.material;
-    const ShaderProgram* sh = m.shader ? m.shader : (m.unlit ? impl.unlit : impl.lit);
-    Queued q{&item, sh, m.texture ? m.texture->id() : white_->id(), world.center(), glm::length(world.extents()),
-             glm::dot(world.center() - cameraPos, forward), 0};
-    if (!m.transparent) q.batchKey = batchKeyOf(item, q.center);
-    (m.transparent ? impl.transparent : impl.opaque).push_back(q);
-  }
-  // Opaque: fewest state changes. Transparent: furthest first so blending composes.
-  std::sort(impl.opaque.begin(), impl.opaque.end(), [](const Queued& a, const Queued& b) {
-    return std::make_tuple(a.shader->id(), a.texture, a.item->mesh->vao(), a.batchKey) <
-           std::make_tuple(b.shader->id(), b.texture, b.item->mesh->vao(), b.batchKey);
-  });
-  std::stable_sort(impl.transparent.begin(), impl.transparent.end(),
-                   [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
-
   // Lights, converted once per frame into the shader's packing.
   impl.localLights.clear();
   glm::vec3 dirDir(0.0f, -1.0f, 0.0f), dirColour(0.0f);
@@ -643,6 +628,32 @@ void GlRenderer::render(const ViewParams& view, const SceneLighting& lighting, s
     }
   }
   bindTarget(target, view);
+  const ShaderProgram* lit = impl.shadowCount > 0 ? impl.litShadowed.get() : impl.lit;
+
+  impl.opaque.clear();
+  impl.transparent.clear();
+  for (const DrawItem& item : items) {
+    if (!item.mesh) continue;
+    const Bounds world = item.mesh->bounds().transformed(item.world);
+    if (!frustum.intersects(world)) {
+      ++stats_.culled;
+      continue;
+    }
+    const DrawMaterial& m = item.material;
+    const ShaderProgram* sh = m.shader ? m.shader : (m.unlit ? impl.unlit : lit);
+    Queued q{&item, sh, m.texture ? m.texture->id() : white_->id(), world.center(), glm::length(world.extents()),
+             glm::dot(world.center() - cameraPos, forward), 0};
+    if (!m.transparent) q.batchKey = batchKeyOf(item, q.center);
+    (m.transparent ? impl.transparent : impl.opaque).push_back(q);
+  }
+  // Opaque: fewest state changes. Transparent: furthest first so blending composes.
+  std::sort(impl.opaque.begin(), impl.opaque.end(), [](const Queued& a, const Queued& b) {
+    return std::make_tuple(a.shader->id(), a.texture, a.item->mesh->vao(), a.batchKey) <
+           std::make_tuple(b.shader->id(), b.texture, b.item->mesh->vao(), b.batchKey);
+  });
+  std::stable_sort(impl.transparent.begin(), impl.transparent.end(),
+                   [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
+
 
   impl.frameLocations.clear();
   glEnable(GL_DEPTH_TEST);
@@ -659,7 +670,8 @@ void GlRenderer::render(const ViewParams& view, const SceneLighting& lighting, s
   const GlMesh* boundMesh = nullptr;
   unsigned boundTexture = 0;
   std::array<glm::vec4, kMaxLocalLights> posRange{}, colour{}, spot{};
-  std::array<float, kMaxLocalLights> lightShadow{};
+  std::array<glm::mat4, kMaxSpotShadows> slotMatrix{};
+  std::array<glm::vec4, kMaxSpotShadows> slotParams{};
 
   auto useShader = [&](const ShaderProgram* sh) {
     if (sh == current) return;
@@ -675,12 +687,18 @@ void GlRenderer::render(const ViewParams& view, const SceneLighting& lighting, s
       ShaderProgram::set(loc->dirLightDir, dirDir);
       ShaderProgram::set(loc->dirLightColor, dirColour);
       setFog(*loc, lighting.fog, false);
-      ShaderProgram::set(loc->dirShadow, impl.dirShadow);
       if (impl.shadowCount > 0 && loc->shadowMapsUnit >= 0) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(loc->shadowMapsUnit));
         glBindTexture(GL_TEXTURE_2D_ARRAY, impl.shadowTexture);
-        ShaderProgram::setArray(loc->shadowMatrix, impl.shadowMatrix.data(), impl.shadowCount);
-        ShaderProgram::setArray(loc->shadowParams, impl.shadowParams.data(), impl.shadowCount);
+        const int sun = static_cast<int>(impl.dirShadow);
+        if (sun >= 0) {
+          ShaderProgram::set(loc->sunShadow, impl.shadowMatrix[static_cast<size_t>(sun)]);
+          glm::vec4 params = impl.shadowParams[static_cast<size_t>(sun)];
+          params.w = impl.dirShadow;
+          ShaderProgram::set(loc->sunShadowParams, params);
+        } else {
+          ShaderProgram::set(loc->sunShadowParams, glm::vec4(0.0f, 0.0f, 0.0f, -1.0f));
+        }
       }
     }
     boundTexture = 0;
@@ -736,6 +754,11 @@ void GlRenderer::render(const ViewParams& view, const SceneLighting& lighting, s
         }
       }
     }
+    // Lights with maps first: the shader looks them up in a loop of their own.
+    const auto shadowedEnd = std::stable_partition(chosen.begin(), chosen.begin() + n, [&](int i) {
+      return impl.localLights[static_cast<size_t>(i)].shadow >= 0.0f;
+    });
+    const int shadowed = std::min(static_cast<int>(shadowedEnd - chosen.begin()), kMaxSpotShadows);
     const bool same =
         n == loc->lightCountUploaded && std::equal(chosen.begin(), chosen.begin() + n, loc->lights.begin());
     if (same) return;
@@ -744,14 +767,22 @@ void GlRenderer::render(const ViewParams& view, const SceneLighting& lighting, s
       posRange[static_cast<size_t>(k)] = l.posRange;
       colour[static_cast<size_t>(k)] = l.colour;
       spot[static_cast<size_t>(k)] = l.spot;
-      lightShadow[static_cast<size_t>(k)] = l.shadow;
+      if (k < shadowed) {
+        const auto layer = static_cast<size_t>(l.shadow);
+        slotMatrix[static_cast<size_t>(k)] = impl.shadowMatrix[layer];
+        slotParams[static_cast<size_t>(k)] = glm::vec4(glm::vec3(impl.shadowParams[layer]), l.shadow);
+      }
     }
     ShaderProgram::set(loc->lightCount, n);
     if (n > 0) {
       ShaderProgram::setArray(loc->lightPosRange, posRange.data(), n);
       ShaderProgram::setArray(loc->lightColor, colour.data(), n);
       ShaderProgram::setArray(loc->lightSpot, spot.data(), n);
-      ShaderProgram::setArray(loc->lightShadow, lightShadow.data(), n);
+    }
+    if (loc->shadowedLights >= 0) {
+      ShaderProgram::set(loc->shadowedLights, shadowed);
+      ShaderProgram::setArray(loc->shadowSlot, slotMatrix.data(), shadowed);
+      ShaderProgram::setArray(loc->shadowSlotParams, slotParams.data(), shadowed);
     }
     loc->lights = chosen;
     loc->lightCountUploaded = n;
