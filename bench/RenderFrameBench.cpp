@@ -36,7 +36,9 @@ AH_REGISTER_COMPONENT(BenchCopyPass);
 // A whole frame of a 2,000-object lit scene through the render model and the GL backend at
 // 1280x720 headless: world step (culling, sorting, command building), GL drawing, glFinish.
 // The second argument is the quality level (2, the default, multisamples 4x); 50 objects is
-// about a classroom. The third is 1 for a copying full-screen pass on the camera.
+// about a classroom. The third is 1 for a copying full-screen pass on the camera. The fourth
+// is 1 when the first spot light casts shadows, 2 when every spot and the sun do; then one
+// object moves every frame, so every map is redrawn each frame.
 void BM_RenderFrame(benchmark::State& state) {
   LogCapture quiet;
   const std::string savedRoot = Content::root();
@@ -98,6 +100,7 @@ void BM_RenderFrame(benchmark::State& state) {
     Light& s = sun.addComponent<Light>();
     s.type = LightKind::Directional;
     s.intensity = 0.4f;
+    s.shadows = state.range(3) >= 2;
     for (int l = 0; l < 8; ++l) {
       GameObject& o = world.createObject("lamp");
       o.transform().setPosition({static_cast<float>(l % 4) * 10.0f - 15.0f, 3.0f, 8.0f + static_cast<float>(l / 4) * 20.0f});
@@ -107,30 +110,49 @@ void BM_RenderFrame(benchmark::State& state) {
       light.range = 18;
       light.intensity = 2;
       light.spotAngle = 70;
+      light.shadows = light.type == LightKind::Spot && (state.range(3) >= 2 || (state.range(3) == 1 && l == 1));
+    }
+    // Something near the first spot light that moves, so the maps cannot be kept.
+    Transform* mover = nullptr;
+    if (state.range(3) > 0 && count > 0) {
+      mover = &world.createObject("mover").transform();
+      mover->setPosition({-5.0f, 1.0f, 8.0f});
+      MeshRenderer& r = mover->gameObject().addComponent<MeshRenderer>();
+      r.mesh = box;
+      r.materials = {materials[0]};
     }
 
     world.step(1.0f / 60.0f);  // warm-up: shaders, first uploads
     context->finish();
+    int frameNo = 0;
     for (auto _ : state) {
+      if (mover) mover->setPosition({-5.0f + 0.01f * static_cast<float>(++frameNo % 50), 1.0f, 8.0f});
       world.step(1.0f / 60.0f);
       context->finish();
     }
     state.counters["drawCalls"] = backend->lastFrameStats().drawCalls;
+    state.counters["shadowMaps"] = backend->lastFrameStats().shadowMaps;
+    state.counters["shadowDraws"] = backend->lastFrameStats().shadowDrawCalls;
     state.counters["culled"] = backend->lastFrameStats().culled + static_cast<double>(render.lastFrame().cameras[0].culled);
   }
   Content::setRoot(savedRoot);
 }
 BENCHMARK(BM_RenderFrame)
-    ->Args({2000, 2, 0})
-    ->Args({2000, 0, 0})
-    ->Args({50, 2, 0})
-    ->Args({50, 1, 0})
-    ->Args({50, 0, 0})
-    ->Args({0, 2, 0})
-    ->Args({2000, 2, 1})
-    ->Args({50, 2, 1})
-    ->Args({50, 1, 1})
-    ->Args({50, 0, 1})
-    ->ArgNames({"", "quality", "pass"})->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Args({2000, 2, 0, 0})
+    ->Args({2000, 0, 0, 0})
+    ->Args({50, 2, 0, 0})
+    ->Args({50, 1, 0, 0})
+    ->Args({50, 0, 0, 0})
+    ->Args({0, 2, 0, 0})
+    ->Args({2000, 2, 1, 0})
+    ->Args({50, 2, 1, 0})
+    ->Args({50, 1, 1, 0})
+    ->Args({50, 0, 1, 0})
+    ->Args({50, 2, 0, 1})
+    ->Args({50, 1, 0, 1})
+    ->Args({50, 2, 0, 2})
+    ->Args({2000, 2, 0, 1})
+    ->Args({2000, 2, 0, 2})
+    ->ArgNames({"", "quality", "pass", "shadows"})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

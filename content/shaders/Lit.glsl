@@ -1,5 +1,7 @@
 // Diffuse surfaces lit by up to eight point or spot lights, one directional light and the
-// ambient colour, with emission on top and fog over all.
+// ambient colour, with emission on top and fog over all. Compiled with AH_SHADOWS, spot and
+// directional lights may cast shadows through depth maps, one layer of uShadowMaps each; the
+// plain build is used when no light casts any, so shadows cost nothing then.
 
 #shader vertex
 in vec3 aPosition;
@@ -22,6 +24,30 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 
+#ifdef AH_SHADOWS
+// The first four lights of the list may have maps (as many as uShadowedLights): world to
+// map (xy on the layer, z depth, all 0..1) and texel size, normal offset (per metre from
+// the light when perspective), 1 when perspective, layer. Map positions are worked out per
+// vertex; they are linear in the world position, so they interpolate exactly.
+uniform mat4 uShadowSlot[4];
+uniform vec4 uShadowSlotParams[4];
+uniform mat4 uSunShadow;
+uniform vec4 uSunShadowParams;  // as above; layer -1 when the directional light casts none
+uniform vec4 uLightPosRange[8];
+out vec4 vShadow0;
+out vec4 vShadow1;
+out vec4 vShadow2;
+out vec4 vShadow3;
+out vec4 vSunShadow;
+
+// Moving the point out along its normal by about a texel keeps a surface from shadowing
+// itself (acne); the depth pass adds a slope-scaled offset for the rest.
+vec4 shadowCoord(mat4 m, vec4 params, vec3 lightPos, vec3 p, vec3 n) {
+  float offset = params.y * mix(1.0, distance(p, lightPos), params.z);
+  return m * vec4(p + n * offset, 1.0);
+}
+#endif
+
 void main() {
 #ifdef AH_INSTANCED
   mat4 model = aModel;
@@ -36,6 +62,14 @@ void main() {
   vUv = aUv * _MainTex_ST.xy + _MainTex_ST.zw;
   vColor = aColor;
   gl_Position = uViewProjection * world;
+#ifdef AH_SHADOWS
+  vec3 n = normalize(vNormal);
+  vShadow0 = shadowCoord(uShadowSlot[0], uShadowSlotParams[0], uLightPosRange[0].xyz, world.xyz, n);
+  vShadow1 = shadowCoord(uShadowSlot[1], uShadowSlotParams[1], uLightPosRange[1].xyz, world.xyz, n);
+  vShadow2 = shadowCoord(uShadowSlot[2], uShadowSlotParams[2], uLightPosRange[2].xyz, world.xyz, n);
+  vShadow3 = shadowCoord(uShadowSlot[3], uShadowSlotParams[3], uLightPosRange[3].xyz, world.xyz, n);
+  vSunShadow = shadowCoord(uSunShadow, uSunShadowParams, vec3(0.0), world.xyz, n);
+#endif
 }
 
 #shader fragment
@@ -60,11 +94,24 @@ uniform vec4 uLightSpot[8];      // direction the light shines, cosine of the ou
 uniform vec3 uDirLightDir;       // direction the light travels
 uniform vec3 uDirLightColor;     // colour * intensity; black when there is none
 
+#ifdef AH_SHADOWS
+uniform highp sampler2DArrayShadow uShadowMaps;
+uniform int uShadowedLights;  // the first ones of the list, at most four
+uniform vec4 uShadowSlotParams[4];
+uniform vec4 uSunShadowParams;
+in vec4 vShadow0;
+in vec4 vShadow1;
+in vec4 vShadow2;
+in vec4 vShadow3;
+in vec4 vSunShadow;
+#endif
+
 out vec4 fragColor;
 
-vec3 pointLight(int i, vec3 p, vec3 n) {
+// How much of light i reaches p (colour aside); d is the distance to it.
+float lightAmount(int i, vec3 p, vec3 n, out float d) {
   vec3 toLight = uLightPosRange[i].xyz - p;
-  float d = length(toLight);
+  d = length(toLight);
   vec3 l = toLight / max(d, 1e-4);
   float x = d / max(uLightPosRange[i].w, 1e-4);
   // A softened inverse square that reaches zero exactly at the range, so lights beyond
@@ -73,16 +120,52 @@ vec3 pointLight(int i, vec3 p, vec3 n) {
   float attenuation = fade * fade / (1.0 + 25.0 * x * x);
   float cosAngle = dot(-l, uLightSpot[i].xyz);
   float spot = clamp((cosAngle - uLightSpot[i].w) / max(uLightColor[i].w - uLightSpot[i].w, 1e-4), 0.0, 1.0);
-  return uLightColor[i].rgb * (max(dot(n, l), 0.0) * attenuation * spot);
+  return max(dot(n, l), 0.0) * attenuation * spot;
 }
+
+#ifdef AH_SHADOWS
+// 1 where the light reaches, 0 in full shadow; soft over about two texels.
+float shadowAt(vec4 coord, vec4 params) {
+  vec3 s = coord.xyz / coord.w;
+  if (s.z >= 1.0 || s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0) return 1.0;
+  // Two bilinear compares half a texel apart on a diagonal: each is a 2x2 filter already.
+  float t = params.x * 0.5;
+  float lit = texture(uShadowMaps, vec4(s.xy - vec2(t), params.w, s.z));
+  lit += texture(uShadowMaps, vec4(s.xy + vec2(t), params.w, s.z));
+  return lit * 0.5;
+}
+
+vec3 shadowedLight(int i, vec4 coord, vec3 n) {
+  float d;
+  float amount = lightAmount(i, vWorldPos, n, d);
+  if (amount > 0.0) amount *= shadowAt(coord, uShadowSlotParams[i]);
+  return uLightColor[i].rgb * amount;
+}
+#endif
 
 void main() {
   vec4 albedo = _Color * texture(_MainTex, vUv) * vColor;
   vec3 n = normalize(vNormal);
-  vec3 light = uAmbient + uDirLightColor * max(dot(n, -uDirLightDir), 0.0);
-  for (int i = 0; i < 8; ++i) {
+  float sun = max(dot(n, -uDirLightDir), 0.0);
+  int first = 0;
+  float d;
+#ifdef AH_SHADOWS
+  if (sun > 0.0 && uSunShadowParams.w >= 0.0) sun *= shadowAt(vSunShadow, uSunShadowParams);
+  // Apart from the loop, so lights without maps pay nothing for the lookups.
+  vec3 shadowed = vec3(0.0);
+  if (uShadowedLights > 0) shadowed += shadowedLight(0, vShadow0, n);
+  if (uShadowedLights > 1) shadowed += shadowedLight(1, vShadow1, n);
+  if (uShadowedLights > 2) shadowed += shadowedLight(2, vShadow2, n);
+  if (uShadowedLights > 3) shadowed += shadowedLight(3, vShadow3, n);
+  first = uShadowedLights;
+#endif
+  vec3 light = uAmbient + uDirLightColor * sun;
+#ifdef AH_SHADOWS
+  light += shadowed;
+#endif
+  for (int i = first; i < 8; ++i) {
     if (i >= uLightCount) break;
-    light += pointLight(i, vWorldPos, n);
+    light += uLightColor[i].rgb * lightAmount(i, vWorldPos, n, d);
   }
   vec3 colour = albedo.rgb * light + _EmissionColor.rgb;
   fragColor = vec4(applyFog(colour, distance(vWorldPos, uCameraPos)), albedo.a);

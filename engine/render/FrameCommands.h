@@ -118,9 +118,13 @@ struct FrameCommands {
   FogCommand fog;
   // Every blit of the frame in order: those of passes and those code made outside them.
   std::vector<BlitCommand> blits;
+  // Opaque renderers with castShadows, whatever any camera sees: something behind the camera
+  // still throws a shadow into its view. Empty unless a light casts shadows this frame.
+  std::vector<DrawCommand> shadowCasters;
   int qualityLevel = 2;
   int antiAliasing = 0;
   bool shadows = true;
+  int shadowResolution = 0;  // pixels a side of each shadow map
   float resolutionScale = 1.0f;
 
   void clear();

@@ -8,6 +8,7 @@ void FrameCommands::clear() {
   cameras.clear();
   lights.clear();
   blits.clear();
+  shadowCasters.clear();
 }
 
 void NullRenderBackend::submit(const FrameCommands& frame) {

@@ -22,6 +22,7 @@ struct LightParams {
   float intensity = 1.0f;
   float range = 10.0f;
   float spotAngle = 30.0f;  // the whole cone
+  bool shadows = false;     // spot and directional; point lights cast none
 };
 
 enum class FogMode { None, Linear, Exponential, ExponentialSquared };

@@ -151,8 +151,8 @@ void RenderSystem::applySceneSettings(const nlohmann::json& render, const std::s
 const std::vector<QualityLevel>& RenderSystem::qualityLevels() {
   static const std::vector<QualityLevel> levels = {
       {"Low", 0, false, 0.5f},
-      {"Medium", 2, true, 0.75f},
-      {"High", 4, true, 1.0f},
+      {"Medium", 2, true, 0.75f, 512},
+      {"High", 4, true, 1.0f, 1024},
   };
   return levels;
 }
@@ -261,6 +261,21 @@ void RenderSystem::collectDraws(Camera& camera, CameraCommands& out) {
   }
 }
 
+void RenderSystem::collectShadowCasters() {
+  for (MeshRenderer* r : renderers_) {
+    if (!r->mesh || !r->castShadows) continue;
+    const Mat4& world = r->transform().localToWorld();
+    const BoundingBox bounds = r->mesh->bounds().transformed(world);
+    const size_t n = std::max<size_t>(1, r->materials.size());
+    for (size_t i = 0; i < n; ++i) {
+      const Material* m = i < r->materials.size() ? r->materials[i].get() : nullptr;
+      // See-through surfaces let the light by.
+      if (m && m->transparent()) continue;
+      frame_.shadowCasters.push_back({r, r->mesh.get(), m, static_cast<int>(i), world, bounds, 0.0f});
+    }
+  }
+}
+
 void RenderSystem::renderCamera(Camera& camera, int index) {
   CameraCommands& cmd = frame_.cameras.emplace_back();
   cmd.camera = &camera;
@@ -332,12 +347,16 @@ void RenderSystem::render() {
   frame_.qualityLevel = qualityLevel_;
   frame_.antiAliasing = antiAliasing_;
   frame_.shadows = shadows_;
+  frame_.shadowResolution = shadows_ ? qualityLevels()[static_cast<size_t>(qualityLevel_)].shadowResolution : 0;
   frame_.resolutionScale = resolutionScale_;
+  bool anyShadows = false;
   for (Light* l : lights_) {
     LightCommand lc = l->command();
     lc.shadows = lc.shadows && shadows_;
+    anyShadows = anyShadows || lc.shadows;
     frame_.lights.push_back(lc);
   }
+  if (anyShadows) collectShadowCasters();
   // Camera list copied: a pass may enable or disable cameras.
   const std::vector<Camera*> cams = camerasInOrder();
   frame_.cameras.reserve(cams.size());

@@ -22,6 +22,7 @@ struct QualityLevel {
   int antiAliasing;  // samples: 0, 2 or 4
   bool shadows;
   float resolutionScale;
+  int shadowResolution = 0;  // pixels a side of a shadow map
 };
 
 // The world's rendering: it knows the enabled cameras, lights, renderers and emitters, and
@@ -81,6 +82,7 @@ class RenderSystem : public System {
  private:
   void renderCamera(Camera& camera, int index);
   void collectDraws(Camera& camera, CameraCommands& out);
+  void collectShadowCasters();
 
   World& world_;
   std::unique_ptr<RenderBackend> backend_;

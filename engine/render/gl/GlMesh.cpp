@@ -76,6 +76,7 @@ bool GlMesh::upload(const MeshData& data) {
                data.indices.data(), GL_STATIC_DRAW);
   glBindVertexArray(0);
   indexCount_ = data.indices.size();
+  ++version_;
   submeshes_ = data.submeshes;
   if (submeshes_.empty()) submeshes_.push_back({0, static_cast<uint32_t>(indexCount_)});
   bounds_ = data.bounds;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -31,12 +32,15 @@ class GlMesh {
   const std::vector<SubMesh>& submeshes() const { return submeshes_; }
   size_t indexCount() const { return indexCount_; }
   unsigned vao() const { return vao_; }
+  // Counts uploads, so what was drawn from the old contents can tell it is out of date.
+  uint64_t version() const { return version_; }
 
  private:
   GlMesh() = default;
 
   unsigned vao_ = 0, vbo_ = 0, ebo_ = 0;
   size_t indexCount_ = 0;
+  uint64_t version_ = 0;
   std::vector<SubMesh> submeshes_;
   Bounds bounds_;
 };

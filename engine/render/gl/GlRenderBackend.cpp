@@ -361,8 +361,22 @@ void GlRenderBackend::submit(const FrameCommands& frame) {
     p.intensity = l.intensity;
     p.range = l.range;
     p.spotAngle = l.spotAngle;
+    p.shadows = l.shadows;
     lighting.lights.push_back(p);
   }
+  shadowCasters_.clear();
+  for (const DrawCommand& d : frame.shadowCasters) {
+    if (!d.mesh) continue;
+    const GlMesh* mesh = meshFor(*d.mesh);
+    if (!mesh) continue;
+    DrawItem item;
+    item.mesh = mesh;
+    item.submesh = d.submesh < static_cast<int>(mesh->submeshes().size()) ? d.submesh : -1;
+    if (mesh->submeshes().size() <= 1) item.submesh = -1;
+    item.world = d.world;
+    shadowCasters_.push_back(item);
+  }
+  renderer_->setShadowCasters(shadowCasters_, frame.shadowResolution);
 
   // With no camera the screen shows black, not what the last frame left there.
   if (frame.cameras.empty()) {
@@ -451,6 +465,9 @@ void GlRenderBackend::submit(const FrameCommands& frame) {
   const RenderStats& rs = renderer_->stats();
   stats_.drawCalls += rs.drawCalls;
   stats_.culled = rs.culled;
+  stats_.targetsMade += rs.targetsMade;
+  stats_.shadowMaps = rs.shadowMaps;
+  stats_.shadowDrawCalls = rs.shadowDrawCalls;
 
   auto idle = [this](const TargetEntry& e) { return e.lastFrame + kIdleTargetFrames < frame_; };
   std::erase_if(targets_, [&](const auto& kv) { return idle(kv.second); });

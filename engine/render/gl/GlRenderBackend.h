@@ -28,6 +28,8 @@ struct GlFrameStats {
   int passes = 0;  // the frame's blits
   int cameras = 0;
   int targetsMade = 0;  // framebuffers made or remade (resized, sample count changed)
+  int shadowMaps = 0;       // depth maps drawn for lights that cast shadows
+  int shadowDrawCalls = 0;  // their draws, not in drawCalls
 };
 
 // Draws the render model's frames with OpenGL. The model's assets are named records; this
@@ -117,6 +119,7 @@ class GlRenderBackend final : public RenderBackend {
   const RenderTexture* screen_ = nullptr;
   uint64_t frame_ = 0;
   std::vector<DrawItem> items_;
+  std::vector<DrawItem> shadowCasters_;
   GlFrameStats stats_;
   CameraOverlay cameraOverlay_;
   std::function<void()> beforePresent_;

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/matrix.hpp>
 #include <glm/trigonometric.hpp>
 
@@ -29,13 +30,29 @@ constexpr int kMaxLocalLights = 8;
 // cell keeps a batch small enough that the eight lights chosen for it are the ones it needs.
 constexpr float kBatchCell = 16.0f;
 
+// Shadow maps: one layer of a depth texture array a light.
+constexpr int kMaxSpotShadows = 4;
+constexpr int kMaxShadowMaps = kMaxSpotShadows + 1;  // and the directional light's
+// The directional light's map covers the camera's view this far out (metres); beyond, no shadow.
+constexpr float kSunShadowDistance = 20.0f;
+// How far behind that region (towards the light) casters still count, metres.
+constexpr float kSunCasterReach = 60.0f;
+// Receivers move out along their normal by this many texels before the lookup, and the depth
+// pass pushes depths back by a slope-scaled offset; together they stop acne without
+// detaching shadows from their casters much.
+constexpr float kNormalOffsetTexels = 1.5f;
+constexpr float kSlopeBias = 2.0f;
+constexpr float kConstantBias = 2.0f;
+
 // Uniform locations of one program, looked up once per frame rather than once per draw.
 struct Locations {
   const ShaderProgram* program = nullptr;
   int model, normalMatrix, viewProjection, cameraPos, colour, emission, textureST;
   int ambient, lightCount, lightPosRange, lightColor, lightSpot, dirLightDir, dirLightColor;
   int fogMode, fogColor, fogParams;
+  int shadowSlot, shadowSlotParams, shadowedLights, sunShadow, sunShadowParams;
   unsigned mainTexUnit = 0;
+  int shadowMapsUnit = -1;
   // The light set last uploaded to this program during this frame.
   std::array<int, kMaxLocalLights> lights{};
   int lightCountUploaded = -1;
@@ -46,7 +63,76 @@ struct LocalLight {
   glm::vec4 colour;  // rgb * intensity, cos inner
   glm::vec4 spot;    // direction, cos outer
   float strength;    // intensity * brightest colour channel, to rank lights
+  float shadow;      // layer of its shadow map, -1 for none
 };
+
+// A light's shadow map waiting to be drawn this call.
+struct ShadowRequest {
+  int layer;
+  glm::mat4 viewProjection;
+  glm::vec4 params;  // as the shader's uShadowParams
+};
+
+// Clip space -1..1 to the 0..1 of texture coordinates and stored depth.
+const glm::mat4 kClipToTexture = glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)), glm::vec3(0.5f));
+
+glm::vec3 upFor(const glm::vec3& dir) {
+  return std::abs(dir.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
+}
+
+// A spot light's perspective, just wider than its cone so the filter has texels at the rim.
+glm::mat4 spotShadowViewProjection(const LightParams& l, const glm::vec3& dir, int size, glm::vec4& params) {
+  const float half = glm::radians(std::clamp(l.spotAngle, 1.0f, 160.0f) * 0.5f);
+  const float tanHalf = std::tan(half) * (1.0f + 4.0f / static_cast<float>(size));
+  const float nearPlane = std::max(0.05f, l.range * 0.005f);
+  const glm::mat4 proj = glm::perspectiveLH_NO(2.0f * std::atan(tanHalf), 1.0f, nearPlane, l.range);
+  const glm::mat4 view = glm::lookAtLH(l.position, l.position + dir, upFor(dir));
+  params = glm::vec4(1.0f / static_cast<float>(size), kNormalOffsetTexels * 2.0f * tanHalf / static_cast<float>(size),
+                     1.0f, 0.0f);
+  return proj * view;
+}
+
+// The directional light's box: around the first stretch of the camera's view, deep enough
+// towards the light to take in what casts into it. The box moves in whole texels so shadow
+// edges do not crawl as the camera turns.
+glm::mat4 sunShadowViewProjection(const ViewParams& view, const glm::vec3& dir, int size,
+                                  const std::vector<Bounds>& casters, glm::vec4& params) {
+  const glm::mat4 inv = glm::inverse(view.viewProjection());
+  const glm::vec3 eye = view.position();
+  const glm::vec3 forward = view.forward();
+  std::array<glm::vec3, 8> corners{};
+  glm::vec3 centre(0.0f);
+  for (int i = 0; i < 4; ++i) {
+    const float x = (i & 1) ? 1.0f : -1.0f, y = (i & 2) ? 1.0f : -1.0f;
+    const glm::vec4 n = inv * glm::vec4(x, y, -1.0f, 1.0f);
+    const glm::vec4 f = inv * glm::vec4(x, y, 1.0f, 1.0f);
+    const glm::vec3 nearCorner = glm::vec3(n) / n.w, farCorner = glm::vec3(f) / f.w;
+    const float dn = glm::dot(nearCorner - eye, forward), df = glm::dot(farCorner - eye, forward);
+    const float t = df > dn ? std::clamp(kSunShadowDistance / (df - dn), 0.0f, 1.0f) : 1.0f;
+    corners[static_cast<size_t>(i)] = nearCorner;
+    corners[static_cast<size_t>(i) + 4] = nearCorner + (farCorner - nearCorner) * t;
+  }
+  for (const glm::vec3& c : corners) centre += c * 0.125f;
+  float radius = 0.0f;
+  for (const glm::vec3& c : corners) radius = std::max(radius, glm::distance(c, centre));
+  // Whole centimetres, so rounding noise does not change the texel size frame to frame.
+  radius = std::ceil(std::max(radius, 0.01f) * 100.0f) / 100.0f;
+  const glm::mat4 lightView = glm::lookAtLH(glm::vec3(0.0f), dir, upFor(dir));
+  glm::vec3 c = glm::vec3(lightView * glm::vec4(centre, 1.0f));
+  const float texel = 2.0f * radius / static_cast<float>(size);
+  c.x = std::floor(c.x / texel) * texel;
+  c.y = std::floor(c.y / texel) * texel;
+  float zNear = c.z - radius;
+  for (const Bounds& b : casters) {
+    const glm::vec3 bc = glm::vec3(lightView * glm::vec4(b.center(), 1.0f));
+    const float br = glm::length(b.extents());
+    if (std::abs(bc.x - c.x) <= radius + br && std::abs(bc.y - c.y) <= radius + br) zNear = std::min(zNear, bc.z - br);
+  }
+  zNear = std::max(zNear, c.z - radius - kSunCasterReach);
+  const glm::mat4 proj = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, zNear, c.z + radius);
+  params = glm::vec4(1.0f / static_cast<float>(size), kNormalOffsetTexels * texel, 0.0f, 0.0f);
+  return proj * lightView;
+}
 
 struct Queued {
   const DrawItem* item;
@@ -97,12 +183,20 @@ void setFog(const Locations& l, const FogParams& fog, bool towardsBlack) {
 }  // namespace
 
 struct GlRenderer::Impl {
+  struct ShadowLayer {
+    glm::mat4 viewProjection{0.0f};
+    uint64_t casterVersion = 0;
+    bool drawn = false;
+  };
+
   const ShaderProgram* lit = nullptr;
   const ShaderProgram* unlit = nullptr;
   const ShaderProgram* copy = nullptr;
   const ShaderProgram* particle = nullptr;
   // Lit and Unlit compiled to take the model matrix per instance; null when they failed.
   std::unique_ptr<ShaderProgram> litInstanced, unlitInstanced;
+  // Lit with shadow lookups, one by one and instanced; used only while some light casts.
+  std::unique_ptr<ShaderProgram> litShadowed, litShadowedInstanced;
   unsigned instanceVbo = 0;
   std::vector<glm::mat4> instanceMatrices;
   unsigned emptyVao = 0;
@@ -114,8 +208,48 @@ struct GlRenderer::Impl {
   std::vector<SpriteVertex> particleVertices;
   std::vector<size_t> particleOrder;
 
+  // Shadows: the casters of the frame, their world bounds and mesh versions.
+  std::unique_ptr<ShaderProgram> depth, depthInstanced;
+  std::vector<DrawItem> casters;
+  std::vector<Bounds> casterBounds;
+  std::vector<uint64_t> casterMeshVersions;
+  uint64_t casterVersion = 1;
+  int shadowMapSize = 0;  // asked for; 0 when off
+  unsigned shadowTexture = 0, shadowFbo = 0;
+  int shadowSize = 0, shadowLayers = 0;  // as allocated
+  bool shadowsBroken = false;            // reported once
+  std::array<ShadowLayer, kMaxShadowMaps> layers{};
+  std::array<glm::mat4, kMaxShadowMaps> shadowMatrix{};
+  std::array<glm::vec4, kMaxShadowMaps> shadowParams{};
+  int shadowCount = 0;  // layers the current render() uses
+  float dirShadow = -1.0f;
+  std::vector<ShadowRequest> shadowRequests;
+  std::vector<size_t> shadowQueue;
+
+  void freeShadowMaps() {
+    if (shadowTexture) glDeleteTextures(1, &shadowTexture);
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    shadowTexture = shadowFbo = 0;
+    shadowSize = shadowLayers = 0;
+    layers = {};
+  }
+
+  // The per-instance model matrices of an instanced draw, on the mesh's vertex array.
+  void uploadInstances() {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceMatrices.size() * sizeof(glm::mat4)),
+                 instanceMatrices.data(), GL_STREAM_DRAW);
+    for (GLuint c = 0; c < 4; ++c) {
+      glEnableVertexAttribArray(4 + c);
+      glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                            reinterpret_cast<void*>(static_cast<uintptr_t>(c) * sizeof(glm::vec4)));
+      glVertexAttribDivisor(4 + c, 1);
+    }
+  }
+
   const ShaderProgram* instancedFor(const ShaderProgram* p) const {
     if (p == lit) return litInstanced.get();
+    if (p && p == litShadowed.get()) return litShadowedInstanced.get();
     if (p == unlit) return unlitInstanced.get();
     return nullptr;
   }
@@ -143,8 +277,15 @@ struct GlRenderer::Impl {
     l.fogMode = p->location("uFogMode");
     l.fogColor = p->location("uFogColor");
     l.fogParams = p->location("uFogParams");
+    l.shadowSlot = p->location("uShadowSlot");
+    l.shadowSlotParams = p->location("uShadowSlotParams");
+    l.shadowedLights = p->location("uShadowedLights");
+    l.sunShadow = p->location("uSunShadow");
+    l.sunShadowParams = p->location("uSunShadowParams");
     const UniformInfo* tex = p->uniform("_MainTex");
     l.mainTexUnit = tex && tex->textureUnit >= 0 ? static_cast<unsigned>(tex->textureUnit) : 0;
+    const UniformInfo* maps = p->uniform("uShadowMaps");
+    l.shadowMapsUnit = maps && maps->type == UniformType::Sampler2DArrayShadow ? maps->textureUnit : -1;
     frameLocations.push_back(l);
     return frameLocations.back();
   }
@@ -155,6 +296,7 @@ GlRenderer::GlRenderer(GlContext& context) : context_(context), impl_(std::make_
 GlRenderer::~GlRenderer() {
   if (impl_->emptyVao) glDeleteVertexArrays(1, &impl_->emptyVao);
   if (impl_->instanceVbo) glDeleteBuffers(1, &impl_->instanceVbo);
+  impl_->freeShadowMaps();
 }
 
 std::unique_ptr<GlRenderer> GlRenderer::create(GlContext& context, const std::string& shaderDir) {
@@ -169,15 +311,25 @@ std::unique_ptr<GlRenderer> GlRenderer::create(GlContext& context, const std::st
     Log::errorf("renderer: the built-in shaders in '{}' are missing or broken", shaderDir);
     return nullptr;
   }
-  auto instancedVariant = [&](const char* name) -> std::unique_ptr<ShaderProgram> {
+  auto variant = [&](const char* name, bool instanced, bool shadowed = false) -> std::unique_ptr<ShaderProgram> {
     auto src = ShaderSource::load(shaderDir + "/" + name + ".glsl");
     if (!src) return nullptr;
-    src->common = "#define AH_INSTANCED 1\n" + src->common;
-    src->commonLine -= 1;
+    std::string defines;
+    if (instanced) defines += "#define AH_INSTANCED 1\n";
+    if (shadowed) defines += "#define AH_SHADOWS 1\n";
+    // Driver messages still name the file's own lines.
+    if (!defines.empty()) src->common = defines + fmt::format("#line {}\n", src->commonLine) + src->common;
     return ShaderProgram::compile(*src, context.api());
   };
-  impl.litInstanced = instancedVariant("Lit");
-  impl.unlitInstanced = instancedVariant("Unlit");
+  impl.litInstanced = variant("Lit", true);
+  impl.unlitInstanced = variant("Unlit", true);
+  // Without these nothing casts shadows; the rest still draws.
+  impl.litShadowed = variant("Lit", false, true);
+  impl.litShadowedInstanced = variant("Lit", true, true);
+  if (impl.litShadowed) {
+    impl.depth = variant("ShadowDepth", false);
+    impl.depthInstanced = variant("ShadowDepth", true);
+  }
   glGenBuffers(1, &impl.instanceVbo);
   PixelImage white(1, 1, {255, 255, 255, 255});
   TextureSettings ts;
@@ -220,14 +372,227 @@ void GlRenderer::bindTarget(GlRenderTarget* target, const ViewParams& view) {
   glDisable(GL_SCISSOR_TEST);
 }
 
+void GlRenderer::setShadowCasters(std::span<const DrawItem> casters, int mapSize) {
+  Impl& impl = *impl_;
+  impl.shadowMapSize = impl.depth && !impl.shadowsBroken ? std::max(mapSize, 0) : 0;
+  if (impl.shadowMapSize == 0) {
+    impl.freeShadowMaps();
+    impl.casters.clear();
+    impl.casterBounds.clear();
+    impl.casterMeshVersions.clear();
+    return;
+  }
+  bool same = casters.size() == impl.casters.size();
+  for (size_t i = 0; same && i < casters.size(); ++i) {
+    const DrawItem& a = casters[i];
+    const DrawItem& b = impl.casters[i];
+    same = a.mesh == b.mesh && a.submesh == b.submesh && a.world == b.world &&
+           (!a.mesh || a.mesh->version() == impl.casterMeshVersions[i]);
+  }
+  if (same) return;
+  ++impl.casterVersion;
+  impl.casters.clear();
+  impl.casterBounds.clear();
+  impl.casterMeshVersions.clear();
+  for (const DrawItem& c : casters) {
+    if (!c.mesh) continue;
+    impl.casters.push_back(c);
+    impl.casterBounds.push_back(c.mesh->bounds().transformed(c.world));
+    impl.casterMeshVersions.push_back(c.mesh->version());
+  }
+}
+
+bool GlRenderer::ensureShadowLayers(int layers) {
+  Impl& impl = *impl_;
+  if (impl.shadowTexture && impl.shadowSize == impl.shadowMapSize && impl.shadowLayers >= layers) return true;
+  // Grown to the most layers asked for so far, then kept: no reallocation frame to frame.
+  const int count = impl.shadowSize == impl.shadowMapSize ? std::max(layers, impl.shadowLayers) : layers;
+  impl.freeShadowMaps();
+  ++stats_.targetsMade;
+  glGenTextures(1, &impl.shadowTexture);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, impl.shadowTexture);
+  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_DEPTH_COMPONENT24, impl.shadowMapSize, impl.shadowMapSize, count, 0,
+               GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  // Linear filtering of a compare gives a 2x2 filter per fetch for free.
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+  glGenFramebuffers(1, &impl.shadowFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, impl.shadowFbo);
+  glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, impl.shadowTexture, 0, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    Log::warning("renderer: this driver cannot draw into depth texture arrays; nothing casts shadows");
+    impl.shadowsBroken = true;
+    impl.shadowMapSize = 0;
+    impl.freeShadowMaps();
+    return false;
+  }
+  impl.shadowSize = impl.shadowMapSize;
+  impl.shadowLayers = count;
+  return true;
+}
+
+void GlRenderer::drawShadowMap(int layer, const glm::mat4& lightViewProjection) {
+  Impl& impl = *impl_;
+  Impl::ShadowLayer& cached = impl.layers[static_cast<size_t>(layer)];
+  if (cached.drawn && cached.casterVersion == impl.casterVersion && cached.viewProjection == lightViewProjection) {
+    return;
+  }
+  cached = {lightViewProjection, impl.casterVersion, true};
+  ++stats_.shadowMaps;
+
+  const Frustum frustum(lightViewProjection);
+  impl.shadowQueue.clear();
+  for (size_t i = 0; i < impl.casters.size(); ++i) {
+    if (frustum.intersects(impl.casterBounds[i])) impl.shadowQueue.push_back(i);
+  }
+  std::sort(impl.shadowQueue.begin(), impl.shadowQueue.end(), [&](size_t a, size_t b) {
+    const DrawItem& x = impl.casters[a];
+    const DrawItem& y = impl.casters[b];
+    return std::make_pair(x.mesh->vao(), x.submesh) < std::make_pair(y.mesh->vao(), y.submesh);
+  });
+
+  glBindFramebuffer(GL_FRAMEBUFFER, impl.shadowFbo);
+  glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, impl.shadowTexture, 0, layer);
+  glViewport(0, 0, impl.shadowSize, impl.shadowSize);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  // Both faces: open meshes (planes, quads) cast from either side.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(kSlopeBias, kConstantBias);
+
+  const ShaderProgram* current = nullptr;
+  int modelLoc = -1;
+  auto use = [&](const ShaderProgram* p) {
+    if (p == current) return;
+    current = p;
+    p->use();
+    ShaderProgram::set(p->location("uViewProjection"), lightViewProjection);
+    modelLoc = p->location("uModel");
+  };
+  const ShaderProgram* instanced = batching_ ? impl.depthInstanced.get() : nullptr;
+  for (size_t i = 0; i < impl.shadowQueue.size();) {
+    const DrawItem& first = impl.casters[impl.shadowQueue[i]];
+    size_t j = i + 1;
+    while (j < impl.shadowQueue.size()) {
+      const DrawItem& next = impl.casters[impl.shadowQueue[j]];
+      if (next.mesh != first.mesh || next.submesh != first.submesh) break;
+      ++j;
+    }
+    first.mesh->bind();
+    if (j - i >= 2 && instanced) {
+      use(instanced);
+      impl.instanceMatrices.clear();
+      for (size_t k = i; k < j; ++k) impl.instanceMatrices.push_back(impl.casters[impl.shadowQueue[k]].world);
+      impl.uploadInstances();
+      first.mesh->drawSubMeshInstanced(first.submesh, static_cast<int>(j - i));
+      ++stats_.shadowDrawCalls;
+    } else {
+      use(impl.depth.get());
+      for (size_t k = i; k < j; ++k) {
+        ShaderProgram::set(modelLoc, impl.casters[impl.shadowQueue[k]].world);
+        first.mesh->drawSubMesh(first.submesh);
+        ++stats_.shadowDrawCalls;
+      }
+    }
+    i = j;
+  }
+  glBindVertexArray(0);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glEnable(GL_CULL_FACE);
+}
+
 void GlRenderer::render(const ViewParams& view, const SceneLighting& lighting, std::span<const DrawItem> items,
                         GlRenderTarget* target) {
   Impl& impl = *impl_;
-  bindTarget(target, view);
   const glm::mat4 viewProjection = view.viewProjection();
   const Frustum frustum(viewProjection);
   const glm::vec3 cameraPos = view.position();
   const glm::vec3 forward = view.forward();
+
+  // Lights, converted once per frame into the shader's packing.
+  impl.localLights.clear();
+  glm::vec3 dirDir(0.0f, -1.0f, 0.0f), dirColour(0.0f);
+  bool haveDirectional = false;
+  // Shadow maps are drawn only where they can show: casters exist and the light reaches the view.
+  const bool shadows = impl.shadowMapSize > 0 && !impl.casters.empty();
+  impl.shadowRequests.clear();
+  int spotShadows = 0;
+  int sunLayer = -1;
+  for (const LightParams& l : lighting.lights) {
+    if (l.intensity <= 0.0f) continue;
+    if (l.type == LightType::Directional) {
+      if (!haveDirectional) {
+        haveDirectional = true;
+        const float len = glm::length(l.direction);
+        dirDir = len > 0.0f ? l.direction / len : glm::vec3(0, -1, 0);
+        dirColour = l.colour * l.intensity;
+        if (shadows && l.shadows) {
+          ShadowRequest r{static_cast<int>(impl.shadowRequests.size()), {}, {}};
+          sunLayer = r.layer;
+          r.viewProjection = sunShadowViewProjection(view, dirDir, impl.shadowMapSize, impl.casterBounds, r.params);
+          impl.shadowRequests.push_back(r);
+        }
+      }
+      continue;
+    }
+    if (l.range <= 0.0f) continue;
+    LocalLight ll;
+    ll.shadow = -1.0f;
+    ll.posRange = glm::vec4(l.position, l.range);
+    if (l.type == LightType::Spot) {
+      const float half = glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f);
+      const float len = glm::length(l.direction);
+      const glm::vec3 d = len > 0.0f ? l.direction / len : glm::vec3(0, 0, 1);
+      // The edge softens over the outer fifth of the cone.
+      ll.colour = glm::vec4(l.colour * l.intensity, std::cos(half * 0.8f));
+      ll.spot = glm::vec4(d, std::cos(half));
+      if (shadows && l.shadows && spotShadows < kMaxSpotShadows && frustum.intersectsSphere(l.position, l.range)) {
+        ++spotShadows;
+        ShadowRequest r{static_cast<int>(impl.shadowRequests.size()), {}, {}};
+        r.viewProjection = spotShadowViewProjection(l, d, impl.shadowMapSize, r.params);
+        ll.shadow = static_cast<float>(r.layer);
+        impl.shadowRequests.push_back(r);
+      }
+    } else {
+      ll.colour = glm::vec4(l.colour * l.intensity, -1.5f);
+      ll.spot = glm::vec4(0.0f, 0.0f, 1.0f, -2.0f);
+    }
+    ll.strength = l.intensity * std::max({l.colour.x, l.colour.y, l.colour.z});
+    impl.localLights.push_back(ll);
+  }
+
+  impl.dirShadow = -1.0f;
+  impl.shadowCount = 0;
+  if (!impl.shadowRequests.empty()) {
+    if (ensureShadowLayers(static_cast<int>(impl.shadowRequests.size()))) {
+      for (const ShadowRequest& r : impl.shadowRequests) {
+        drawShadowMap(r.layer, r.viewProjection);
+        impl.shadowMatrix[static_cast<size_t>(r.layer)] = kClipToTexture * r.viewProjection;
+        impl.shadowParams[static_cast<size_t>(r.layer)] = r.params;
+      }
+      impl.shadowCount = static_cast<int>(impl.shadowRequests.size());
+      impl.dirShadow = static_cast<float>(sunLayer);
+    } else {
+      for (LocalLight& ll : impl.localLights) ll.shadow = -1.0f;
+    }
+  }
+  bindTarget(target, view);
+  const ShaderProgram* lit = impl.shadowCount > 0 ? impl.litShadowed.get() : impl.lit;
 
   impl.opaque.clear();
   impl.transparent.clear();
@@ -239,7 +604,7 @@ void GlRenderer::render(const ViewParams& view, const SceneLighting& lighting, s
       continue;
     }
     const DrawMaterial& m = item.material;
-    const ShaderProgram* sh = m.shader ? m.shader : (m.unlit ? impl.unlit : impl.lit);
+    const ShaderProgram* sh = m.shader ? m.shader : (m.unlit ? impl.unlit : lit);
     Queued q{&item, sh, m.texture ? m.texture->id() : white_->id(), world.center(), glm::length(world.extents()),
              glm::dot(world.center() - cameraPos, forward), 0};
     if (!m.transparent) q.batchKey = batchKeyOf(item, q.center);
@@ -253,38 +618,6 @@ void GlRenderer::render(const ViewParams& view, const SceneLighting& lighting, s
   std::stable_sort(impl.transparent.begin(), impl.transparent.end(),
                    [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
 
-  // Lights, converted once per frame into the shader's packing.
-  impl.localLights.clear();
-  glm::vec3 dirDir(0.0f, -1.0f, 0.0f), dirColour(0.0f);
-  bool haveDirectional = false;
-  for (const LightParams& l : lighting.lights) {
-    if (l.intensity <= 0.0f) continue;
-    if (l.type == LightType::Directional) {
-      if (!haveDirectional) {
-        haveDirectional = true;
-        const float len = glm::length(l.direction);
-        dirDir = len > 0.0f ? l.direction / len : glm::vec3(0, -1, 0);
-        dirColour = l.colour * l.intensity;
-      }
-      continue;
-    }
-    if (l.range <= 0.0f) continue;
-    LocalLight ll;
-    ll.posRange = glm::vec4(l.position, l.range);
-    if (l.type == LightType::Spot) {
-      const float half = glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f);
-      const float len = glm::length(l.direction);
-      const glm::vec3 d = len > 0.0f ? l.direction / len : glm::vec3(0, 0, 1);
-      // The edge softens over the outer fifth of the cone.
-      ll.colour = glm::vec4(l.colour * l.intensity, std::cos(half * 0.8f));
-      ll.spot = glm::vec4(d, std::cos(half));
-    } else {
-      ll.colour = glm::vec4(l.colour * l.intensity, -1.5f);
-      ll.spot = glm::vec4(0.0f, 0.0f, 1.0f, -2.0f);
-    }
-    ll.strength = l.intensity * std::max({l.colour.x, l.colour.y, l.colour.z});
-    impl.localLights.push_back(ll);
-  }
 
   impl.frameLocations.clear();
   glEnable(GL_DEPTH_TEST);
@@ -301,6 +634,8 @@ void GlRenderer::render(const ViewParams& view, const SceneLighting& lighting, s
   const GlMesh* boundMesh = nullptr;
   unsigned boundTexture = 0;
   std::array<glm::vec4, kMaxLocalLights> posRange{}, colour{}, spot{};
+  std::array<glm::mat4, kMaxSpotShadows> slotMatrix{};
+  std::array<glm::vec4, kMaxSpotShadows> slotParams{};
 
   auto useShader = [&](const ShaderProgram* sh) {
     if (sh == current) return;
@@ -316,6 +651,19 @@ void GlRenderer::render(const ViewParams& view, const SceneLighting& lighting, s
       ShaderProgram::set(loc->dirLightDir, dirDir);
       ShaderProgram::set(loc->dirLightColor, dirColour);
       setFog(*loc, lighting.fog, false);
+      if (impl.shadowCount > 0 && loc->shadowMapsUnit >= 0) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(loc->shadowMapsUnit));
+        glBindTexture(GL_TEXTURE_2D_ARRAY, impl.shadowTexture);
+        const int sun = static_cast<int>(impl.dirShadow);
+        if (sun >= 0) {
+          ShaderProgram::set(loc->sunShadow, impl.shadowMatrix[static_cast<size_t>(sun)]);
+          glm::vec4 params = impl.shadowParams[static_cast<size_t>(sun)];
+          params.w = impl.dirShadow;
+          ShaderProgram::set(loc->sunShadowParams, params);
+        } else {
+          ShaderProgram::set(loc->sunShadowParams, glm::vec4(0.0f, 0.0f, 0.0f, -1.0f));
+        }
+      }
     }
     boundTexture = 0;
   };
@@ -370,6 +718,11 @@ void GlRenderer::render(const ViewParams& view, const SceneLighting& lighting, s
         }
       }
     }
+    // Lights with maps first: the shader looks them up in a loop of their own.
+    const auto shadowedEnd = std::stable_partition(chosen.begin(), chosen.begin() + n, [&](int i) {
+      return impl.localLights[static_cast<size_t>(i)].shadow >= 0.0f;
+    });
+    const int shadowed = std::min(static_cast<int>(shadowedEnd - chosen.begin()), kMaxSpotShadows);
     const bool same =
         n == loc->lightCountUploaded && std::equal(chosen.begin(), chosen.begin() + n, loc->lights.begin());
     if (same) return;
@@ -378,12 +731,22 @@ void GlRenderer::render(const ViewParams& view, const SceneLighting& lighting, s
       posRange[static_cast<size_t>(k)] = l.posRange;
       colour[static_cast<size_t>(k)] = l.colour;
       spot[static_cast<size_t>(k)] = l.spot;
+      if (k < shadowed) {
+        const auto layer = static_cast<size_t>(l.shadow);
+        slotMatrix[static_cast<size_t>(k)] = impl.shadowMatrix[layer];
+        slotParams[static_cast<size_t>(k)] = glm::vec4(glm::vec3(impl.shadowParams[layer]), l.shadow);
+      }
     }
     ShaderProgram::set(loc->lightCount, n);
     if (n > 0) {
       ShaderProgram::setArray(loc->lightPosRange, posRange.data(), n);
       ShaderProgram::setArray(loc->lightColor, colour.data(), n);
       ShaderProgram::setArray(loc->lightSpot, spot.data(), n);
+    }
+    if (loc->shadowedLights >= 0) {
+      ShaderProgram::set(loc->shadowedLights, shadowed);
+      ShaderProgram::setArray(loc->shadowSlot, slotMatrix.data(), shadowed);
+      ShaderProgram::setArray(loc->shadowSlotParams, slotParams.data(), shadowed);
     }
     loc->lights = chosen;
     loc->lightCountUploaded = n;
@@ -416,15 +779,7 @@ void GlRenderer::render(const ViewParams& view, const SceneLighting& lighting, s
       impl.instanceMatrices.push_back(q.item->world);
     }
     uploadLights((lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f);
-    glBindBuffer(GL_ARRAY_BUFFER, impl.instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(impl.instanceMatrices.size() * sizeof(glm::mat4)),
-                 impl.instanceMatrices.data(), GL_STREAM_DRAW);
-    for (GLuint c = 0; c < 4; ++c) {
-      glEnableVertexAttribArray(4 + c);
-      glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
-                            reinterpret_cast<void*>(static_cast<uintptr_t>(c) * sizeof(glm::vec4)));
-      glVertexAttribDivisor(4 + c, 1);
-    }
+    impl.uploadInstances();
     first.item->mesh->drawSubMeshInstanced(first.item->submesh, static_cast<int>(to - from));
     ++stats_.drawCalls;
     ++stats_.batches;

@@ -63,6 +63,9 @@ struct RenderStats {
   int batches = 0;  // instanced draws among them
   int culled = 0;
   int passes = 0;
+  int shadowMaps = 0;       // depth maps drawn (a map still good from an earlier call is not)
+  int shadowDrawCalls = 0;  // their draws, not counted in drawCalls
+  int targetsMade = 0;      // the shadow maps' texture, made or remade
 };
 
 // The low-level drawing path: lists of items from a camera into a target (the context's main
@@ -92,6 +95,12 @@ class GlRenderer {
   const GlTexture& whiteTexture() const { return *white_; }
   GlContext& context() const { return context_; }
 
+  // What casts shadows in the render() calls that follow (only mesh, submesh and world are
+  // read), and the maps' size in pixels a side. Spot lights and the first directional light
+  // whose `shadows` is set get a depth map each; point lights cast none. A size of 0 frees
+  // the maps. A list equal to the last one keeps maps whose light has not moved.
+  void setShadowCasters(std::span<const DrawItem> casters, int mapSize);
+
   // Identical opaque items (mesh, texture, material values, a 16 m cell) share one instanced
   // draw of the built-in shaders. On by default; off draws every item on its own.
   void setBatching(bool on) { batching_ = on; }
@@ -104,6 +113,9 @@ class GlRenderer {
   struct Impl;
   explicit GlRenderer(GlContext& context);
   void bindTarget(GlRenderTarget* target, const ViewParams& view);
+  // The depth map of one light into layer `layer`, unless the one there is still good.
+  void drawShadowMap(int layer, const glm::mat4& lightViewProjection);
+  bool ensureShadowLayers(int layers);
 
   GlContext& context_;
   std::string shaderDir_;

@@ -26,6 +26,7 @@ UniformType uniformType(GLenum t) {
     case GL_FLOAT_MAT3: return UniformType::Mat3Type;
     case GL_FLOAT_MAT4: return UniformType::Mat4Type;
     case GL_SAMPLER_2D: return UniformType::Sampler2D;
+    case GL_SAMPLER_2D_ARRAY_SHADOW: return UniformType::Sampler2DArrayShadow;
     default: return UniformType::Other;
   }
 }
@@ -247,7 +248,7 @@ void ShaderProgram::readUniforms() {
     info.name = name;
     info.type = uniformType(type);
     info.arraySize = size;
-    if (info.type == UniformType::Sampler2D) {
+    if (info.type == UniformType::Sampler2D || info.type == UniformType::Sampler2DArrayShadow) {
       info.textureUnit = unit++;
       glUniform1i(info.location, info.textureUnit);
     }
@@ -298,6 +299,12 @@ void ShaderProgram::set(int l, const glm::mat4& v) {
 }
 void ShaderProgram::setArray(int l, const glm::vec4* v, int count) {
   if (l >= 0 && count > 0) glUniform4fv(l, count, glm::value_ptr(*v));
+}
+void ShaderProgram::setArray(int l, const float* v, int count) {
+  if (l >= 0 && count > 0) glUniform1fv(l, count, v);
+}
+void ShaderProgram::setArray(int l, const glm::mat4* v, int count) {
+  if (l >= 0 && count > 0) glUniformMatrix4fv(l, count, GL_FALSE, glm::value_ptr(*v));
 }
 
 bool ShaderProgram::bindTexture(std::string_view name, unsigned textureId) const {

@@ -41,7 +41,9 @@ struct ShaderSource {
 };
 
 // The vector and matrix names carry "Type" so they do not shadow the math types (Vec3, Mat4).
-enum class UniformType { Float, Vec2Type, Vec3Type, Vec4Type, Int, Mat3Type, Mat4Type, Sampler2D, Other };
+enum class UniformType {
+  Float, Vec2Type, Vec3Type, Vec4Type, Int, Mat3Type, Mat4Type, Sampler2D, Sampler2DArrayShadow, Other
+};
 
 struct UniformInfo {
   std::string name;  // arrays without their "[0]"
@@ -86,6 +88,8 @@ class ShaderProgram {
   static void set(int location, const glm::mat3& v);
   static void set(int location, const glm::mat4& v);
   static void setArray(int location, const glm::vec4* v, int count);
+  static void setArray(int location, const float* v, int count);
+  static void setArray(int location, const glm::mat4* v, int count);
   // Binds `textureId` to the unit of sampler `name`; false when there is no such sampler.
   bool bindTexture(std::string_view name, unsigned textureId) const;
 
