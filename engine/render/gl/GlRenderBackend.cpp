@@ -190,6 +190,18 @@ GlRenderTarget* GlRenderBackend::fitTarget(TargetEntry& e, const RenderTexture& 
   return e.target.get();
 }
 
+bool GlRenderBackend::placeDraw(const DrawCommand& d, DrawItem& item) {
+  if (!d.mesh) return false;
+  const GlMesh* mesh = meshFor(*d.mesh);
+  if (!mesh) return false;
+  item.mesh = mesh;
+  // A mesh with fewer submeshes than materials draws the extra materials over all of it.
+  item.submesh = d.submesh < static_cast<int>(mesh->submeshes().size()) ? d.submesh : -1;
+  if (mesh->submeshes().size() <= 1) item.submesh = -1;
+  item.world = d.world;
+  return true;
+}
+
 DrawMaterial GlRenderBackend::drawMaterial(const Material* material) {
   DrawMaterial d;
   if (!material) return d;
@@ -366,15 +378,8 @@ void GlRenderBackend::submit(const FrameCommands& frame) {
   }
   shadowCasters_.clear();
   for (const DrawCommand& d : frame.shadowCasters) {
-    if (!d.mesh) continue;
-    const GlMesh* mesh = meshFor(*d.mesh);
-    if (!mesh) continue;
     DrawItem item;
-    item.mesh = mesh;
-    item.submesh = d.submesh < static_cast<int>(mesh->submeshes().size()) ? d.submesh : -1;
-    if (mesh->submeshes().size() <= 1) item.submesh = -1;
-    item.world = d.world;
-    shadowCasters_.push_back(item);
+    if (placeDraw(d, item)) shadowCasters_.push_back(item);
   }
   renderer_->setShadowCasters(shadowCasters_, frame.shadowResolution);
 
@@ -410,15 +415,8 @@ void GlRenderBackend::submit(const FrameCommands& frame) {
     items_.clear();
     items_.reserve(cam.draws.size());
     for (const DrawCommand& d : cam.draws) {
-      if (!d.mesh) continue;
-      const GlMesh* mesh = meshFor(*d.mesh);
-      if (!mesh) continue;
       DrawItem item;
-      item.mesh = mesh;
-      // A mesh with fewer submeshes than materials draws the extra materials over all of it.
-      item.submesh = d.submesh < static_cast<int>(mesh->submeshes().size()) ? d.submesh : -1;
-      if (mesh->submeshes().size() <= 1) item.submesh = -1;
-      item.world = d.world;
+      if (!placeDraw(d, item)) continue;
       item.material = drawMaterial(d.material);
       items_.push_back(item);
     }

@@ -87,6 +87,8 @@ class GlRenderBackend final : public RenderBackend {
 
   GlRenderBackend(GlContext& context, std::unique_ptr<GlRenderer> renderer);
   const GlMesh* meshFor(const Mesh& mesh);
+  // The mesh, submesh and placement of a draw; false when it has no mesh to draw.
+  bool placeDraw(const DrawCommand& d, DrawItem& item);
   const GlTexture* textureFor(const Texture& texture);
   DrawMaterial drawMaterial(const Material* material);
   void prepareScreen(const FrameCommands& frame);
