@@ -154,6 +154,7 @@ void InputSystem::apply(const InputEvent& e) {
       if (!validButton(e.button) || mouseHeld_[static_cast<size_t>(e.button)]) break;
       mouseHeld_[static_cast<size_t>(e.button)] = true;
       mouseDown_[static_cast<size_t>(e.button)] = true;
+      mouseBlocked_[static_cast<size_t>(e.button)] = blockerAt(mouse_) != 0;
       pointer(PointerEvent::Phase::Began, PointerEvent::mouseId(e.button), mouse_, Vec2(0.0f), true,
               e.button);
       break;

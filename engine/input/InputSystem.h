@@ -62,9 +62,11 @@ class InputSystem final : public System {
   Vec2 mousePosition() const { return mouse_; }
   Vec2 mouseDelta() const { return mouseDelta_; }
   Vec2 mouseWheel() const { return wheel_; }
-  bool getMouseButton(int b) const { return validButton(b) && mouseHeld_[b]; }
-  bool getMouseButtonDown(int b) const { return validButton(b) && mouseDown_[b]; }
-  bool getMouseButtonUp(int b) const { return validButton(b) && mouseUp_[b]; }
+  // A press that began on a pointer blocker (an advert) is the blocker's: the game does not see
+  // it held, pressed or released.
+  bool getMouseButton(int b) const { return validButton(b) && mouseHeld_[b] && !mouseBlocked_[b]; }
+  bool getMouseButtonDown(int b) const { return validButton(b) && mouseDown_[b] && !mouseBlocked_[b]; }
+  bool getMouseButtonUp(int b) const { return validButton(b) && mouseUp_[b] && !mouseBlocked_[b]; }
 
   // --- touches ---
   int touchCount() const { return static_cast<int>(touches_.size()); }
@@ -121,6 +123,7 @@ class InputSystem final : public System {
   std::bitset<kKeyCount> held_, down_, up_;
   Vec2 mouse_{0.0f}, mouseDelta_{0.0f}, wheel_{0.0f};
   std::array<bool, 3> mouseHeld_{}, mouseDown_{}, mouseUp_{};
+  std::array<bool, 3> mouseBlocked_{};  // this press began on a blocker
   std::vector<Touch> touches_;
   bool padConnected_ = false;
   std::array<float, kGamepadAxisCount> axes_{};

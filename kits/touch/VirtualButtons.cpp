@@ -97,7 +97,6 @@ void VirtualButtons::releaseAll() {
     b.held = b.down = b.up = b.latched = b.pressedByTouch = false;
   }
   fingers_.clear();
-  mouseSwallowed_ = mouseSwallowedDown_ = {};
   move_ = look_ = touchStick_ = Vec2(0.0f);
 }
 
@@ -316,8 +315,7 @@ bool VirtualButtons::buttonActive(std::string_view name) const {
 bool VirtualButtons::inputHeld(const Input& in, const InputSystem& input) const {
   switch (in.kind) {
     case Input::Kind::Key: return input.getKey(in.key);
-    case Input::Kind::Mouse:
-      return input.getMouseButton(in.mouse) && !mouseSwallowed_[static_cast<size_t>(in.mouse)];
+    case Input::Kind::Mouse: return input.getMouseButton(in.mouse);
     case Input::Kind::PadButton: return input.getGamepadButton(in.pad);
     case Input::Kind::PadTrigger: return input.gamepadAxis(in.trigger) > triggerThreshold;
   }
@@ -328,9 +326,7 @@ bool VirtualButtons::inputHeld(const Input& in, const InputSystem& input) const 
 bool VirtualButtons::inputPressed(const Input& in, const InputSystem& input) const {
   switch (in.kind) {
     case Input::Kind::Key: return input.getKeyDown(in.key);
-    case Input::Kind::Mouse:
-      return input.getMouseButtonDown(in.mouse) &&
-             !mouseSwallowedDown_[static_cast<size_t>(in.mouse)];
+    case Input::Kind::Mouse: return input.getMouseButtonDown(in.mouse);
     case Input::Kind::PadButton: return input.getGamepadButtonDown(in.pad);
     case Input::Kind::PadTrigger: return false;
   }
@@ -344,18 +340,7 @@ void VirtualButtons::fingers(const InputSystem& input) {
                 [](const Finger& f) { return !f.control || !f.control->isActiveAndEnabled(); });
   std::vector<TouchButton*> controls;
   bool listed = false;
-  mouseSwallowedDown_ = {};
   for (const PointerEvent& p : input.pointerEvents()) {
-    if (p.mouse && p.button >= 0 && p.button < 3) {
-      // A mouse press on an advert clicks the advert, not the game's "mouse 0" bindings.
-      const auto b = static_cast<size_t>(p.button);
-      if (p.phase == PointerEvent::Phase::Began) {
-        mouseSwallowed_[b] = p.blocker != 0;
-        mouseSwallowedDown_[b] = mouseSwallowedDown_[b] || p.blocker != 0;
-      } else if (p.phase != PointerEvent::Phase::Moved) {
-        mouseSwallowed_[b] = false;
-      }
-    }
     if (p.mouse && !mousePressesTouchButtons) continue;
     auto it = std::find_if(fingers_.begin(), fingers_.end(),
                            [&](const Finger& f) { return f.pointer == p.id; });

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -120,8 +119,6 @@ class VirtualButtons : public Behaviour {
 
   std::vector<Button> buttons_;
   std::vector<Finger> fingers_;
-  // Mouse buttons whose press went to a pointer blocker, until released; and this frame's.
-  std::array<bool, 3> mouseSwallowed_{}, mouseSwallowedDown_{};
   Vec2 move_{0.0f}, look_{0.0f}, touchStick_{0.0f};
   mutable std::vector<std::string> warned_;
   bool loaded_ = false;

@@ -299,6 +299,27 @@ TEST(InputSystem, PointerEventsNameTheTopmostBlockerOverThemWhenTheyCameIn) {
   EXPECT_EQ(input.pointerEvents().at(0).blocker, 0) << "a released blocker covers nothing";
 }
 
+TEST(InputSystem, AMousePressThatBeganOnABlockerIsNotTheGames) {
+  TestWorld w;
+  InputSystem& input = w->system<InputSystem>();
+  auto strip = input.addPointerBlocker([](Vec2 p) { return p.y < 50; });
+  input.setScript(script({{1, InputEvent::mouseMove({10, 10}, {0, 0})},
+                          {1, InputEvent::mouseDown(0)},
+                          {2, InputEvent::mouseMove({10, 80}, {0, 70})},
+                          {3, InputEvent::mouseUp(0)},
+                          {4, InputEvent::mouseDown(0)}}));
+  w.frame();
+  EXPECT_FALSE(input.getMouseButtonDown(0)) << "pressed on the strip";
+  EXPECT_FALSE(input.getMouseButton(0));
+  w.frame();
+  EXPECT_FALSE(input.getMouseButton(0)) << "dragged off the strip, still the strip's press";
+  w.frame();
+  EXPECT_FALSE(input.getMouseButtonUp(0)) << "its release is the strip's too";
+  w.frame();
+  EXPECT_TRUE(input.getMouseButtonDown(0)) << "a press beside the strip is the game's";
+  EXPECT_TRUE(input.getMouseButton(0));
+}
+
 TEST(InputSystem, FacadeWithoutAWorldReadsNothing) {
   World* saved = World::current();
   World::setCurrent(nullptr);
