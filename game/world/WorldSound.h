@@ -16,6 +16,10 @@ struct SoundAt {
   float pitch = 1.0f;
   float minDistance = 1.0f;
   float maxDistance = 500.0f;
+  // Starts this many seconds (scaled game time) later, whatever becomes of the caller.
+  float delay = 0.0f;
+  // The pitch is the global time scale when the sound starts, so it slows with bullet time.
+  bool pitchFromTimeScale = false;
 };
 
 // Plays a clip once at a point of the world from a short-lived object of its own, so the sound

@@ -1,5 +1,6 @@
 #include "tests/game/world/WorldFixture.h"
 
+#include "engine/physics/CapsuleCollider.h"
 #include "game/world/AmmoPickup.h"
 #include "kits/touch/VirtualButtons.h"
 
@@ -17,6 +18,11 @@ AH_REGISTER_COMPONENT(WorldTestPlayer);
 
 Sequence WorldTestPlayer::delayfallkey() { return AmmoPickup::releaseHeldItem(Ref<Component>(this)); }
 
+Sequence WorldTestPlayer::ActivateBulletTime(float duration) {
+  bulletTimes.push_back(duration);
+  co_await wait(duration);
+}
+
 namespace test {
 
 WorldRig::WorldRig() {
@@ -28,6 +34,9 @@ WorldRig::WorldRig() {
   playerObject->setTag("Player");
   playerObject->setLayer(8);
   player = &playerObject->addComponent<WorldTestPlayer>();
+  auto& capsule = playerObject->addComponent<CapsuleCollider>();
+  capsule.setCenter({0, 1, 0});
+  player->capsuleCollider = &capsule;
   hand = &w.make("HandAnchor", playerObject);
   hand->transform().setLocalPosition({0.3f, 1.4f, 0.5f});
   hand->setLayer(8);
