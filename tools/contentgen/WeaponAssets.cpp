@@ -146,7 +146,10 @@ Image scope() {
       const float line = std::min(std::abs(u), std::abs(v)) * n;
       const bool thick = r > 0.45f && line < 3.0f;
       if ((line < 1.0f && r < 0.96f) || (thick && r < 0.96f)) a = 1.0f;
-      img.set(x, y, {0.0f, 0.0f, 0.0f}, a);
+      // The tube's inner wall catches a little light just outside the lens.
+      const float wall = std::clamp(1.0f - std::abs(r - 1.0f) / 0.04f, 0.0f, 1.0f);
+      const float g = 0.02f + 0.2f * wall;
+      img.set(x, y, {g, g, g * 1.05f}, a);
     }
   return img;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the shooter kit's player rig prefab and its test room scene.
 
-The rig (content/prefabs/FpsRig.json) and the room (content/scenes/kit_test_room.json) are
+The rig (content/prefabs/FpsRig.json) and the room (content/scenes/demo_kit_room.json) are
 generated so the many primitive view models and room blocks stay consistent; run it again
 after editing and commit both outputs.
 """
@@ -421,7 +421,7 @@ def main():
         "settings": {"render": {"ambientLight": [0.25, 0.25, 0.28]}},
         "objects": [dict(rig(kit_player=True), position=[0, 0, -11])] + room(),
     }
-    with open(os.path.join(ROOT, "content/scenes/kit_test_room.json"), "w") as f:
+    with open(os.path.join(ROOT, "content/scenes/demo_kit_room.json"), "w") as f:
         json.dump(scene, f, indent=1, ensure_ascii=False)
         f.write("\n")
     for name, m in MATERIALS.items():
