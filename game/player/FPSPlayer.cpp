@@ -14,8 +14,6 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Material.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
@@ -23,6 +21,8 @@
 #include "engine/ui/OverlayText.h"
 #include "engine/ui/Text.h"
 #include "game/player/LevelObjects.h"
+#include "game/world/AmmoPickup.h"
+#include "game/world/DoorScript.h"
 #include "game/player/VitalLabel.h"
 #include "kits/fps/AimingController.h"
 #include "kits/fps/CameraController.h"
@@ -825,15 +825,10 @@ void FPSPlayer::update() {
       frameHit_ = look;
       frameHitValid_ = true;
       GameObject& obj = look.collider->gameObject();
-      if (obj.compareTag("Usable") && !level::component(obj, "AmmoPickup")) {
-        Component* door = nullptr;
-        if (Transform* p = obj.transform().parent()) {
-          door = level::component(p->gameObject(), "DoorScript");
-          if (!door && p->parent()) door = level::component(p->parent()->gameObject(), "DoorScript");
-        }
-        if (door) {
-          level::setFlag(door, "inZone", true);
-          level::call(door, "delayzonedoor");
+      if (obj.compareTag("Usable") && !obj.getComponent<AmmoPickup>()) {
+        if (DoorScript* door = doorAbove(obj)) {
+          door->inZone = true;
+          door->delayzonedoor();
           touchdoor = true;
         }
       }
@@ -901,9 +896,9 @@ void FPSPlayer::dropOrLeave() {
   Transform* hand = nullobj.get();
   if (hand && hand->childCount() == 1 && !hidden) {
     GameObject& item = hand->child(0)->gameObject();
-    Component* pickup = level::component(item, "AmmoPickup");
-    if (pickup && !level::flag(pickup, "fall")) {
-      level::setFlag(pickup, "fall", true);
+    auto* pickup = item.getComponent<AmmoPickup>();
+    if (pickup && !pickup->fall) {
+      pickup->fall = true;
       startSequence(delayfallkey());
     }
     if (buttondrop) buttondrop->setActive(false);
@@ -911,7 +906,7 @@ void FPSPlayer::dropOrLeave() {
     masked = false;
     if (auto* body = item.getComponent<RigidBody>()) body->setKinematic(false);
     if (auto* box = item.getComponent<BoxCollider>()) box->setEnabled(true);
-    level::call(pickup, "delaysoundkey1");
+    if (pickup) pickup->delaysoundkey1();
   }
   if (hidden) {
     hidden = false;
@@ -930,28 +925,8 @@ void FPSPlayer::dropOrLeave() {
   }
 }
 
-Sequence FPSPlayer::delayfallkey() {
-  co_await wait(0.2);
-  Transform* hand = nullobj.get();
-  if (!hand || hand->childCount() == 0) co_return;
-  Transform* itemT = hand->child(0);
-  GameObject& item = itemT->gameObject();
-  item.setTag("Usable");
-  item.setLayer(kLayerDefault);
-  if (Component* pickup = level::component(item, "AmmoPickup")) {
-    if (level::flag(pickup, "mask")) {
-      const std::string name = level::text(pickup, "maskmaterialout");
-      if (auto* renderer = item.getComponent<MeshRenderer>(); renderer && !name.empty()) {
-        std::string error;
-        if (auto m = Material::loadAsset(name, error)) renderer->setMaterial(m);
-      }
-    }
-    if (level::flag(pickup, "soccerball")) havesoccerball = false;
-  }
-  itemT->setLocalPosition(Vec3(0, -0.005f, 0));
-  itemT->setLocalEulerAngles(Vec3(90, 90, 270));
-  itemT->setParent(nullptr);
-}
+// The release itself belongs to the hand item's own rules.
+Sequence FPSPlayer::delayfallkey() { return AmmoPickup::releaseHeldItem(Ref<Component>(this)); }
 
 void FPSPlayer::zoomStep(float t) {
   Weapon* w = currentWeapon();
@@ -1165,6 +1140,14 @@ void FPSPlayer::useStep() {
   endUse();
 }
 
+DoorScript* FPSPlayer::doorAbove(const GameObject& obj) {
+  Transform* parent = obj.transform().parent();
+  if (!parent) return nullptr;
+  if (auto* door = parent->gameObject().getComponent<DoorScript>()) return door;
+  Transform* grand = parent->parent();
+  return grand ? grand->gameObject().getComponent<DoorScript>() : nullptr;
+}
+
 bool FPSPlayer::pickPicture(GameObject& obj) {
   // The kit's weapon pickup.
   if (Component* wp = level::component(obj, "WeaponPickup")) {
@@ -1201,33 +1184,30 @@ bool FPSPlayer::pickPicture(GameObject& obj) {
     pickupTex = own ? own : pickupReticle;
     return false;
   }
-  for (const char* type : {"AmmoPickup", "Ammo2pickup"}) {
-    if (Component* item = level::component(obj, type)) {
-      if (auto tex = level::texture(item, "ammoPickupReticle")) {
-        pickupTex = tex;
-        setHint(level::text(item, "textaim"));
-      } else {
-        pickupTex = pickupReticle;
-        setHint("");
-      }
-      return false;
+  if (auto* item = obj.getComponent<AmmoPickup>()) {
+    pickupTex = item->ammoPickupReticle ? item->ammoPickupReticle : pickupReticle;
+    setHint(item->ammoPickupReticle ? item->textaim : "");
+    return false;
+  }
+  if (Component* tool = level::component(obj, "Ammo2pickup")) {
+    if (auto tex = level::texture(tool, "ammoPickupReticle")) {
+      pickupTex = tex;
+      setHint(level::text(tool, "textaim"));
+    } else {
+      pickupTex = pickupReticle;
+      setHint("");
     }
+    return false;
   }
-  Component* door = nullptr;
-  if (Transform* p = obj.transform().parent()) {
-    door = level::component(p->gameObject(), "DoorScript");
-    if (!door && p->parent()) door = level::component(p->parent()->gameObject(), "DoorScript");
-  }
-  if (door) {
+  if (DoorScript* door = doorAbove(obj)) {
     aimingobj = true;
-    const bool locked = level::recordFlag(door, "keySystem", "enabled") &&
-                        !level::recordFlag(door, "keySystem", "isUnlock");
-    if (!locked) {
-      pickupTex = level::texture(door, "ammoPickupReticle");
+    // A locked door that needs a key shows its second picture and names the key.
+    if (!door->keySystem.enabled || door->keySystem.isUnlock) {
+      pickupTex = door->ammoPickupReticle;
       setHint("");
     } else {
-      pickupTex = level::texture(door, "ammoPickupReticle2");
-      setHint(level::text(door, "textaim"));
+      pickupTex = door->ammoPickupReticle2;
+      setHint(door->textaim);
     }
     return false;
   }

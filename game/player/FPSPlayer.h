@@ -10,6 +10,7 @@
 #include "engine/physics/RaycastHit.h"
 #include "engine/ui/UiRect.h"
 #include "kits/fps/DamageReceivers.h"
+#include "game/world/WorldPlayer.h"
 #include "kits/fps/PlayerHooks.h"
 
 namespace ah {
@@ -31,6 +32,7 @@ class Weapon;
 class WeaponPivot;
 class KitMenu;
 class VitalLabel;
+class DoorScript;
 
 // The player as a person: health, hunger and thirst with their labels, bullet time, the hit
 // marker and the two crosshairs, pain and death, and the flags the level's objects share with
@@ -39,7 +41,8 @@ class VitalLabel;
 class FPSPlayer final : public Behaviour,
                         public PlayerDamageReceiver,
                         public PlayerHooks,
-                        public GroundTagListener {
+                        public GroundTagListener,
+                        public WorldPlayer {
   AH_COMPONENT(FPSPlayer, Behaviour)
 
  public:
@@ -240,7 +243,7 @@ class FPSPlayer final : public Behaviour,
   void Destroysound();
   Sequence Dead();
   // Lets a dropped item fall free, then releases it from the hand.
-  Sequence delayfallkey();
+  Sequence delayfallkey() override;
 
   // --- kit hooks ---
   bool zoomedState() const override { return zoomed; }
@@ -251,6 +254,21 @@ class FPSPlayer final : public Behaviour,
   bool hungerThirstOn() const override { return usePlayerHunger && usePlayerThirst; }
   void setHungerThirst(bool on) override;
   void onGroundSurface(Walker& walker, GroundSurface surface, const std::string& tag) override;
+
+  // --- what the house's objects read and write ---
+  bool touchingDoor() const override { return touchdoor; }
+  bool aimingAtObject() const override { return aimingobj; }
+  Transform* handAnchor() const override { return nullobj.get(); }
+  GameObject* dropButton() const override { return buttondrop.get(); }
+  bool holdsScrewdriver() const override { return screwdriver; }
+  void setHoldsScrewdriver(bool on) override { screwdriver = on; }
+  void setMasked(bool on) override { masked = on; }
+  void setHasSoccerBall(bool on) override { havesoccerball = on; }
+  GameObject* dropMarker() const override { return posdropobj.get(); }
+  void setNoiseTarget(GameObject* spot) override { target = Ref<GameObject>(spot); }
+  void setTouchKey(bool on) override { touchkey = on; }
+  int screwsLoosened() const override { return screw1tap1; }
+  void setScrewsLoosened(int count) override { screw1tap1 = count; }
 
   // Tints of the labels: health warns low, hunger and thirst warn high.
   static Color healthTint(float health, Color own);
@@ -277,6 +295,8 @@ class FPSPlayer final : public Behaviour,
   void endUse();
   // The picture for a usable object; true when the rule already showed it.
   bool pickPicture(GameObject& obj);
+  // The door on the hit object's parent, else on its grandparent.
+  static DoorScript* doorAbove(const GameObject& obj);
   void dropOrLeave();
   void zoomStep(float now);
   void crosshairStep(float now);
