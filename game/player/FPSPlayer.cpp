@@ -21,6 +21,7 @@
 #include "engine/ui/OverlayText.h"
 #include "engine/ui/Text.h"
 #include "game/player/LevelObjects.h"
+#include "game/player/PlayerForNpcs.h"
 #include "game/world/AmmoPickup.h"
 #include "game/world/DoorScript.h"
 #include "game/player/VitalLabel.h"
@@ -30,6 +31,9 @@
 #include "kits/fps/InputController.h"
 #include "kits/fps/KitMenu.h"
 #include "kits/fps/MouseLook.h"
+#include "kits/fps/NpcController.h"
+#include "kits/fps/NpcRegistry.h"
+#include "kits/fps/NpcWaypointGroup.h"
 #include "kits/fps/Walker.h"
 #include "kits/fps/Weapon.h"
 #include "kits/fps/WeaponInventory.h"
@@ -295,6 +299,11 @@ Color FPSPlayer::needTint(float points, Color own) {
 // ---------------------------------------------------------------------------------------------
 // Before the first frame
 
+void FPSPlayer::awake() {
+  // The characters' rules read the player through this; a scene need not add it.
+  if (!getComponent<PlayerForNpcs>()) gameObject().addComponent<PlayerForNpcs>();
+}
+
 void FPSPlayer::start() {
   GameObject& self = gameObject();
   // 1. The spawn root only placed the player; it goes, its children stay.
@@ -335,11 +344,7 @@ void FPSPlayer::start() {
     }
   }
   NPCMgrObj = Ref<GameObject>(world().find("NPC Manager"));
-  if (NPCMgrObj) {
-    if (auto* c = dynamic_cast<Behaviour*>(NPCMgrObj->getComponent("NpcRegistry"))) {
-      NPCRegistryComponent = Ref<Behaviour>(c);
-    }
-  }
+  if (NPCMgrObj) NPCRegistryComponent = Ref<NpcRegistry>(NPCMgrObj->getComponent<NpcRegistry>());
   menuDisplayed = false;
   // 5. Player sounds are heard as they are, not placed in the world.
   aSources.clear();
@@ -1069,7 +1074,7 @@ void FPSPlayer::useStep() {
       if (Physics::raycast(camPos, farDir, hit2, 500.0f, rayMask)) {
         const int layer = hit2.collider->gameObject().layer();
         if ((layer == kLayerFollowGround || layer == kLayerDefault) && pickUpBtnState && held) {
-          level::call(NPCRegistryComponent.get(), "MoveFollowers", MessageArg(hit2.point));
+          if (NPCRegistryComponent) NPCRegistryComponent->MoveFollowers(hit2.point);
           moveCommandedTime = t;
           pickUpBtnState = false;
         }
@@ -1079,19 +1084,13 @@ void FPSPlayer::useStep() {
   }
 
   GameObject& obj = h.collider->gameObject();
-  Component* npc = nullptr;
-  if (obj.layer() == kLayerNpcBody) {
-    npc = level::component(obj, "NpcController");
-    if (!npc) npc = level::link(level::component(obj, "LocationDamage"), "AIComponent");
-  }
+  NpcController* npc = obj.layer() == kLayerNpcBody ? npcOf(obj) : nullptr;
 
   // 5.1 Backstab: a melee weapon behind a living NPC.
   canBackstab = false;
   if (w && w->meleeSwingDelay > 0 && npc) {
-    AIComponent = Ref<Behaviour>(dynamic_cast<Behaviour*>(npc));
-    const float health =
-        level::number(level::link(npc, "characterDamage"), "hitPoints", 0.0f);
-    canBackstab = level::flag(npc, "playerIsBehind") && health > 0;
+    AIComponent = Ref<NpcController>(npc);
+    canBackstab = npc->playerIsBehind && npcHealth(*npc) > 0;
   }
 
   // 5.2 Usable objects.
@@ -1116,18 +1115,16 @@ void FPSPlayer::useStep() {
   // 5.3 Not usable (or hidden): friends follow or stay.
   objToPickup.reset();
   if (npc) {
-    AIComponent = Ref<Behaviour>(dynamic_cast<Behaviour*>(npc));
-    const bool friendly =
-        static_cast<int>(level::number(npc, "factionNumber")) == 1 || level::flag(npc, "kid");
-    if (friendly) {
-      if (hidden || !level::flag(npc, "followOnUse") || !npc->isEnabled()) {
+    AIComponent = Ref<NpcController>(npc);
+    if (npc->factionNumber == 1 || npc->kid) {
+      if (hidden || !npc->followOnUse || !npc->enabled()) {
         UpdateReticle(true);
         return endUse();
       }
-      pickupTex = level::flag(npc, "followPlayer") ? stop : move;
+      pickupTex = npc->followPlayer ? stop : move;
       UpdateReticle(false);
       if (pickUpBtnState && held) {
-        level::call(npc, "FollowOrStay");
+        npc->FollowOrStay();
         pickUpBtnState = false;
         if (walker) walker->cancelSprint = true;
       }
@@ -1138,6 +1135,16 @@ void FPSPlayer::useStep() {
   }
   if (crosshairTextureState) UpdateReticle(true);
   endUse();
+}
+
+NpcController* FPSPlayer::npcOf(const GameObject& obj) {
+  if (auto* npc = obj.getComponent<NpcController>()) return npc;
+  // A hit location names the controller of its character.
+  return dynamic_cast<NpcController*>(level::link(level::component(obj, "LocationDamage"), "AIComponent"));
+}
+
+float FPSPlayer::npcHealth(const NpcController& npc) {
+  return level::number(level::component(npc.gameObject(), "CharacterDamage"), "hitPoints", 0.0f);
 }
 
 DoorScript* FPSPlayer::doorAbove(const GameObject& obj) {

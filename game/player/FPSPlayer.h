@@ -33,6 +33,9 @@ class WeaponPivot;
 class KitMenu;
 class VitalLabel;
 class DoorScript;
+class NpcController;
+class NpcRegistry;
+class NpcWaypointGroup;
 
 // The player as a person: health, hunger and thirst with their labels, bullet time, the hit
 // marker and the two crosshairs, pain and death, and the flags the level's objects share with
@@ -58,7 +61,7 @@ class FPSPlayer final : public Behaviour,
   Ref<WeaponInventory> PlayerWeaponsComponent;
   Ref<KitMenu> MainMenuComponent;
   Ref<GameObject> NPCMgrObj;
-  Ref<Behaviour> NPCRegistryComponent;
+  Ref<NpcRegistry> NPCRegistryComponent;
   Ref<Transform> mainCamTransform;
   std::vector<Ref<AudioSource>> aSources;
   Ref<AudioSource> otherfx, hitmarkfx, otherfx2;
@@ -67,7 +70,7 @@ class FPSPlayer final : public Behaviour,
   Ref<Weapon> WeaponBehaviorComponent;
   Ref<WeaponPivot> WeaponPivotComponent;
   // The NPC controller last under the use ray.
-  Ref<Behaviour> AIComponent;
+  Ref<NpcController> AIComponent;
 
   // --- displays ---
   Ref<GameObject> levelLoadFadeObj;
@@ -211,7 +214,7 @@ class FPSPlayer final : public Behaviour,
   bool reset1vorrick = false;
   bool reset2vorrick = false;
   Ref<Transform> resetpos1, resetpos2;
-  Ref<GameObject> waypointGroup1, waypointGroup2;
+  Ref<NpcWaypointGroup> waypointGroup1, waypointGroup2;
   int skin = 1;
 
   bool removeSpawnRoot = true;
@@ -274,6 +277,7 @@ class FPSPlayer final : public Behaviour,
   static Color healthTint(float health, Color own);
   static Color needTint(float points, Color own);
 
+  void awake() override;
   void start() override;
   void update() override;
   void lateUpdate() override;
@@ -297,6 +301,9 @@ class FPSPlayer final : public Behaviour,
   bool pickPicture(GameObject& obj);
   // The door on the hit object's parent, else on its grandparent.
   static DoorScript* doorAbove(const GameObject& obj);
+  // The NPC controller of a character's body or hit location, or null.
+  static NpcController* npcOf(const GameObject& obj);
+  static float npcHealth(const NpcController& npc);
   void dropOrLeave();
   void zoomStep(float now);
   void crosshairStep(float now);
