@@ -63,7 +63,7 @@ void AimingController::update() {
   const Walker* walker = getComponent<Walker>();
   const bool blocked = !w || !w->canZoom || reloading || (inv && inv->switching) ||
                        (walker && (walker->proneMoving || walker->hideWeapon));
-  if (const auto* hooks = getComponent<PlayerHooks>()) {
+  if (const auto* hooks = getComponent<PlayerHooks>(); hooks && hooks->decidesZoom()) {
     zoomed = hooks->zoomedState();
   } else if (InputController* in = source()) {
     const bool wasHeld = heldFor_ > 0.0f;

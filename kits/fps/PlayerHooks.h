@@ -17,6 +17,8 @@ class PlayerHooks {
   virtual ~PlayerHooks() = default;
   // The aim or block state the game computes from the zoom press.
   virtual bool zoomedState() const = 0;
+  // False: the aiming controller decides the zoom itself and zoomedState is not asked.
+  virtual bool decidesZoom() const { return true; }
   // The game's permission for a backstab with the current melee weapon.
   virtual bool backstabAllowed() const { return false; }
   // The kit's weapons tell the player which weapon and pivot are in hand.
@@ -27,6 +29,8 @@ class PlayerHooks {
   virtual void setInvulnerable(bool /*on*/) {}
   virtual bool hungerThirstOn() const { return false; }
   virtual void setHungerThirst(bool /*on*/) {}
+  // Hunger alone (the food pickup's page rule reads it).
+  virtual bool hungerOn() const { return hungerThirstOn(); }
   virtual void RestartMap() {}
 
   // Pickups.

@@ -222,6 +222,20 @@ bool Weapon::Fire() {
   return true;
 }
 
+float Weapon::blockedDamage(float dmg, Vec3 playerPos, Vec3 playerForward, const Transform* attacker,
+                            bool melee, bool blocking) const {
+  if (!blocking || !zoomIsBlock || !attacker) return dmg;
+  if (onlyBlockMelee && !melee) return dmg;
+  if (Time::time() < shootStartTime + fireRate) return dmg;
+  Vec3 to = attacker->position() - playerPos;
+  to.y = 0;
+  Vec3 f = playerForward;
+  f.y = 0;
+  if (glm::length(to) < 1e-4f || glm::length(f) < 1e-4f) return dmg;
+  if (glm::dot(glm::normalize(f), glm::normalize(to)) < blockCoverage) return dmg;
+  return dmg * (1.0f - std::clamp(blockDefenseAmount, 0.0f, 1.0f));
+}
+
 bool Weapon::shootRay(Vec3 origin, Vec3 dir, RaycastHit* out) {
   RaycastHit hit;
   // The player's own layer is never in the way of its shots.

@@ -115,6 +115,12 @@ class Weapon : public Behaviour {
   void setDrawn(bool drawn);
   bool drawn() const { return drawn_; }
 
+  // What is left of a hit on the player holding this weapon: a block (blocking set, the weapon's
+  // zoom is a block, an attacker within the coverage in front, melee only if so flagged, and
+  // not within fireRate of the last attack) removes blockDefenseAmount of it.
+  float blockedDamage(float damage, Vec3 playerPos, Vec3 playerForward, const Transform* attacker,
+                      bool isMelee, bool blocking) const;
+
   // The hitscan path: one ray from the origin along `dir`, its hit's damage and effect.
   bool shootRay(Vec3 origin, Vec3 dir, RaycastHit* out = nullptr);
 

@@ -26,5 +26,6 @@ void addCreatureSounds(std::vector<Asset>& out);
 void addActionSounds(std::vector<Asset>& out);
 void addAmbientSounds(std::vector<Asset>& out);
 void addMusic(std::vector<Asset>& out);
+void addWeaponAssets(std::vector<Asset>& out);
 
 }  // namespace ah::contentgen

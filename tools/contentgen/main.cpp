@@ -165,6 +165,7 @@ int main(int argc, char** argv) {
   addActionSounds(assets);
   addAmbientSounds(assets);
   addMusic(assets);
+  addWeaponAssets(assets);
 
   if (!expectList.empty() && !matchesExpected(assets, expectList)) return 1;
 
