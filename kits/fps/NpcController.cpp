@@ -125,7 +125,12 @@ void NpcController::resolveLinks() {
 
 void NpcController::awake() {
   resolveLinks();
-  if (NavMeshAgent* a = agent.get()) a->updateRotation = false;  // it turns itself, smoothly
+  if (NavMeshAgent* a = agent.get()) {
+    // The agent turns it along its walk; turns on the spot are the controller's own, since
+    // moving the object by code mid-walk would put the agent back to rest.
+    a->updateRotation = true;
+    a->angularSpeed = turnSpeed;
+  }
   startPosition = transform().position();
   lookYaw_ = transform().eulerAngles().y;
 }
@@ -237,7 +242,7 @@ Sequence NpcController::hold(uint32_t gen, float seconds, std::function<void()> 
 bool NpcController::beginStep(Routine r, uint32_t gen) {
   if (replaced(gen)) return false;
   routineStepStarted(r);
-  return !replaced(gen) && routineHandle_.running();
+  return !replaced(gen);
 }
 
 Sequence NpcController::standWatch(uint32_t gen) {
@@ -412,6 +417,7 @@ void NpcController::castSight() {
   GameObject* t = target.get();
   if (!t || !t->activeInHierarchy()) {
     sightBlocked = true;
+    targetVisible = false;
     return;
   }
   const bool character = t == player() || t->getComponent<NpcController>();
@@ -421,6 +427,7 @@ void NpcController::castSight() {
   const float dist = glm::length(to);
   if (dist > attackRange) {
     sightBlocked = true;
+    targetVisible = false;
     return;
   }
   if (dist < 1e-4f) {
@@ -438,6 +445,7 @@ void NpcController::castSight() {
     if (t == player()) playerIsBehind = cosine < 0;
     if (!inCone && dist > closeSenseRange) {
       sightBlocked = true;
+      targetVisible = false;
       return;
     }
   }
@@ -453,6 +461,7 @@ void NpcController::castSight() {
     sightBlocked = true;
     break;
   }
+  if (sightBlocked) targetVisible = false;
 }
 
 void NpcController::HearNoise(const Vec3& position, GameObject* source) {
@@ -514,6 +523,8 @@ void NpcController::Freeze() {
   stopAgent();
 }
 
+void NpcController::pauseWalking(float seconds) { pauseUntil_ = Time::time() + seconds; }
+
 void NpcController::stopAgent() {
   moveSpeed_ = 0;
   if (NavMeshAgent* a = liveAgent()) {
@@ -574,8 +585,9 @@ void NpcController::update() {
   NavMeshAgent* a = liveAgent();
   const bool acting = routineHandle_.running();
   if (a) {
+    const bool paused = Time::time() < pauseUntil_;
     if (!acting && !a->isStopped()) a->stop();
-    a->speed = acting ? moveSpeed_ : 0.0f;
+    a->speed = acting && !paused ? moveSpeed_ : 0.0f;
   }
   if (!acting) return;  // frozen: pose and facing stay as they were left
 
@@ -583,23 +595,23 @@ void NpcController::update() {
   const Vec3 v = a ? a->velocity() : Vec3(0);
   const float speed = glm::length(Vec3(v.x, 0, v.z));
   GameObject* p = player();
-  if (turning) {
-    if (Time::time() >= turnUntil_ || !p) {
-      turning = false;
-    } else {
+  if (a) a->angularSpeed = turnSpeed;
+  const float yawNow = transform().eulerAngles().y;
+  lookYaw_ = yawNow;
+  if (turning && (Time::time() >= turnUntil_ || !p)) turning = false;
+  if (speed < 0.2f) {
+    if (turning) {
       Vec3 d = p->transform().position() - transform().position();
       d.y = 0;
       if (glm::length(d) > 1e-3f) {
         const float delta = deltaAngle(lookYaw_, yawOf(d));
         lookYaw_ += delta * std::min(1.0f, turnRate_ * dt);
       }
+    } else if (faceTarget_ && target && !cancelRotation) {
+      faceTowards(target->transform().position(), dt, turnSpeed);
     }
-  } else if (faceTarget_ && target && !cancelRotation) {
-    faceTowards(target->transform().position(), dt, turnSpeed);
-  } else if (speed > 0.2f) {
-    faceTowards(transform().position() + v, dt, turnSpeed);
+    if (std::abs(deltaAngle(yawNow, lookYaw_)) > 0.01f) transform().setEulerAngles({0, lookYaw_, 0});
   }
-  transform().setEulerAngles({0, lookYaw_, 0});
   if (Time::time() >= attackAnimUntil_) animate(speed);
   watchForStuck(dt);
 }

@@ -167,6 +167,8 @@ class NpcController : public Behaviour {
   // True once the routine that started with `generation` has been replaced or stopped.
   bool replaced(uint32_t generation) const;
   void stopAgent();
+  // Holds the agent still for `seconds` without leaving the routine (a door swinging open).
+  void pauseWalking(float seconds);
   void playVoice(const std::shared_ptr<AudioClip>& clip);
 
  private:
@@ -205,6 +207,7 @@ class NpcController : public Behaviour {
   float stuckTime_ = 0;
   int replans_ = 0;
   double attackAnimUntil_ = 0;
+  double pauseUntil_ = 0;
 };
 
 }  // namespace ah
