@@ -21,6 +21,10 @@
 #include "kits/fps/NpcSpawner.h"
 #include "kits/fps/StuckProjectile.h"
 #include "kits/fps/WaveManager.h"
+#include "kits/fps/Walker.h"
+#include "kits/fps/Weapon.h"
+#include "kits/fps/WeaponInventory.h"
+#include "engine/physics/CharacterMover.h"
 
 namespace ah {
 
@@ -80,9 +84,23 @@ std::vector<RigidBody*> activeBodies(GameObject& root) {
 
 }  // namespace
 
-WorldPlayer* CharacterDamage::player() const {
-  if (auto* p = world().findComponent<WorldPlayer>()) return p;
-  return nullptr;
+WorldPlayer* CharacterDamage::player() const { return world().findComponent<WorldPlayer>(); }
+
+// The capsule of the walker on the controller's player object.
+CharacterMover* CharacterDamage::playerCapsule() const {
+  GameObject* p = AIComponent ? AIComponent->player() : nullptr;
+  Walker* walker = p ? p->getComponent<Walker>() : nullptr;
+  if (!walker) return nullptr;
+  return walker->capsule ? walker->capsule.get() : walker->getComponent<CharacterMover>();
+}
+
+// The player's current weapon is swinging: a melee weapon (swing delay above 0) or a melee
+// attack under way.
+bool CharacterDamage::playerInMeleeAttack() const {
+  WeaponInventory* inventory = WeaponInventory::ofPlayer();
+  if (!inventory) inventory = world().findComponent<WeaponInventory>(true);
+  Weapon* weapon = inventory ? inventory->currentWeaponBehavior() : nullptr;
+  return weapon && (weapon->meleeSwingDelay > 0.0f || weapon->meleeActive);
 }
 
 // Both routes to the player component (the weapon's and the camera's) end at the one player.
@@ -137,8 +155,7 @@ void CharacterDamage::update() {
     // The first frame after a rag-doll death: physics takes over.
     if (npc && npc->useAnimator && npc->animator) npc->animator->setEnabled(false);
     if (npc) {
-      WorldPlayer* p = player();
-      Collider* capsule = p ? p->capsule() : nullptr;
+      Collider* capsule = playerCapsule();
       for (auto& c : npc->colliders) {
         if (!c) continue;
         for (auto& other : npc->colliders) {
@@ -181,9 +198,9 @@ void CharacterDamage::ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerPos
       hitPoints / initialHitPoints < 0.65f && attacker && !isExplosion) {
     if (isPlayer) {
       if (!npc->ignoreFriendlyFire) {
-        npc->target = npc->playerObj.get();
-        WorldPlayer* p = player();
-        npc->targetEyeHeight = (p ? p->capsuleHeight() : 0.0f) * 0.25f;
+        npc->target = npc->player();
+        CharacterMover* capsule = playerCapsule();
+        npc->targetEyeHeight = (capsule ? capsule->height() : 0.0f) * 0.25f;
         npc->playerAttacked = true;
         npc->targetNpc = nullptr;
         npc->damaged = true;
@@ -199,8 +216,7 @@ void CharacterDamage::ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerPos
 
   // 3. Hit points, unless the hit is a backstab that does not kill.
   if (hitPoints - damage > 0.0f) {
-    WorldPlayer* p = player();
-    if (npc && npc->playerIsBehind && p && p->meleeAttacking()) {
+    if (npc && npc->playerIsBehind && playerInMeleeAttack()) {
       if (sloMoBackstab) bulletTime(sloMoBackstabTime);
     } else {
       hitPoints -= damage;
@@ -305,9 +321,9 @@ void CharacterDamage::Die() {
   CopyTransformsRecurse(transform(), *dead);
 
   // 10. The player walks through it.
-  if (WorldPlayer* p = player(); p && p->capsule()) {
+  if (CharacterMover* capsule = playerCapsule()) {
     for (Collider* c : body->getComponentsInChildren<Collider>()) {
-      Physics::ignoreCollision(*c, *p->capsule(), true);
+      Physics::ignoreCollision(*c, *capsule, true);
     }
   }
   // 11.

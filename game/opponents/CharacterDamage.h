@@ -11,6 +11,7 @@ namespace ah {
 
 class AudioClip;
 class BodyRemover;
+class CharacterMover;
 class NpcController;
 class RigidBody;
 class WorldPlayer;
@@ -78,6 +79,8 @@ class CharacterDamage : public Behaviour, public CharacterDamageReceiver {
 
  private:
   WorldPlayer* player() const;
+  CharacterMover* playerCapsule() const;
+  bool playerInMeleeAttack() const;
   void bulletTime(float seconds);
   void leaveTheLiving();
   void playOnce(const char* state);

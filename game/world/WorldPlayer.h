@@ -1,9 +1,5 @@
 #pragma once
 
-namespace ah {
-class Collider;
-}
-
 #include "engine/core/Sequence.h"
 
 namespace ah {
@@ -45,11 +41,6 @@ class WorldPlayer {
   virtual Sequence delayfallkey() = 0;
   // Bullet time for `duration` seconds, started on the player component.
   virtual Sequence ActivateBulletTime(float duration) = 0;
-  // The walker's capsule (the player walks through corpses and items) and its height.
-  virtual Collider* capsule() const = 0;
-  virtual float capsuleHeight() const = 0;
-  // The current weapon is in a melee attack (its swing delay above 0, or its melee flag).
-  virtual bool meleeAttacking() const = 0;
 };
 
 }  // namespace ah

@@ -14,6 +14,10 @@
 #include "kits/fps/NpcRegistry.h"
 #include "kits/fps/NpcSpawner.h"
 #include "kits/fps/WaveManager.h"
+#include "kits/fps/Walker.h"
+#include "kits/fps/Weapon.h"
+#include "kits/fps/WeaponInventory.h"
+#include "engine/physics/CharacterMover.h"
 #include "tests/game/world/WorldFixture.h"
 
 namespace ah {
@@ -32,12 +36,21 @@ struct Character : test::WorldRig {
   Animation* anim = nullptr;
   std::vector<LocationDamage*> parts;
   GameObject* gun = nullptr;
+  CharacterMover* capsule = nullptr;
+  Weapon* knife = nullptr;
 
   explicit Character(bool ragdoll, std::function<void(CharacterDamage&)> setUp = {}) {
     GameObject& floor = w.make("Floor");
     floor.transform().setPosition({0, -0.5f, 0});
     floor.addComponent<BoxCollider>().setSize({40, 1, 40});
     w.make("NPC Manager").addComponent<NpcRegistry>();
+    // The player's legs and weapons: a walker's capsule and an inventory holding a knife.
+    capsule = &playerObject->addComponent<CharacterMover>();
+    playerObject->addComponent<Walker>();
+    GameObject& weapons = w.make("Weapons", playerObject);
+    auto& inventory = weapons.addComponent<WeaponInventory>();
+    knife = &w.make("Knife", &weapons).addComponent<Weapon>();
+    inventory.weaponOrder.emplace_back(knife);
     root = &w.make("Monster");
     root->setActive(false);
     root->setTag("NPC");
@@ -119,13 +132,12 @@ TEST(CharacterDamage, ABadlyHurtCharacterTurnsOnItsAttacker) {
     ch.damage->hitPoints = c.before;
     const bool damagedBefore = ch.npc->damaged;
     if (c.setUp) c.setUp(ch);
-    ch.player->height = 1.8f;
     ch.hit(5, c.byPlayer, c.explosion);
     EXPECT_EQ(ch.npc->playerAttacked, c.retaliates);
     if (c.retaliates) {
       EXPECT_TRUE(ch.npc->damaged);
       EXPECT_EQ(ch.npc->target.get(), ch.playerObject);
-      EXPECT_FLOAT_EQ(ch.npc->targetEyeHeight, 1.8f * 0.25f);
+      EXPECT_FLOAT_EQ(ch.npc->targetEyeHeight, ch.capsule->height() * 0.25f);
     } else if (!damagedBefore && !c.setUp) {
       EXPECT_FALSE(ch.npc->damaged);
     }
@@ -164,7 +176,7 @@ TEST(CharacterDamage, HitsTakeHitPointsAndPlayTheFlinchUnlessAMachine) {
 TEST(CharacterDamage, AMeleeHitFromBehindIsSlowMotionUnlessItKills) {
   Character ch(false);
   ch.npc->playerIsBehind = true;
-  ch.player->melee = true;
+  ch.knife->meleeActive = true;
   ch.hit(40);
   EXPECT_FLOAT_EQ(ch.damage->hitPoints, 100);
   EXPECT_EQ(ch.player->bulletTimes, std::vector<float>{0.9f});

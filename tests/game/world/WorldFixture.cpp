@@ -1,6 +1,5 @@
 #include "tests/game/world/WorldFixture.h"
 
-#include "engine/physics/CapsuleCollider.h"
 #include "game/world/AmmoPickup.h"
 #include "kits/touch/VirtualButtons.h"
 
@@ -34,9 +33,6 @@ WorldRig::WorldRig() {
   playerObject->setTag("Player");
   playerObject->setLayer(8);
   player = &playerObject->addComponent<WorldTestPlayer>();
-  auto& capsule = playerObject->addComponent<CapsuleCollider>();
-  capsule.setCenter({0, 1, 0});
-  player->capsuleCollider = &capsule;
   hand = &w.make("HandAnchor", playerObject);
   hand->transform().setLocalPosition({0.3f, 1.4f, 0.5f});
   hand->setLayer(8);

@@ -53,12 +53,6 @@ class WorldTestPlayer : public Behaviour, public WorldPlayer {
   // Bullet time: each start is noted with its length.
   std::vector<float> bulletTimes;
   Sequence ActivateBulletTime(float duration) override;
-  Ref<Collider> capsuleCollider;
-  float height = 2.0f;
-  bool melee = false;
-  Collider* capsule() const override { return capsuleCollider.get(); }
-  float capsuleHeight() const override { return height; }
-  bool meleeAttacking() const override { return melee; }
 };
 
 namespace test {
