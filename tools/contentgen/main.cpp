@@ -161,6 +161,7 @@ int main(int argc, char** argv) {
   addEffectTextures(assets);
   addSkinTextures(assets);
   addFoleySounds(assets);
+  addWorldSounds(assets);
   addCreatureSounds(assets);
   addActionSounds(assets);
   addAmbientSounds(assets);
