@@ -19,6 +19,7 @@
 #include "kits/fps/NpcController.h"
 #include "kits/fps/NpcRegistry.h"
 #include "kits/fps/NpcSpawner.h"
+#include "kits/fps/Pickups.h"
 #include "kits/fps/StuckProjectile.h"
 #include "kits/fps/WaveManager.h"
 #include "kits/fps/Walker.h"
@@ -179,7 +180,9 @@ void CharacterDamage::update() {
           Transform& g = gunInst->transform();
           g.rotate({0.0f, 180.0f, 180.0f});
           g.setPosition(g.position() + transform().forward() * 0.35f);
-          if (gunStayTime > 0.0f) world().destroy(*gunInst, gunStayTime);
+          if (gunStayTime > 0.0f) {
+            if (auto* pickup = gunInst->getComponent<WeaponPickup>()) pickup->DestroyAfter(gunStayTime);
+          }
         }
       }
     }

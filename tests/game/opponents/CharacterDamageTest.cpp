@@ -13,6 +13,7 @@
 #include "kits/fps/NpcController.h"
 #include "kits/fps/NpcRegistry.h"
 #include "kits/fps/NpcSpawner.h"
+#include "kits/fps/Pickups.h"
 #include "kits/fps/WaveManager.h"
 #include "kits/fps/Walker.h"
 #include "kits/fps/Weapon.h"
@@ -78,6 +79,7 @@ struct Character : test::WorldRig {
       GameObject& pickup = w.make("PistolPickup");
       pickup.addComponent<BoxCollider>().setSize({0.2f, 0.15f, 0.05f});
       pickup.addComponent<RigidBody>();
+      pickup.addComponent<WeaponPickup>().weaponNumber = 2;
       pickup.setActive(false);
       damage = &root->addComponent<CharacterDamage>();
       damage->gunObj = &gun->transform();
