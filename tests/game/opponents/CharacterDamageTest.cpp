@@ -435,5 +435,32 @@ TEST(LocationDamage, TheHitReactionFlinchesPausesThePartAndScreamsOnce) {
   EXPECT_TRUE(collider->enabled());
 }
 
+TEST(LocationDamage, ALivingPartStopsCollidingWithADeadCharactersPartAtFirstContact) {
+  // A part of another character falls onto a living soldier (its bones kinematic).
+  auto chestOf = [](Character& c) { return c.w->find("Chest"); };
+  for (bool fallenIsDead : {false, true}) {
+    SCOPED_TRACE(fallenIsDead ? "the falling one is dead" : "both alive");
+    Character standing(true);
+    GameObject* below = chestOf(standing);
+    GameObject& other = standing.w.make("Corpse");
+    other.setLayer(13);
+    other.transform().setPosition(below->transform().position() + Vec3(0, 1.2f, 0));
+    other.addComponent<BoxCollider>().setSize({0.45f, 0.3f, 0.28f});
+    other.addComponent<RigidBody>().setMass(10);
+    auto& otherNpc = standing.w.make("CorpseNpc").addComponent<NpcController>();
+    auto& part = other.addComponent<LocationDamage>();
+    part.AIComponent = &otherNpc;
+    standing.w.frame();
+    if (fallenIsDead) otherNpc.setEnabled(false);
+    standing.w.runFor(1.5);
+    const float bottom = other.transform().position().y - 0.15f;
+    if (fallenIsDead) {
+      EXPECT_LT(bottom, 0.05f) << "it fell through the living body to the floor";
+    } else {
+      EXPECT_GT(bottom, 1.5f) << "it rests on the living body";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ah
