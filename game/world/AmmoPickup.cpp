@@ -11,6 +11,7 @@
 #include "engine/render/Texture.h"
 #include "game/flow/LocalisedMessage.h"
 #include "game/player/FPSPlayer.h"
+#include "game/story/bigbrother.h"
 #include "game/world/DoorScript.h"
 #include "game/world/WorldPlayer.h"
 #include "kits/fps/PlayerMover.h"
@@ -250,7 +251,7 @@ void AmmoPickup::take(WorldPlayer& p, bool applyFlags) {
     transform().setLocalEulerAngles(Vec3(0.0f));
   }
   if (soccerball) {
-    if (kidobj) kidobj->sendMessage("bigtellgoout");
+    if (auto* bob = kidobj ? kidobj->getComponent<bigbrother>() : nullptr) bob->bigtellgoout();
     p.setHasSoccerBall(true);
   }
   if (auto* body = getComponent<RigidBody>()) body->setKinematic(true);
