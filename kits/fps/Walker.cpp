@@ -299,7 +299,7 @@ void Walker::updateWater(float dt) {
     drownTimer_ = 0.0f;
     return;
   }
-  breath_ -= dt;
+  breath_ = std::min(breath_, breathSeconds) - dt;
   if (breath_ > 0.0f) return;
   breath_ = 0.0f;
   drowning = true;
