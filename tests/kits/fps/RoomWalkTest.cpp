@@ -189,7 +189,7 @@ TEST(KitRoomWalk, FallDamageGrowsWithTheDrop) {
   };
   KitRoom probe;
   const float k = probe.walker().fallDamageMultiplier, threshold = probe.walker().fallDamageThreshold;
-  const Case cases[] = {{2.0f, 0.0f}, {5.0f, 5.0f * k}, {7.5f, 7.5f * k}};
+  const Case cases[] = {{2.0f, 0.0f}, {4.5f, 4.5f * k}, {6.0f, 6.0f * k}};
   ASSERT_LT(2.0f, threshold);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.height);
