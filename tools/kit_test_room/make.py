@@ -170,7 +170,8 @@ def weapon_object(num, name, fields, parts, owned=False):
     if name == "Sniper":
         def inset(x, y, w, h):
             return {"x": x, "y": y, "width": w, "height": h}
-        o["children"].append({"name": "ScopeView", "active": False, "children": [
+        o["children"].append({"name": "ScopeView", "active": False, "components": [
+            {"type": "ScopeOverlay", "lens": "./Lens", "left": "./Left", "right": "./Right"}], "children": [
             {"name": "Lens", "position": [0.5, 0.5, 5], "components": [
                 {"type": "OverlayImage", "texture": "textures/scope.png", "color": [1, 1, 1, 1],
                  "pixelInset": inset(-400, -400, 800, 800)}]},
