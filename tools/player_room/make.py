@@ -141,7 +141,7 @@ def interface():
         touch("Walk", "", rect([0, 1], [0, 1], [0, 1], [30, -30], [250, 250]), "✥", kind="stick"),
         touch("Look", "", rect([0.32, 0.12], [1, 0.62], [0.5, 0.5], [0, 0], [0, 0]), None, kind="look",
               color=[1, 1, 1, 0]),
-        touch("Use", "Use", bottom_right(-36, -36, 160, 160), "☝", color=[1, 0.9, 0.6, 0.2]),
+        touch("Use", "Use", bottom_right(-36, -36, 160, 160), "◉", color=[1, 0.9, 0.6, 0.2]),
         touch("Crouch", "Crouch", bottom_right(-216, -36, 110, 110), "▼"),
         touch("Jump", "Jump", bottom_right(-36, -216, 110, 110), "▲"),
         touch("Drop", "Drop Weapon", bottom_right(-166, -216, 110, 110), "⇓", active=False),
