@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "tools/contentgen/Asset.h"
 #include "tools/contentgen/Dsp.h"
@@ -12,22 +13,54 @@
 namespace ah::contentgen {
 namespace {
 
-constexpr int kReticle = 64;
+constexpr int kReticle = 256;
 constexpr float kPi = 3.14159265f;
 
-// A white picture on a clear ground, drawn with strokes and discs in a 64-pixel square; the
-// player tints it. A dark rim keeps it readable on a bright wall.
-Image reticle(const std::function<void(Image&, const Color&, float)>& draw) {
+// Coverage of round-capped strokes and discs, drawn in a 64-unit square whatever the picture's
+// size, with a pixel of soft edge.
+struct Pen {
+  std::vector<float> cov = std::vector<float>(size_t(kReticle) * kReticle, 0.0f);
+  float k = kReticle / 64.0f;
+  void shape(const std::function<float(float, float)>& distance) {
+    for (int y = 0; y < kReticle; ++y)
+      for (int x = 0; x < kReticle; ++x) {
+        const float d = distance((x + 0.5f) / k, (y + 0.5f) / k) * k;
+        float& c = cov[size_t(y) * kReticle + x];
+        c = std::max(c, std::clamp(0.5f - d, 0.0f, 1.0f));
+      }
+  }
+  void line(float x0, float y0, float x1, float y1, float w, const Color&, float) {
+    shape([=](float px, float py) {
+      const float dx = x1 - x0, dy = y1 - y0;
+      const float len2 = std::max(dx * dx + dy * dy, 1e-6f);
+      const float t = std::clamp(((px - x0) * dx + (py - y0) * dy) / len2, 0.0f, 1.0f);
+      return std::hypot(px - (x0 + t * dx), py - (y0 + t * dy)) - w * 0.5f;
+    });
+  }
+  void disc(float cx, float cy, float r, const Color&, float) {
+    shape([=](float px, float py) { return std::hypot(px - cx, py - cy) - r; });
+  }
+};
+
+// A white picture on a clear ground, drawn with strokes and discs; the player tints it. A dark
+// rim keeps it readable on a bright wall.
+Image reticle(const std::function<void(Pen&, const Color&, float)>& draw) {
+  Pen rim, body;
+  draw(rim, {0.05f, 0.05f, 0.05f}, 2.5f);
+  draw(body, {1, 1, 1}, 0.0f);
   Image img(kReticle, kReticle, 4);
   for (int y = 0; y < kReticle; ++y)
-    for (int x = 0; x < kReticle; ++x) img.set(x, y, {0, 0, 0}, 0.0f);
-  draw(img, {0.05f, 0.05f, 0.05f}, 2.5f);
-  draw(img, {1, 1, 1}, 0.0f);
+    for (int x = 0; x < kReticle; ++x) {
+      const size_t i = size_t(y) * kReticle + x;
+      const float a = std::max(rim.cov[i], body.cov[i]);
+      const float g = a > 0 ? 0.05f + 0.95f * body.cov[i] / a : 0.0f;
+      img.set(x, y, {g, g, g}, a);
+    }
   return img;
 }
 
 Image aim() {
-  return reticle([](Image& i, const Color& c, float rim) {
+  return reticle([](Pen& i, const Color& c, float rim) {
     for (auto [x0, y0, x1, y1] : {std::array{32.f, 6.f, 32.f, 22.f}, std::array{32.f, 42.f, 32.f, 58.f},
                                   std::array{6.f, 32.f, 22.f, 32.f}, std::array{42.f, 32.f, 58.f, 32.f}})
       i.line(x0, y0, x1, y1, 3.0f + rim, c, 1.0f);
@@ -35,11 +68,11 @@ Image aim() {
 }
 
 Image dot() {
-  return reticle([](Image& i, const Color& c, float rim) { i.disc(32, 32, 4.0f + rim * 0.6f, c, 1.0f); });
+  return reticle([](Pen& i, const Color& c, float rim) { i.disc(32, 32, 4.0f + rim * 0.6f, c, 1.0f); });
 }
 
 Image hand() {
-  return reticle([](Image& i, const Color& c, float rim) {
+  return reticle([](Pen& i, const Color& c, float rim) {
     const float w = 5.0f + rim;
     for (float x : {20.f, 28.f, 36.f, 44.f}) i.line(x, 14 + std::abs(x - 32) * 0.3f, x, 36, w, c, 1.0f);
     i.line(14, 32, 22, 42, w, c, 1.0f);  // the thumb
@@ -48,7 +81,7 @@ Image hand() {
 }
 
 Image swap() {
-  return reticle([](Image& i, const Color& c, float rim) {
+  return reticle([](Pen& i, const Color& c, float rim) {
     const float w = 4.0f + rim;
     i.line(12, 24, 50, 24, w, c, 1.0f);
     i.line(50, 24, 40, 14, w, c, 1.0f);
@@ -58,7 +91,7 @@ Image swap() {
 }
 
 Image no() {
-  return reticle([](Image& i, const Color& c, float rim) {
+  return reticle([](Pen& i, const Color& c, float rim) {
     const float w = 5.0f + rim;
     for (int k = 0; k < 48; ++k) {
       const float a0 = 2 * kPi * k / 48, a1 = 2 * kPi * (k + 1) / 48;
@@ -70,7 +103,7 @@ Image no() {
 
 // Follow me: an arrow ahead; stay: an open palm held up.
 Image follow() {
-  return reticle([](Image& i, const Color& c, float rim) {
+  return reticle([](Pen& i, const Color& c, float rim) {
     const float w = 5.0f + rim;
     i.line(32, 54, 32, 14, w, c, 1.0f);
     i.line(32, 12, 18, 28, w, c, 1.0f);
@@ -79,7 +112,7 @@ Image follow() {
 }
 
 Image stay() {
-  return reticle([](Image& i, const Color& c, float rim) {
+  return reticle([](Pen& i, const Color& c, float rim) {
     const float w = 5.0f + rim;
     i.line(12, 12, 52, 52, w, c, 1.0f);
     i.line(52, 12, 12, 52, w, c, 1.0f);
@@ -88,7 +121,7 @@ Image stay() {
 }
 
 Image hit() {
-  return reticle([](Image& i, const Color& c, float rim) {
+  return reticle([](Pen& i, const Color& c, float rim) {
     const float w = 3.5f + rim;
     for (auto [x0, y0, x1, y1] : {std::array{12.f, 12.f, 24.f, 24.f}, std::array{52.f, 12.f, 40.f, 24.f},
                                   std::array{12.f, 52.f, 24.f, 40.f}, std::array{52.f, 52.f, 40.f, 40.f}})
