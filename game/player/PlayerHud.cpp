@@ -38,7 +38,7 @@ void PlayerHud::update() {
     // A paused game is not slow motion.
     const float slowed = scale > 0 && span > 0 ? std::clamp((1 - scale) / span, 0.0f, 1.0f) : 0.0f;
     bar->setFillAmount(slowed);
-    const bool show = slowed > 0.01f || p->bulletTimeActive;
+    const bool show = scale > 0 && (slowed > 0.01f || p->bulletTimeActive);
     if (bar->gameObject().activeSelf() != show) bar->gameObject().setActive(show);
   }
   if (p->hitPoints < lastHealth_) flash_ = 1;
