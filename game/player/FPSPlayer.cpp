@@ -34,6 +34,7 @@
 #include "kits/fps/NpcController.h"
 #include "kits/fps/NpcRegistry.h"
 #include "kits/fps/NpcWaypointGroup.h"
+#include "kits/fps/Pickups.h"
 #include "kits/fps/Walker.h"
 #include "kits/fps/Weapon.h"
 #include "kits/fps/WeaponInventory.h"
@@ -1095,8 +1096,10 @@ void FPSPlayer::useStep() {
 
   // 5.2 Usable objects.
   if (obj.compareTag("Usable") && !hidden) {
-    // A press and release within 0.4 s, acted on once the button is up again.
-    const bool tap = usePressTime - useReleaseTime < 0.4f && t < usePressTime + 0.4f;
+    // A press and then its release within 0.4 s, acted on once the button is up again. A new
+    // press soon after a release is not a tap: the release must come after the press.
+    const bool tap = useReleaseTime >= usePressTime && usePressTime - useReleaseTime < 0.4f &&
+                     t < usePressTime + 0.4f;
     if (pickUpBtnState && tap) {
       obj.sendMessageUpwards("PickUpItem", MessageArg(&gameObject()));
       obj.sendMessageUpwards("ActivateObject");
@@ -1147,6 +1150,13 @@ float FPSPlayer::npcHealth(const NpcController& npc) {
   return level::number(level::component(npc.gameObject(), "CharacterDamage"), "hitPoints", 0.0f);
 }
 
+std::shared_ptr<Texture> FPSPlayer::ownPicture(const std::string& name) const {
+  if (name.empty()) return pickupReticle;
+  std::string error;
+  auto tex = Texture::loadAsset(name, error);
+  return tex ? tex : pickupReticle;
+}
+
 DoorScript* FPSPlayer::doorAbove(const GameObject& obj) {
   Transform* parent = obj.transform().parent();
   if (!parent) return nullptr;
@@ -1157,17 +1167,13 @@ DoorScript* FPSPlayer::doorAbove(const GameObject& obj) {
 
 bool FPSPlayer::pickPicture(GameObject& obj) {
   // The kit's weapon pickup.
-  if (Component* wp = level::component(obj, "WeaponPickup")) {
-    Weapon* v = nullptr;
-    if (PlayerWeaponsComponent) {
-      v = PlayerWeaponsComponent->weapon(static_cast<int>(level::number(wp, "weaponNumber")));
-    }
-    const bool removeOnUse = level::flag(wp, "removeOnUse");
+  if (auto* wp = obj.getComponent<WeaponPickup>()) {
+    Weapon* v = PlayerWeaponsComponent ? PlayerWeaponsComponent->weapon(wp->weaponNumber) : nullptr;
     const bool full = PlayerWeaponsComponent &&
                       PlayerWeaponsComponent->maxWeapons == PlayerWeaponsComponent->totalWeapons;
     bool settled = false;
     if (v && full && v->countsTowardTotal) {
-      if ((v->owned || v->dropWouldDuplicate) && !removeOnUse) {
+      if ((v->owned || v->dropWouldDuplicate) && !wp->removeOnUse) {
         pickupTex = noPickupReticle;
         settled = true;
       }
@@ -1176,19 +1182,15 @@ bool FPSPlayer::pickPicture(GameObject& obj) {
         UpdateReticle(false);
         return true;
       }
-    } else if (v && (v->owned || v->dropWouldDuplicate) && !removeOnUse) {
+    } else if (v && (v->owned || v->dropWouldDuplicate) && !wp->removeOnUse) {
       pickupTex = noPickupReticle;
       settled = true;
     }
-    if (!settled) {
-      auto own = level::texture(wp, "reticleTexture");
-      pickupTex = own ? own : pickupReticle;
-    }
+    if (!settled) pickupTex = ownPicture(wp->reticleTexture);
     return false;
   }
-  if (Component* hp = level::component(obj, "HealthPickup")) {
-    auto own = level::texture(hp, "reticleTexture");
-    pickupTex = own ? own : pickupReticle;
+  if (auto* hp = obj.getComponent<HealthPickup>()) {
+    pickupTex = ownPicture(hp->reticleTexture);
     return false;
   }
   if (auto* item = obj.getComponent<AmmoPickup>()) {

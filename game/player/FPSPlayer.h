@@ -304,6 +304,8 @@ class FPSPlayer final : public Behaviour,
   // The NPC controller of a character's body or hit location, or null.
   static NpcController* npcOf(const GameObject& obj);
   static float npcHealth(const NpcController& npc);
+  // A pickup's own picture, else the plain pickup picture.
+  std::shared_ptr<Texture> ownPicture(const std::string& name) const;
   void dropOrLeave();
   void zoomStep(float now);
   void crosshairStep(float now);

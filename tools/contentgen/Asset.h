@@ -28,5 +28,6 @@ void addActionSounds(std::vector<Asset>& out);
 void addAmbientSounds(std::vector<Asset>& out);
 void addMusic(std::vector<Asset>& out);
 void addWeaponAssets(std::vector<Asset>& out);
+void addPlayerAssets(std::vector<Asset>& out);
 
 }  // namespace ah::contentgen

@@ -167,6 +167,7 @@ int main(int argc, char** argv) {
   addAmbientSounds(assets);
   addMusic(assets);
   addWeaponAssets(assets);
+  addPlayerAssets(assets);
 
   if (!expectList.empty() && !matchesExpected(assets, expectList)) return 1;
 
