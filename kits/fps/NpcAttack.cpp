@@ -75,7 +75,14 @@ bool NpcAttack::Attack(GameObject& target) {
     if (!h.transform || h.transform == &root || h.transform->isChildOf(root)) continue;
     onHit(h);
     deal(h, dir, origin);
-    break;
+    return true;
+  }
+  // A blow from right up against the target starts inside it, where the ray finds nothing.
+  if (melee && glm::distance(target.transform().position(), root.position()) <= range) {
+    RaycastHit h;
+    h.transform = &target.transform();
+    h.point = target.transform().position() + kUp * targetHeight;
+    deal(h, dir, origin);
   }
   return true;
 }
