@@ -162,6 +162,7 @@ int main(int argc, char** argv) {
   addSkinTextures(assets);
   addFoleySounds(assets);
   addCreatureSounds(assets);
+  addNpcVoices(assets);
   addActionSounds(assets);
   addAmbientSounds(assets);
   addMusic(assets);
