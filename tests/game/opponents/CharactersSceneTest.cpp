@@ -9,6 +9,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/opponents/GameNpcController.h"
 #include "game/opponents/ScenePlayer.h"
+#include "kits/fps/NpcRegistry.h"
 #include "kits/fps/NpcSpawner.h"
 #include "kits/fps/NpcWaypointGroup.h"
 #include "tests/support/TestWorld.h"
@@ -55,7 +56,12 @@ TEST(CharactersScene, TheMonsterPatrolsItsRouteInOrder) {
   ASSERT_GE(route->count(), 5);
   std::vector<int> reached;
   int last = -1;
+  bool throughShutDoor = false, inStoreroom = false;
   ASSERT_TRUE(s.runUntil(90.0, [&] {
+    const Vec3 p = s.monster->transform().position();
+    // The classroom door is opened before it is walked through; the locked one never is.
+    if (std::abs(p.z - 2.0f) < 0.2f && p.x < -4.0f && !Log::contains("touchDOOR")) throughShutDoor = true;
+    if (p.x > 0.3f && p.z > 2.3f) inStoreroom = true;
     const int now = s.monster->currentWaypoint();
     if (last >= 0 && now != last) {
       EXPECT_LT(flatDistance(s.monster->transform().position(), route->point(last)), 0.8f) << "left " << last;
@@ -65,6 +71,27 @@ TEST(CharactersScene, TheMonsterPatrolsItsRouteInOrder) {
     return reached.size() >= 5;
   }));
   EXPECT_EQ(reached, (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_FALSE(Log::contains("touchPLAYER"));
+  EXPECT_EQ(Log::count("touchDOOR"), 1u);
+  EXPECT_FALSE(throughShutDoor);
+  EXPECT_FALSE(inStoreroom);
+}
+
+TEST(CharactersScene, TheLockedDoorKeepsAHuntingMonsterOut) {
+  Characters s(kStoreroom);
+  // Once it is in the hall's east end, close by, a noise from behind the door.
+  ASSERT_TRUE(s.runUntil(60.0, [&] { return s.monster->currentWaypoint() == 3; }));
+  s.w->find("NPC Manager")->getComponent<NpcRegistry>()->ReportNoise(s.player->transform().position());
+  ASSERT_TRUE(s.monster->hunting);
+  float closest = 100;
+  for (int i = 0; i < 60 * 20; ++i) {
+    s.w.frame();
+    const Vec3 p = s.monster->transform().position();
+    ASSERT_FALSE(p.x > 0.3f && p.z > 2.2f) << "in the storeroom at " << p.x << ", " << p.z;
+    closest = std::min(closest, flatDistance(p, {5, 0, 2}));
+  }
+  EXPECT_LT(closest, 2.5f) << "it came to the door";
+  EXPECT_FALSE(Log::contains("touchDOOR"));
   EXPECT_FALSE(Log::contains("touchPLAYER"));
 }
 
