@@ -50,6 +50,7 @@ TEST(MonsterAndPlayer, TheRulesReadTheGamesPlayer) {
     rig.w.runFor(1.0);
     EXPECT_TRUE(Log::contains("object"));
     rig.w.runFor(10.0);
+    EXPECT_FALSE(Log::contains("returnhidden")) << "he hides far from the marker";
     EXPECT_TRUE(Log::contains("return"));
     EXPECT_TRUE(rig.player().touchkey);
     EXPECT_EQ(rig.player().target.get(), nullptr);
