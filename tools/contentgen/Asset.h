@@ -24,6 +24,7 @@ void addSkinTextures(std::vector<Asset>& out);
 void addFoleySounds(std::vector<Asset>& out);
 void addWorldSounds(std::vector<Asset>& out);
 void addCreatureSounds(std::vector<Asset>& out);
+void addNpcVoices(std::vector<Asset>& out);
 void addActionSounds(std::vector<Asset>& out);
 void addAmbientSounds(std::vector<Asset>& out);
 void addMusic(std::vector<Asset>& out);

@@ -163,6 +163,7 @@ int main(int argc, char** argv) {
   addFoleySounds(assets);
   addWorldSounds(assets);
   addCreatureSounds(assets);
+  addNpcVoices(assets);
   addActionSounds(assets);
   addAmbientSounds(assets);
   addMusic(assets);
