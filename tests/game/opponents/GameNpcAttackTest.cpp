@@ -2,21 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/ui/Image.h"
 #include "game/opponents/GameNpcAttack.h"
 #include "tests/support/TestWorld.h"
 
 namespace ah {
 namespace {
-
-class TestHitBar : public Behaviour {
-  AH_COMPONENT(TestHitBar, Behaviour)
-
- public:
-  float value = 0;
-  void AddValuekid(float v) { value += v; }
-};
-void TestHitBar::reflect(TypeBuilder<TestHitBar>& t) { t.method("AddValuekid", &TestHitBar::AddValuekid); }
-AH_REGISTER_COMPONENT(TestHitBar);
 
 // Hits on the kid feed its hit bar; hits on anything else, or through the looked-through layers,
 // do not.
@@ -35,14 +26,14 @@ TEST(GameNpcAttack, AShotThatLandsOnTheKidFillsItsHitBar) {
     test::TestWorld w;
     const nlohmann::json scene = {
         {"objects",
-         {{{"name", "Bar"}, {"components", {{{"type", "TestHitBar"}}}}},
+         {{{"name", "Bar"}, {"components", {{{"type", "RectTransform"}}, {{"type", "Image"}}, {{"type", "ProgressBarScript"}}}}},
           {{"name", "Target"}, {"tag", c.tag}, {"layer", c.layer}, {"position", {0, 0, 4}},
            {"components", {{{"type", "BoxCollider"}, {"center", {0, 1.5, 0}}, {"size", {1, 3, 1}}}}}},
           {{"name", "Shooter"}, {"components", {{{"type", "GameNpcAttack"}, {"melee", false}, {"range", 20.0}}}}}}}};
     ASSERT_TRUE(w.loadSceneText(scene.dump())) << w.lastError();
     w.frames(2);
     ASSERT_TRUE(w->find("Shooter")->getComponent<NpcAttack>()->Attack(*w->find("Target")));
-    EXPECT_FLOAT_EQ(w->find("Bar")->getComponent<TestHitBar>()->value, c.bar);
+    EXPECT_FLOAT_EQ(w->find("Bar")->getComponent<Image>()->fillAmount(), c.bar);
   }
 }
 
