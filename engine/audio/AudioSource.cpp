@@ -93,6 +93,8 @@ void AudioSource::play() {
   system_->syncListener();
   voice_ = backend->play(describe(clip, volume_, false));
   positionVersion_ = transform().version();
+  ++starts_;
+  lastStarted_ = clip;
 }
 
 void AudioSource::stop() {
@@ -134,6 +136,8 @@ void AudioSource::playOneShot(const std::shared_ptr<AudioClip>& oneShotClip, flo
   const VoiceHandle v = backend->play(describe(oneShotClip, volume_ * volumeScale, true));
   if (v) oneShots_.push_back({v, volumeScale});
   positionVersion_ = transform().version();
+  ++starts_;
+  lastStarted_ = oneShotClip;
 }
 
 void AudioSource::setVolume(float volume) {

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/SystemServices.h"
+#include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/SphereCollider.h"
@@ -14,6 +15,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Text.h"
+#include "game/flow/Captions.h"
 #include "game/flow/LocalisedMessage.h"
 
 namespace ah {
@@ -185,6 +187,8 @@ void bigbrother::show(const Line& line) {
   if (Text* t = o ? o->getComponent<Text>() : nullptr) line.text.apply(*t);
   AudioSource* source = voice.get();
   if (!source) return;
+  // Spoken lines are captioned with his name, for players who cannot hear him.
+  world().system<Captions>().post("Bob", line.text.resolve(), source->transform().position());
   Language language = SystemServices::systemLanguage();
   if (language == Language::None) language = Language::English;
   const std::string clip = "voices/bob_" + std::string(line.key) + "_" + std::string(languageCode(language)) + ".wav";
