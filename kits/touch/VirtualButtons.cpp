@@ -22,9 +22,9 @@ struct Default {
 
 constexpr Default kDefaults[] = {
     {"Use", "e", "x"},
-    {"Drop Weapon", "g", ""},
+    {"Drop Weapon", "g", "right shoulder"},
     {"Bullet Time", "b", "left shoulder"},
-    {"Main Menu", "m", ""},
+    {"Main Menu", "m", "back"},
     {"Pause", "escape", "start"},
     {"Zoom", "mouse 1", "left trigger"},
     {"Jump", "space", "a"},
