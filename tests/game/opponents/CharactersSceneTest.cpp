@@ -173,7 +173,7 @@ TEST(CharactersScene, MainOpensItFromTheDemoColumn) {
   UiSystem& ui = w->system<UiSystem>();
   ui.setScreenSize(1280, 720);
   w.frame();
-  const std::optional<Vec2> at = test::uiCentre(w.world(), "Canvas/DemoHub/Scene7");
+  const std::optional<Vec2> at = test::uiCentre(w.world(), "Canvas/DemoHub/SceneCharacters");
   ASSERT_TRUE(at);
   ui.pointer(UiPointerEvent::down(*at, 0));
   ui.pointer(UiPointerEvent::up(*at, 0));
