@@ -268,6 +268,21 @@ def soldier():
         "children": children}
 
 
+def monster():
+    # The characters scene's monster, patrolling the rooms behind the doors.
+    with open("content/scenes/characters.json") as f:
+        chars = json.load(f)
+    m = next(o for o in chars["objects"] if o.get("name") == "Monster")
+    m = json.loads(json.dumps(m))
+    m["position"] = [-6, 0, 9.5]
+    for c in m["components"]:
+        if c["type"] == "GameNpcController":
+            c["waypointGroup"] = "MonsterRoute"
+    route = {"name": "MonsterRoute", "components": [{"type": "NpcWaypointGroup"}], "children": [
+        {"name": "W0", "position": [-6, 0, 9.5]}, {"name": "W1", "position": [6, 0, 9.5]}]}
+    return [m, route, {"name": "NPC Manager", "components": [{"type": "NpcRegistry"}]}]
+
+
 def places():
     # 1-7 the hiding presets (the locker is 2), then one place in front of each station.
     pts = [([-6, 0, -4], 0)] * 7
@@ -294,7 +309,7 @@ scene = {
         table("KeyTable", -3, 3), item("ToiletKey", [-3, 0.77, 3], [0.12, 0.03, 0.05], "kit_gold", keynumber=2),
         table("ToolTable", -5, 2), item("Screwdriver", [-5, 0.76, 2], [0.22, 0.025, 0.03], "kit_red", screwdriver=True),
         locker(), keypad(), soldier(), places(),
-    ] + vent(),
+    ] + vent() + monster(),
 }
 # The mover's list names the places the scene holds.
 scene["objects"][3]["components"][2]["positions"] = ["Places/P%d" % i for i in range(1, 15)]
