@@ -57,7 +57,7 @@ def rig():
         "children": [
             visual("Slide", [0, 0.03, 0.06], [0.035, 0.035, 0.2], "kit_gunmetal", layer=8),
             visual("Grip", [0, -0.05, -0.02], [0.032, 0.1, 0.045], "kit_grip", layer=8)]}
-    places = ["Places/P%d" % i for i in range(1, 15)]
+    places = ["Places/P%d" % i for i in range(1, 16)]
     return [
         {"name": "touch kit", "components": [{"type": "VirtualButtons"}]},
         {"name": "Touch", "components": [{"type": "TouchManager"}]},
@@ -293,7 +293,8 @@ def places():
             ([4.1, 0, 5.1], 0),    # 11: the keypad
             ([0, 0, 1], 90),       # 12: the soldier, across the room
             ([-6.5, 0, 4.4], 0),   # 13: in front of the locker
-            ([3.7, 0, 1], 90)]     # 14: beside the soldier
+            ([3.7, 0, 1], 90),     # 14: beside the soldier
+            ([-3, 0, 4.2], 0)]     # 15: a step back from the toilet door
     return {"name": "Places", "children": [
         {"name": "P%d" % i, "position": p, "rotation": [0, yaw, 0]} for i, (p, yaw) in enumerate(pts, 1)]}
 
@@ -312,7 +313,7 @@ scene = {
     ] + vent() + monster(),
 }
 # The mover's list names the places the scene holds.
-scene["objects"][3]["components"][2]["positions"] = ["Places/P%d" % i for i in range(1, 15)]
+scene["objects"][3]["components"][2]["positions"] = ["Places/P%d" % i for i in range(1, 16)]
 
 with open("content/scenes/demo_world.json", "w") as f:
     json.dump(scene, f, indent=1, ensure_ascii=False)

@@ -143,17 +143,33 @@ TEST(WorldPlaythrough, KeyDoorDropLockerScrewsKeypadAndTheSoldiersGun) {
   EXPECT_LT(glm::distance(monster.transform().position() * flat, spot * flat), 1.5f);
   EXPECT_TRUE(player.touchkey);
 
-  // Into the locker and out again.
+  // The key again, dropped by the locker with the player seen (ghost mode off): the monster
+  // comes, the player hides in the locker as it arrives, it gives up there, the player leaves.
+  p.w.runFor(3.5);  // the monster has stood its while at the first noise
+  p.goTo(15);
+  p.lookAt(key.transform().position());
+  p.tap(Key::E);
+  ASSERT_EQ(key.transform().parent(), &hand);
   p.goTo(13);
+  player.regenerateHealth = false;
+  p.tap(Key::G);
+  for (int i = 0; i < 3 * 60 && !keyPickup->grounded; ++i) p.w.frame();
+  ASSERT_EQ(player.target.get(), player.posdropobj.get());
   p.lookAt(Vec3(-6.5f, 1.2f, 5.12f));
   p.tap(Key::E);
   EXPECT_TRUE(player.hidden);
   EXPECT_TRUE(p.obj("Locker1_DoorShut").activeSelf());
   EXPECT_EQ(p.heard("locker_shut"), 1u);
+  auto gaveUp = [] { return Log::contains("returnhidden") || Log::contains("returnhidden2"); };
+  for (int i = 0; i < 10 * 60 && !gaveUp(); ++i) p.w.frame();
+  EXPECT_TRUE(gaveUp()) << "the monster gave up at the locker";
+  EXPECT_LT(glm::distance(monster.transform().position() * flat, Vec3(-6.5f, 0, 5.5f)), 3.2f);
   p.w.runFor(1.0);
   p.tap(Key::G);
   EXPECT_FALSE(player.hidden);
   EXPECT_TRUE(p.obj("Locker1_DoorOpen").activeSelf());
+  EXPECT_FALSE(Log::contains("touchPLAYER")) << "never caught";
+  player.regenerateHealth = true;
 
   // The screwdriver, then the four screws: the cover falls.
   p.goTo(10);
