@@ -182,6 +182,31 @@ def weapon_object(num, name, fields, parts, owned=False):
     return o
 
 
+def touch_controls():
+    """The on-screen controls: a move stick on the left, a look area on the right, buttons."""
+    def control(name, kind, rect, button=None, color=(1, 1, 1, 0.25)):
+        comps = [{"type": "TouchButton", "kind": kind, "rect": list(rect)}]
+        if button:
+            comps[0]["button"] = button
+        if kind != "look":
+            comps.append({"type": "OverlayImage", "texture": "textures/particle_dot.png", "color": list(color),
+                          "pixelInset": {"x": 0, "y": 0, "width": 0, "height": 0}})
+        return {"name": name, "components": comps}
+    return [
+        {"name": "Controlcanvas", "children": [
+            control("stick", "stick", (0.0, 0.45, 0.35, 0.55)),
+            control("touchpanel", "look", (0.35, 0.0, 0.65, 1.0)),
+            control("buttonfire", "button", (0.86, 0.55, 0.12, 0.2), "Fire", (1, 0.4, 0.3, 0.35)),
+            control("buttonzoom", "button", (0.74, 0.62, 0.1, 0.17), "Zoom"),
+            control("buttonjump", "button", (0.86, 0.78, 0.1, 0.17), "Jump"),
+            control("buttonuse", "button", (0.74, 0.42, 0.1, 0.17), "Use"),
+            control("buttonreload", "button", (0.62, 0.78, 0.1, 0.17), "Reload"),
+            control("buttoncrouch", "button", (0.74, 0.82, 0.1, 0.17), "Crouch"),
+        ]},
+        {"name": "TouchControlsLayout", "components": [{"type": "TouchControlsView"}]},
+    ]
+
+
 def rig(kit_player=False):
     # The test room owns every weapon and carries the kit's own player vitals.
     weapons = [weapon_object(*w, owned=kit_player) for w in WEAPONS]
@@ -189,7 +214,8 @@ def rig(kit_player=False):
     return {
         "name": "FpsRig",
         "children": [
-            {"name": "touch kit", "components": [{"type": "VirtualButtons", "mousePressesTouchButtons": False}]},
+            {"name": "touch kit", "components": [{"type": "VirtualButtons", "mousePressesTouchButtons": False}],
+             "children": touch_controls()},
             {"name": "Player", "tag": "Player", "layer": 8, "components": [
                 {"type": "CharacterMover", "radius": 0.35, "height": 1.8, "center": [0, 0.9, 0], "stepOffset": 0.35},
                 {"type": "InputController"},

@@ -227,5 +227,38 @@ TEST(KitRoomWalk, HoldsBreathUnderWaterThenDrowns) {
   EXPECT_FALSE(room.walker().drowning);
 }
 
+TEST(KitRoomWalk, TouchStickWalksAndTheLookAreaTurns) {
+  KitRoom room;
+  room.place({0, 0, -12});
+  using T = InputEvent::Type;
+  // A thumb on the stick pushed fully up, another dragging across the look area.
+  room.script->add(Time::frameCount() + 1, InputEvent::touch(T::TouchBegan, 1, {200, 500}));
+  room.script->add(Time::frameCount() + 2, InputEvent::touch(T::TouchMoved, 1, {200, 380}));
+  room.script->add(Time::frameCount() + 1, InputEvent::touch(T::TouchBegan, 2, {900, 300}));
+  room.script->add(Time::frameCount() + 2, InputEvent::touch(T::TouchMoved, 2, {1000, 300}));
+  room.w.runFor(1.0);
+  EXPECT_GT(room.feet().z, -12.0f + 0.6f * room.walker().walkSpeed);
+  EXPECT_GT(room.look().yaw, 1.0f);  // dragged right: turned right
+  room.script->add(Time::frameCount() + 1, InputEvent::touch(T::TouchEnded, 1, {200, 380}));
+  room.script->add(Time::frameCount() + 1, InputEvent::touch(T::TouchEnded, 2, {1000, 300}));
+  room.w.runFor(0.5);
+  const Vec3 at = room.feet();
+  room.w.runFor(0.5);
+  EXPECT_LT(glm::distance(at, room.feet()), 1e-3f);
+}
+
+TEST(KitRoomWalk, InputControllerDisabledStopsThePlayer) {
+  KitRoom room;
+  room.place({0, 0, -12});
+  room.press(Key::W);
+  room.w.runFor(0.5);
+  room.player().getComponent<InputController>()->setEnabled(false);
+  room.w.runFor(0.4);
+  const Vec3 at = room.feet();
+  room.w.runFor(0.5);
+  EXPECT_LT(glm::distance(at, room.feet()), 1e-3f);
+  EXPECT_FLOAT_EQ(room.walker().inputY, 0.0f);
+}
+
 }  // namespace
 }  // namespace ah
