@@ -74,6 +74,8 @@ void Weapon::reflect(TypeBuilder<Weapon>& t) {
   t.field("flashlight", &Weapon::flashlight);
   t.field("muzzle", &Weapon::muzzle);
   t.field("scopeOverlay", &Weapon::scopeOverlay);
+  t.field("muzzleFlash", &Weapon::muzzleFlash);
+  t.field("flashSeconds", &Weapon::flashSeconds);
   t.field("shooting", &Weapon::shooting);
   t.field("meleeActive", &Weapon::meleeActive);
   t.field("lastReload", &Weapon::lastReload);
@@ -146,6 +148,8 @@ void Weapon::setDrawn(bool drawn) {
 
 void Weapon::update() {
   updateAim();
+  if (muzzleFlash && muzzleFlash->activeSelf() && Time::time() > shootStartTime + flashSeconds)
+    muzzleFlash->setActive(false);
   if (shooting && Time::time() > shootStartTime + std::max(0.05f, fireRate)) shooting = false;
 }
 
@@ -192,6 +196,11 @@ bool Weapon::Fire() {
   else
     --ammo;
   play(gameObject(), fireSound);
+  if (muzzleFlash) {
+    // A random turn each shot, so the flash never looks the same twice.
+    muzzleFlash->transform().setLocalRotation(quatFromEuler({0, 0, world().random().range(0.0f, 90.0f)}));
+    muzzleFlash->setActive(true);
+  }
 
   const Vec3 origin = weaponOrigin;
   const Vec3 dir = glm::normalize(lookDirection);

@@ -90,6 +90,8 @@ class Weapon : public Behaviour {
   Ref<Flashlight> flashlight;   // light weapon: the one flashlight
   Ref<Transform> muzzle;        // where shots start; empty: this object
   Ref<GameObject> scopeOverlay; // shown while scoped
+  Ref<GameObject> muzzleFlash;  // shown for a moment after each shot
+  float flashSeconds = 0.05f;
 
   // --- state (read by the game) ---
   bool shooting = false;

@@ -161,6 +161,15 @@ def weapon_object(num, name, fields, parts, owned=False):
         fields["owned"] = True
     comps = [dict({"type": "Weapon"}, **fields), {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 0}]
     o = {"name": name, "layer": 8, "components": comps, "children": list(parts)}
+    muzzles = {"M1911": 0.17, "Shotgun": 0.56, "MP5": 0.35, "AK47": 0.51, "MP4": 0.49, "Sniper": 0.74, "Minigun": 0.62}
+    if name in muzzles:
+        z = muzzles[name]
+        y = -0.02 if name == "Minigun" else 0.03
+        comps[0]["muzzleFlash"] = "./Flash"
+        o["children"].append({"name": "Flash", "active": False, "position": [0, y, z], "layer": 8, "components": [
+            {"type": "Light", "color": [1, 0.75, 0.4, 1], "intensity": 2.5, "range": 6}], "children": [
+            part("Star", "quad", [0, 0, 0.06], [0.2, 0.2, 0.2], "kit_flash", [0, 0, 0]),
+            part("Cross", "quad", [0, 0, 0.06], [0.12, 0.26, 0.12], "kit_flash", [0, 0, 45])]})
     if name == "Flashlight":
         o["children"].append({"name": "Beam", "position": [0, 0, 0.18], "components": [
             {"type": "Light", "lightType": "Spot", "color": [1, 0.95, 0.85, 1], "intensity": 2.2, "range": 22,
@@ -431,6 +440,7 @@ MATERIALS = {
     "kit_gold": {"shader": "Lit", "properties": {"_Color": [0.85, 0.65, 0.2, 1]}},
     "kit_string": {"shader": "Unlit", "properties": {"_Color": [0.9, 0.9, 0.85, 1]}},
     "kit_shield": {"shader": "Lit", "properties": {"_Color": [0.3, 0.32, 0.4, 1], "_MainTex": "textures/metal.png"}},
+    "kit_flash": {"shader": "Unlit", "properties": {"_Color": [1, 0.85, 0.5, 0.85], "_MainTex": "textures/glow.png"}, "renderQueue": 3000},
     "kit_red": {"shader": "Lit", "properties": {"_Color": [0.7, 0.12, 0.1, 1]}},
     "kit_white": {"shader": "Lit", "properties": {"_Color": [0.95, 0.95, 0.95, 1]}},
     "kit_target": {"shader": "Lit", "properties": {"_Color": [0.85, 0.75, 0.55, 1]}},
