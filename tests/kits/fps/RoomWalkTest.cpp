@@ -247,6 +247,28 @@ TEST(KitRoomWalk, TouchStickWalksAndTheLookAreaTurns) {
   EXPECT_LT(glm::distance(at, room.feet()), 1e-3f);
 }
 
+TEST(KitRoomWalk, HeadBobCanBeSwitchedOff) {
+  for (bool bob : {true, false}) {
+    SCOPED_TRACE(bob ? "bob on" : "bob off");
+    KitRoom room;
+    room.obj("FpsRig/FpsCamera/Main Camera").getComponent<CameraController>()->headBob = bob;
+    room.place({0, 0, -12});
+    room.press(Key::W);
+    room.w.runFor(0.5);
+    float low = 1e9f, high = -1e9f;
+    for (int i = 0; i < 60; ++i) {
+      room.w.frame();
+      const float eye = room.obj("FpsRig/FpsCamera").transform().position().y - room.feet().y;
+      low = std::min(low, eye);
+      high = std::max(high, eye);
+    }
+    if (bob)
+      EXPECT_GT(high - low, 0.02f);
+    else
+      EXPECT_LT(high - low, 1e-4f);
+  }
+}
+
 TEST(KitRoomWalk, InputControllerDisabledStopsThePlayer) {
   KitRoom room;
   room.place({0, 0, -12});
