@@ -257,6 +257,7 @@ def rig(kit_player=False):
                  {"name": "Main Camera", "tag": "MainCamera", "components": [
                      {"type": "Camera", "fieldOfView": 65, "nearClipPlane": 0.05, "farClipPlane": 200},
                      {"type": "AudioListener"},
+                     {"type": "Animation", "clips": ["CameraShake"], "playAutomatically": False},
                      {"type": "CameraController", "playerObj": "../../Player", "weaponObj": "./Weapons"}],
                   "children": [
                       {"name": "Weapons", "components": [

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/animation/Animation.h"
+#include "tests/kits/common/KitTestSupport.h"
 #include "tests/kits/fps/KitRoom.h"
 
 namespace ah {
@@ -267,6 +269,29 @@ TEST(KitRoomWalk, HeadBobCanBeSwitchedOff) {
     else
       EXPECT_LT(high - low, 1e-4f);
   }
+}
+
+TEST(KitRoomWalk, CameraShakeAndHitKicksMoveTheViewWithoutBeingSnappedBack) {
+  KitRoom room;
+  GameObject& cam = room.obj("FpsRig/FpsCamera/Main Camera");
+  const Quat rest = cam.transform().localRotation();
+  auto* anim = cam.getComponent<Animation>();
+  ASSERT_NE(anim, nullptr);
+  ASSERT_TRUE(anim->play("CameraShake"));
+  float most = 0.0f;
+  for (int i = 0; i < 30; ++i) {
+    room.w.frame();
+    most = std::max(most, test::degreesBetween(cam.transform().localRotation(), rest));
+  }
+  EXPECT_GT(most, 1.0f);  // the clip's pose reached the screen
+  room.w.runFor(0.5);
+  EXPECT_LT(test::degreesBetween(cam.transform().localRotation(), rest), 0.1f);
+  // A hit kick: seen in its frame, then eased back over a fraction of a second.
+  cam.transform().setLocalRotation(rest * quatFromEuler({-4.0f, 3.0f, 0.0f}));
+  room.w.frame();
+  EXPECT_GT(test::degreesBetween(cam.transform().localRotation(), rest), 3.0f);
+  room.w.runFor(1.5);
+  EXPECT_LT(test::degreesBetween(cam.transform().localRotation(), rest), 0.1f);
 }
 
 TEST(KitRoomWalk, InputControllerDisabledStopsThePlayer) {
