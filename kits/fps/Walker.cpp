@@ -195,7 +195,9 @@ void Walker::step(float dt) {
   const bool jumpNow = jumpQueued_;
   jumpQueued_ = false;
 
-  if (climbing) {
+  // At the foot of a ladder, backing away walks off it rather than pressing into the floor.
+  const bool onLadder = climbing && !(m->isGrounded() && inputY < 0.0f);
+  if (onLadder) {
     // On a ladder forward climbs, back goes down, and a jump lets go.
     velocity_ = right * in.x * climbSpeed * 0.5f + fwd * std::max(0.0f, in.y) * 1.0f;
     velocity_.y = inputY * climbSpeed;

@@ -184,6 +184,20 @@ TEST(KitRoomWalk, ClimbsTheLadderOntoTheTower) {
   EXPECT_FALSE(room.walker().climbing);
 }
 
+TEST(KitRoomWalk, BacksAwayFromTheFootOfTheLadder) {
+  KitRoom room;
+  room.place({4, 0, 11.4f});
+  room.w.runFor(0.2);
+  ASSERT_TRUE(room.walker().climbing);
+  room.press(Key::S);
+  room.w.runFor(1.0);
+  room.release(Key::S);
+  room.w.runFor(0.2);
+  EXPECT_LT(room.feet().z, 9.0f);
+  EXPECT_NEAR(room.feet().y, 0.0f, 0.05f);
+  EXPECT_FALSE(room.walker().climbing);
+}
+
 TEST(KitRoomWalk, FallDamageGrowsWithTheDrop) {
   struct Case {
     float height;
