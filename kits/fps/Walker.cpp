@@ -196,7 +196,9 @@ void Walker::step(float dt) {
   jumpQueued_ = false;
 
   // At the foot of a ladder, backing away walks off it rather than pressing into the floor.
-  const bool onLadder = climbing && !(m->isGrounded() && inputY < 0.0f);
+  RaycastHit below;
+  const bool atFoot = climbing && inputY < 0.0f && (m->isGrounded() || m->groundHit(below, 0.05f));
+  const bool onLadder = climbing && !atFoot;
   if (onLadder) {
     // On a ladder forward climbs, back goes down, and a jump lets go.
     velocity_ = right * in.x * climbSpeed * 0.5f + fwd * std::max(0.0f, in.y) * 1.0f;

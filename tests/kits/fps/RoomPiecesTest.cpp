@@ -37,15 +37,16 @@ TEST(KitRoomPieces, ShotBarrelBlastsOnceAReceiverWithFalloff) {
   room.draw(2);
   auto& dummy = *target.getComponent<TrainingTarget>();
   // 20 hit points: one pistol round sets it off.
+  const float damage = blast.damage, radius = blast.radius;
   ASSERT_TRUE(room.weapon(2).Fire());
+  EXPECT_TRUE(blast.detonated);  // the barrel itself goes at the end of the frame
   room.w.frame();
-  EXPECT_TRUE(blast.detonated);
   EXPECT_EQ(dummy.hits, 1);
   EXPECT_TRUE(dummy.lastIsExplosion);
   EXPECT_FALSE(dummy.lastIsPlayer);  // a barrel's blast is nobody's
   EXPECT_EQ(dummy.lastAttackerPos, at);
   const Vec3 feet = room.feet();
-  EXPECT_NEAR(room.vitals().hitPoints, 100.0f - falloff(blast.damage, blast.radius, feet, at), 0.5f);
+  EXPECT_NEAR(room.vitals().hitPoints, 100.0f - falloff(damage, radius, feet, at), 0.5f);
   room.w.frame();
   EXPECT_EQ(room.w->findPath("Barrel1"), nullptr);
 }
