@@ -118,6 +118,13 @@ TEST(AimingController, FollowsTheGamePlayersZoomAndNarrowsTheView) {
   EXPECT_TRUE(rig.aiming().zoomed);
   EXPECT_NEAR(cam->fieldOfView, 40.0f, 1.0f);
   EXPECT_LT(cam->fieldOfView, wide);
+  // A settings screen widening the view meanwhile sets the unzoomed view to come back to.
+  hooks.zoomed = false;
+  rig.w.runFor(1.0);
+  cam->fieldOfView = 80.0f;
+  rig.w.runFor(1.0);
+  EXPECT_NEAR(cam->fieldOfView, 80.0f, 0.01f);
+  EXPECT_FLOAT_EQ(rig.aiming().normalFov, 80.0f);
   // Weapon changes reach the game's player: the first draw and the switch.
   ASSERT_EQ(hooks.changes.size(), 2u);
   EXPECT_EQ(hooks.changes[1], rig.inventory().weapon(1));

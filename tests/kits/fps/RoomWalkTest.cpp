@@ -264,10 +264,20 @@ TEST(KitRoomWalk, TouchStickWalksAndTheLookAreaTurns) {
 }
 
 TEST(KitRoomWalk, HeadBobCanBeSwitchedOff) {
-  for (bool bob : {true, false}) {
-    SCOPED_TRACE(bob ? "bob on" : "bob off");
+  struct Case {
+    const char* what;
+    bool field;
+    int stored;  // -1: no stored switch
+    bool bob;
+  };
+  const Case cases[] = {{"on", true, -1, true}, {"off on the controller", false, -1, false},
+                        {"off in the stored settings", true, 0, false}, {"on in both", true, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool bob = c.bob;
     KitRoom room;
-    room.obj("FpsRig/FpsCamera/Main Camera").getComponent<CameraController>()->headBob = bob;
+    room.obj("FpsRig/FpsCamera/Main Camera").getComponent<CameraController>()->headBob = c.field;
+    if (c.stored >= 0) prefs().setInt("settings.headBob", c.stored);
     room.place({0, 0, -12});
     room.press(Key::W);
     room.w.runFor(0.5);
