@@ -413,6 +413,8 @@ def room():
     objs.append({"name": "Trap", "tag": "Usable", "position": [12, 0.3, 11], "components": [
         {"type": "MeshRenderer", "mesh": "primitive:box", "materials": ["kit_gold"]}, {"type": "BoxCollider"},
         {"type": "ItemTrap", "sound": S + "door_rattle.wav"}], "scale": [0.5, 0.5, 0.5]})
+    # The way back to Main, as every demo has.
+    objs.append({"name": "Dev", "components": [{"type": "back_to_menu4"}]})
     # Light.
     objs.append({"name": "Sun", "rotation": [50, 30, 0], "components": [
         {"type": "Light", "lightType": "Directional", "color": [0.9, 0.88, 0.8, 1], "intensity": 0.6}]})
