@@ -364,7 +364,7 @@ def room():
             {"type": "WeaponPickup", "weaponNumber": num, "ammo": 30, "removeOnUse": False,
              "sound": S + "key_pickup.wav"}], "children": [
             box("Model", [0, 0, 0], [0.5, 0.1, 0.12], "kit_gunmetal", collider=False),
-            {"name": "Tag", "position": [0, 0.2, -0.35], "components": [
+            {"name": "Tag", "position": [0, 0.2, 0.35], "rotation": [0, 180, 0], "components": [
                 {"type": "Text3D", "text": name, "size": 0.12, "fontSize": 32, "color": [1, 1, 1, 1], "alignment": "Center"}]}]})
     # Supplies.
     objs.append({"name": "HealthKit", "tag": "Usable", "position": [5, 0.15, -12], "components": [
