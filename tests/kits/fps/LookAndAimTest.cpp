@@ -94,6 +94,26 @@ TEST(MouseLook, PitchIsClampedAndTheBodyOnlyYaws) {
   EXPECT_GT(rig.obj("FpsCamera").transform().forward().y, 0.9f);  // looking up
 }
 
+TEST(CameraController, ThirdPersonSitsBehindAtItsDistanceAndStopsShortOfWalls) {
+  const std::string wall =
+      std::string(kFloor) + R"(, {"name": "Wall", "position": [0, 1.5, -2], "scale": [6, 3, 0.2], "components": [{"type": "BoxCollider"}]})";
+  FpsRig rig(fpsRigScene(wall));
+  auto* cam = rig.obj("FpsCamera/Main Camera").getComponent<CameraController>();
+  cam->thirdPerson = true;
+  cam->currentDistance = 3.0f;
+  cam->zoomDistance = 0.5f;
+  rig.w.frames(3);
+  const Vec3 eye = cam->eyePosition();
+  const Vec3 rig0 = rig.obj("FpsCamera").transform().position();
+  // Facing +Z the camera goes back towards -Z, and the wall 2 m behind stops it short.
+  EXPECT_LT(rig0.z, eye.z - 1.0f);
+  EXPECT_GT(rig0.z, -2.0f);
+  // Turned round, nothing is behind: the full distance.
+  rig.look().setLook(180.0f, 0.0f);
+  rig.w.frames(2);
+  EXPECT_NEAR(glm::distance(rig.obj("FpsCamera").transform().position(), cam->eyePosition()), 3.5f, 0.01f);
+}
+
 // Two weapons: a flashlight (owned) and a pistol.
 constexpr const char* kTwoWeapons = R"(
   {"name": "Flashlight", "components": [{"type": "Weapon", "kind": "light", "owned": true, "canZoom": false}]},
