@@ -27,6 +27,7 @@ void KitPlayer::reflect(TypeBuilder<KitPlayer>& t) {
   t.field("hungerPoints", &KitPlayer::hungerPoints);
   t.field("thirstPoints", &KitPlayer::thirstPoints);
   t.field("invulnerable", &KitPlayer::invulnerable);
+  t.field("canBackstab", &KitPlayer::canBackstab);
   t.field("usePlayerHunger", &KitPlayer::usePlayerHunger);
   t.field("usePlayerThirst", &KitPlayer::usePlayerThirst);
   t.field("painSound", &KitPlayer::painSound);

@@ -63,6 +63,8 @@ class Weapon : public Behaviour {
   float meleeSwingDelay = 0.0f;  // seconds from the swing to the hit; above 0 marks a melee weapon
   float meleeRange = 1.8f;
   float meleeRadius = 0.3f;
+  // A melee hit on a character from behind, when the game allows backstabs, does this much more.
+  float backstabMultiplier = 3.0f;
 
   // --- zoom and block ---
   bool canZoom = true;
@@ -135,6 +137,7 @@ class Weapon : public Behaviour {
   Sequence reloadSequence();
   Sequence meleeSequence();
   void dealDamage(const RaycastHit& hit, Vec3 dir, Vec3 origin, bool melee);
+  bool backstab(const RaycastHit& hit, Vec3 dir) const;
   void throwProjectile(Vec3 origin, Vec3 dir);
   void updateAim();
   bool drawn_ = false;

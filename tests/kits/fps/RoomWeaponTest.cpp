@@ -183,6 +183,31 @@ TEST(KitRoomWeapons, KnifeHitLandsOnTheTargetAfterItsSwingDelay) {
   EXPECT_GT(room.vitals().lastHitTime, 0.0);
 }
 
+TEST(KitRoomWeapons, BackstabFromBehindWhenTheGameAllowsIt) {
+  struct Case {
+    const char* what;
+    float z, yaw;
+    bool allowed;
+    float multiplier;
+  };
+  // Target1 faces -Z; its back is on the +Z side.
+  const Case cases[] = {{"from behind", 11.4f, 180.0f, true, 3.0f},
+                        {"from behind, not allowed", 11.4f, 180.0f, false, 1.0f},
+                        {"from the front", 8.6f, 0.0f, true, 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KitRoom room;
+    room.vitals().canBackstab = c.allowed;
+    room.place({-3, 0, c.z}, c.yaw);
+    room.draw(1);
+    auto& target = *room.obj("Target1").getComponent<TrainingTarget>();
+    ASSERT_TRUE(room.weapon(1).Fire());
+    room.w.runFor(0.3);
+    ASSERT_EQ(target.hits, 1);
+    EXPECT_FLOAT_EQ(target.lastDamage, room.weapon(1).damage * 2.0f * c.multiplier);  // the head
+  }
+}
+
 TEST(KitRoomWeapons, BlockFromTheFrontOnlyAndOnlyAgainstMelee) {
   struct Case {
     const char* what;
