@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
+#include "kits/fps/DamageReceivers.h"
 
 namespace ah {
 
@@ -11,7 +12,7 @@ class ParticleEmitter;
 // particles, plays its break sound at a pitch following the time scale, sends "Explode" to
 // itself and every child (the mesh shatter answers) and is removed, or, as a shield, stays as
 // an invisible, non-solid shell. Damage dealers call ApplyDamage directly.
-class BreakableObject : public Behaviour {
+class BreakableObject : public Behaviour, public BreakableDamageReceiver {
   AH_COMPONENT(BreakableObject, Behaviour)
 
  public:
@@ -31,7 +32,7 @@ class BreakableObject : public Behaviour {
 
   void start() override;
 
-  void ApplyDamage(float damage);
+  void ApplyDamage(float damage) override;
   void StartExplosion();
 
  private:

@@ -288,7 +288,10 @@ bool GameNpcController::chaseStep(float dist) {
     holdThen(3.0f, [this] { RestartBehaviour(); });
     return true;
   }
-  if (dist < 3.0f && p->concealed() && targetVisible) {
+  // The hiding rules measure to the player (he is found concealed near by), so a noise marker
+  // still draws the monster while he hides somewhere else.
+  const float toPlayer = distanceToPlayer();
+  if (toPlayer < 3.0f && p->concealed() && targetVisible) {
     Log::info("returnhidden");
     targetVisible = false;
     hunting = false;
@@ -297,10 +300,10 @@ bool GameNpcController::chaseStep(float dist) {
     holdThen(5.0f, [this] { RestartBehaviour(); });
     return true;
   }
-  if (dist < 3.0f && p->concealed()) {
+  if (toPlayer < 3.0f && p->concealed()) {
     Log::info("returnhidden2");
     hunting = false;
-    const float before = dist;
+    const float before = toPlayer;
     holdThen(5.0f, [this, before] {
       NpcRulesPlayer* pl = playerRules();
       if (before >= 2.0f && pl && pl->touchkey()) return;  // stays where it gave up

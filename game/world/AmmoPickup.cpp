@@ -10,7 +10,12 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
 #include "game/flow/LocalisedMessage.h"
+#include "game/player/FPSPlayer.h"
+#include "game/story/bigbrother.h"
+#include "game/world/DoorScript.h"
 #include "game/world/WorldPlayer.h"
+#include "kits/fps/PlayerMover.h"
+#include "kits/fps/Walker.h"
 #include "game/world/WorldSound.h"
 
 namespace ah {
@@ -133,6 +138,59 @@ void AmmoPickup::update() {
   if (key && !grounded && fall) {
     if (auto* body = getComponent<RigidBody>()) speed = glm::length(body->velocity());
   }
+  auto* fps = dynamic_cast<FPSPlayer*>(FPSPlayerComponent.get());
+  if (!fps) return;
+  // While hidden the view stays in the hiding place.
+  if (!key && fps->hidden && hideON && FPSMainCamera) {
+    FPSMainCamera->transform().setParent(&transform());
+    FPSMainCamera->transform().setPosition(transform().position());
+  }
+  if (hideON && !fps->hidden) {
+    hideON = false;
+    if (isLocker()) {
+      if (DoorScript* door = lockerDoor()) door->PlayOpenFXs();
+      if (locker1door) locker1door->setActive(false);
+      if (locker1door2) locker1door2->setActive(true);
+    }
+  }
+}
+
+bool AmmoPickup::isLocker() const { return locker1 || locker2 || locker3 || locker4; }
+
+DoorScript* AmmoPickup::lockerDoor() const {
+  return loockscript1 ? loockscript1->getComponent<DoorScript>() : nullptr;
+}
+
+void AmmoPickup::hide(int place, bool isLockerPlace, const char* logLine) {
+  auto* fps = dynamic_cast<FPSPlayer*>(FPSPlayerComponent.get());
+  if (!fps) {
+    Log::warningf("{}: a hiding place needs the player component", gameObject().path());
+    return;
+  }
+  // Crouch and hide, and swap the on-screen buttons.
+  fps->hidden = true;
+  if (Walker* walker = fps->FPSWalkerComponent.get()) walker->SetCrouched(true);
+  if (fps->buttoncrouch) fps->buttoncrouch->setActive(false);
+  if (fps->walkbutton) fps->walkbutton->setActive(false);
+  if (fps->buttonhidden) fps->buttonhidden->setActive(true);
+  if (fps->buttondrop) fps->buttondrop->setActive(false);
+  if (isLockerPlace) {
+    if (locker1door) locker1door->setActive(true);
+    if (locker1door2) locker1door2->setActive(false);
+  }
+  // The mover works whether or not it is enabled (a cinematic leaves it off).
+  PlayerMover* mover = FPSMainCamera ? FPSMainCamera->getComponent<PlayerMover>() : nullptr;
+  if (mover) {
+    mover->MoveToPosition(place);
+  } else {
+    Log::warningf("{}: no player mover on FPSMainCamera to take the player into hiding",
+                  gameObject().path());
+  }
+  hideON = true;
+  if (isLockerPlace) {
+    if (DoorScript* door = lockerDoor()) door->PlayClosedFXs();
+  }
+  Log::info(logLine);
 }
 
 bool AmmoPickup::inHand() const {
@@ -141,6 +199,14 @@ bool AmmoPickup::inHand() const {
 }
 
 void AmmoPickup::PickUpItem() {
+  // Each hiding flag set runs its block, in this order.
+  if (hide1) hide(1, false, "hidden1");
+  if (hide2) hide(3, false, "hidden2");
+  if (hide3) hide(4, false, "hidden3");
+  if (locker1) hide(2, true, "locker1");
+  if (locker2) hide(5, true, "locker2");
+  if (locker3) hide(6, true, "locker3");
+  if (locker4) hide(7, true, "locker4");
   WorldPlayer* p = player();
   if (!key || !p || !p->handAnchor()) return;
   Transform& hand = *p->handAnchor();
@@ -185,7 +251,7 @@ void AmmoPickup::take(WorldPlayer& p, bool applyFlags) {
     transform().setLocalEulerAngles(Vec3(0.0f));
   }
   if (soccerball) {
-    if (kidobj) kidobj->sendMessage("bigtellgoout");
+    if (auto* bob = kidobj ? kidobj->getComponent<bigbrother>() : nullptr) bob->bigtellgoout();
     p.setHasSoccerBall(true);
   }
   if (auto* body = getComponent<RigidBody>()) body->setKinematic(true);

@@ -9,6 +9,7 @@
 namespace ah {
 
 class AudioClip;
+class DoorScript;
 class Material;
 class Texture;
 class WorldPlayer;
@@ -69,6 +70,10 @@ class AmmoPickup : public Behaviour {
   void take(WorldPlayer& p, bool applyFlags);
   Sequence delaysoundkey();
   bool inHand() const;
+  bool isLocker() const;
+  DoorScript* lockerDoor() const;
+  // Crouches and hides the player at the mover's preset `place`.
+  void hide(int place, bool isLockerPlace, const char* logLine);
 };
 
 }  // namespace ah

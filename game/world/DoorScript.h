@@ -115,6 +115,8 @@ class DoorScript : public Behaviour {
 
   // The lock is in force and the right key has not been used: the aim label names the key.
   bool lockedForPlayer() const { return keySystem.enabled && !keySystem.isUnlock; }
+  // A character walking into the door's trigger may open it: shut, and no lock in force.
+  bool openableByCharacters() const { return !Opened && !lockedForPlayer(); }
   // What the use ray shows while aiming at this door.
   const std::shared_ptr<Texture>& aimReticle() const;
   std::string aimLabel() const;

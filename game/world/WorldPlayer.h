@@ -7,9 +7,10 @@ namespace ah {
 class GameObject;
 class Transform;
 
-// The player component as the house's objects use it: the few shared flags and links that
-// doors, furniture and hand items read and write. FPSPlayer implements it, so game/world never
-// needs the player's header; a scene's player is the first component that carries it.
+// The player component as the house's objects and its characters use it: the few shared flags,
+// links and operations that doors, furniture, hand items and character damage read, write and
+// call. FPSPlayer implements it, so game/world and game/opponents never need the player's
+// header; a scene's player is the first component that carries it.
 class WorldPlayer {
  public:
   virtual ~WorldPlayer() = default;
@@ -38,6 +39,8 @@ class WorldPlayer {
   // The player's drop sequence, started by whoever releases the held item (the drop button,
   // or a pickup taking the hand's place). AmmoPickup::releaseHeldItem is its body.
   virtual Sequence delayfallkey() = 0;
+  // Bullet time for `duration` seconds, started on the player component.
+  virtual Sequence ActivateBulletTime(float duration) = 0;
 };
 
 }  // namespace ah

@@ -46,7 +46,13 @@ Transform* CameraController::rigTransform() const {
   return transform().parent();
 }
 
-void CameraController::start() { restLocal_ = transform().localRotation(); }
+void CameraController::start() {
+  restLocal_ = transform().localRotation();
+  if (Transform* r = rigTransform()) {
+    homeParent_ = Ref<Transform>(r->parent());
+    homed_ = true;
+  }
+}
 
 void CameraController::lateUpdate() {
   const float dt = Time::deltaTime();
@@ -88,7 +94,7 @@ void CameraController::lateUpdate() {
   dip_ = std::clamp(dip_, -0.4f, 0.1f);
 
   // A rig parked by a hiding place is left where it was put.
-  if (!r->parent()) {
+  if (!homed_ || !r->parent() || r->parent() == homeParent_.get()) {
     const Vec3 feet = playerObj->transform().position();
     eye_ = feet + Vec3(0, eyeNow_ + dip_, 0);
     Vec3 at = eye_ + r->rotation() * Vec3(bob.x, 0, 0) + Vec3(0, bob.y, 0);

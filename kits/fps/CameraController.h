@@ -8,7 +8,8 @@ namespace ah {
 class Walker;
 
 // On the main camera. Keeps the camera rig (its parent) at the player's eye height, following
-// crouch, landing and head bob, in first or third person. It moves only the rig; the camera's
+// crouch, landing and head bob, in first or third person, while the rig sits under the parent
+// it has in the scene (or none); parked under anything else (a hiding place) it is left alone. It moves only the rig; the camera's
 // own local pose is left to the "CameraShake" animation and to hit kicks, which it eases back
 // to rest slowly so a kick is seen before it returns.
 class CameraController : public Behaviour {
@@ -51,6 +52,8 @@ class CameraController : public Behaviour {
   float lastFallSpeed_ = 0.0f;
   Vec3 eye_{0.0f};
   Quat restLocal_{1, 0, 0, 0};
+  Ref<Transform> homeParent_;  // the rig's parent in the scene (often none)
+  bool homed_ = false;
 };
 
 }  // namespace ah

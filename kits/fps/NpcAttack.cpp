@@ -8,6 +8,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
 #include "kits/fps/DamageReceivers.h"
+#include "kits/fps/WeaponEffects.h"
 
 namespace ah {
 
@@ -73,9 +74,17 @@ bool NpcAttack::Attack(GameObject& target) {
   std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
   for (const RaycastHit& h : hits) {
     if (!h.transform || h.transform == &root || h.transform->isChildOf(root)) continue;
+    if (WeaponEffects* fx = WeaponEffects::find(world())) fx->Impact(h, nullptr, melee);
     onHit(h);
     deal(h, dir, origin);
-    break;
+    return true;
+  }
+  // A blow from right up against the target starts inside it, where the ray finds nothing.
+  if (melee && glm::distance(target.transform().position(), root.position()) <= range) {
+    RaycastHit h;
+    h.transform = &target.transform();
+    h.point = target.transform().position() + kUp * targetHeight;
+    deal(h, dir, origin);
   }
   return true;
 }

@@ -42,7 +42,8 @@ class NpcAttack : public Behaviour {
   void onDisable() override;
 
  protected:
-  // Every solid hit of an attack ray, before damage: impact effects and the game's rules.
+  // Every solid hit of an attack ray, after the player's impact effects and before damage:
+  // the game's rules.
   virtual void onHit(const RaycastHit&) {}
 
  private:

@@ -213,15 +213,18 @@ void NpcController::startRoutine(Routine r) {
   faceTarget_ = false;
   routine_ = r;
   const uint32_t gen = generation_;
+  SequenceHandle h;
   switch (r) {
-    case Routine::StandWatch: routineHandle_ = startSequence(standWatch(gen)); break;
-    case Routine::Patrol: routineHandle_ = startSequence(patrol(gen)); break;
-    case Routine::Chase: routineHandle_ = startSequence(chase(gen)); break;
-    case Routine::Shoot: routineHandle_ = startSequence(shoot(gen)); break;
-    case Routine::Follow: routineHandle_ = startSequence(follow(gen)); break;
+    case Routine::StandWatch: h = startSequence(standWatch(gen)); break;
+    case Routine::Patrol: h = startSequence(patrol(gen)); break;
+    case Routine::Chase: h = startSequence(chase(gen)); break;
+    case Routine::Shoot: h = startSequence(shoot(gen)); break;
+    case Routine::Follow: h = startSequence(follow(gen)); break;
     case Routine::Hold:
     case Routine::None: break;
   }
+  // Its first step may already have handed over to another routine, which is then the one.
+  if (!replaced(gen)) routineHandle_ = h;
 }
 
 void NpcController::holdThen(float seconds, std::function<void()> after) {
@@ -229,7 +232,9 @@ void NpcController::holdThen(float seconds, std::function<void()> after) {
   stopSequence(routineHandle_);
   stopAgent();
   routine_ = Routine::Hold;
-  routineHandle_ = startSequence(hold(generation_, seconds, std::move(after)));
+  const uint32_t gen = generation_;
+  SequenceHandle h = startSequence(hold(gen, seconds, std::move(after)));
+  if (!replaced(gen)) routineHandle_ = h;
 }
 
 Sequence NpcController::hold(uint32_t gen, float seconds, std::function<void()> after) {
@@ -337,6 +342,10 @@ Sequence NpcController::chase(uint32_t gen) {
       }
     } else {
       faceTarget_ = false;
+      // Closes in to striking distance of a character, right up to anything else.
+      const bool character = t == player() || t->getComponent<NpcController>();
+      const float stopAt = character && attack ? attack->range * 0.6f : 0.0f;
+      if (NavMeshAgent* a = liveAgent()) a->stoppingDistance = stopAt;
       walkTo(t->transform().position(), walkSpeed);
     }
     co_await wait(kStepSeconds);
@@ -537,6 +546,7 @@ void NpcController::walkTo(const Vec3& point, float speed) {
   NavMeshAgent* a = liveAgent();
   moveSpeed_ = speed;
   if (!a) return;
+  if (routine_ != Routine::Chase) a->stoppingDistance = 0;
   a->resume();
   // Re-sending the same goal every step would restart the path; only a moved goal is sent.
   if (!a->hasPath() || glm::distance2(a->destination(), point) > 0.04f) a->setDestination(point);

@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "kits/fps/DamageReceivers.h"
 
 namespace ah {
@@ -299,7 +300,7 @@ void Walker::updateWater(float dt) {
     drownTimer_ = 0.0f;
     return;
   }
-  breath_ -= dt;
+  breath_ = std::min(breath_, breathSeconds) - dt;
   if (breath_ > 0.0f) return;
   breath_ = 0.0f;
   drowning = true;
@@ -332,13 +333,23 @@ void Walker::onTriggerExit(Collider& other) {
   }
 }
 
-void Walker::fixedUpdate() {
+void Walker::fixedUpdate() { groundCheck(); }
+
+void Walker::groundCheck() {
   if (!ladder_) climbing = false;
   if (climbing || inWater || swimming) return;
   CharacterMover* m = mover();
   if (!m) return;
+  // A ray down the middle finds the ground in most steps for a fraction of a capsule sweep;
+  // the sweep covers the capsule standing on an edge with its middle over nothing.
   RaycastHit hit;
-  if (!m->groundHit(hit, 0.15f) || !hit.collider) return;
+  const Vec3 feet = transform().position();
+  const float up = std::max(0.3f, m->height() * 0.5f);
+  const int mask = ~((1 << gameObject().layer()) | (1 << 2));
+  const bool found = (Physics::raycast(feet + Vec3(0, up, 0), Vec3(0, -1, 0), hit, up + 0.2f, mask) &&
+                      hit.collider) ||
+                     m->groundHit(hit, 0.15f);
+  if (!found || !hit.collider) return;
   groundHit = hit;
   groundTag = hit.collider->gameObject().tag();
   const GroundSurface surface = surfaceFor(groundTag);

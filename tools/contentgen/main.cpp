@@ -161,7 +161,9 @@ int main(int argc, char** argv) {
   addEffectTextures(assets);
   addSkinTextures(assets);
   addFoleySounds(assets);
+  addWorldSounds(assets);
   addCreatureSounds(assets);
+  addNpcVoices(assets);
   addActionSounds(assets);
   addAmbientSounds(assets);
   addMusic(assets);

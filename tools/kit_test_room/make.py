@@ -170,7 +170,8 @@ def weapon_object(num, name, fields, parts, owned=False):
     if name == "Sniper":
         def inset(x, y, w, h):
             return {"x": x, "y": y, "width": w, "height": h}
-        o["children"].append({"name": "ScopeView", "active": False, "children": [
+        o["children"].append({"name": "ScopeView", "active": False, "components": [
+            {"type": "ScopeOverlay", "lens": "./Lens", "left": "./Left", "right": "./Right"}], "children": [
             {"name": "Lens", "position": [0.5, 0.5, 5], "components": [
                 {"type": "OverlayImage", "texture": "textures/scope.png", "color": [1, 1, 1, 1],
                  "pixelInset": inset(-400, -400, 800, 800)}]},
@@ -265,11 +266,11 @@ def room():
     objs.append(box("FloorNorthEast", [3.5, -0.25, 10.5], [23, 0.5, 9], "kit_concrete"))
     objs.append(box("FloorNorthWest", [-11.5, -0.25, 13.5], [7, 0.5, 3], "kit_concrete"))
     objs.append(box("FloorPoolWest", [-14.5, -0.25, 9], [1, 0.5, 6], "kit_concrete"))
-    objs.append(box("Ceiling", [0, 4.55, 0], [30, 0.1, 30], "kit_ceiling"))
-    for name, pos, scale in [("WallNorth", [0, 2.25, 15.05], [30.2, 4.5, 0.1]),
-                             ("WallSouth", [0, 2.25, -15.05], [30.2, 4.5, 0.1]),
-                             ("WallEast", [15.05, 2.25, 0], [0.1, 4.5, 30]),
-                             ("WallWest", [-15.05, 2.25, 0], [0.1, 4.5, 30])]:
+    objs.append(box("Ceiling", [0, 8.05, 0], [30, 0.1, 30], "kit_ceiling"))
+    for name, pos, scale in [("WallNorth", [0, 4.0, 15.05], [30.2, 8.0, 0.1]),
+                             ("WallSouth", [0, 4.0, -15.05], [30.2, 8.0, 0.1]),
+                             ("WallEast", [15.05, 4.0, 0], [0.1, 8.0, 30]),
+                             ("WallWest", [-15.05, 4.0, 0], [0.1, 8.0, 30])]:
         objs.append(box(name, pos, scale, "kit_wall", tag="Stone"))
     # One pad a ground tag.
     pads = [("Dirt", "kit_dirt"), ("Metal", "kit_metal"), ("Wood", "kit_wood_floor"),
@@ -380,7 +381,7 @@ def room():
     objs.append({"name": "Sun", "rotation": [50, 30, 0], "components": [
         {"type": "Light", "lightType": "Directional", "color": [0.9, 0.88, 0.8, 1], "intensity": 0.6}]})
     for i, (x, z) in enumerate([(-8, -8), (0, -8), (8, -8), (-8, 6), (0, 6), (8, 6), (0, 12)]):
-        objs.append(light("Lamp%d" % (i + 1), [x, 4.0, z], [1, 0.95, 0.85, 1], 1.2, 12))
+        objs.append(light("Lamp%d" % (i + 1), [x, 7.0, z], [1, 0.95, 0.85, 1], 1.4, 16))
     return objs
 
 

@@ -118,6 +118,26 @@ TEST(GameNpcController, InGhostModeAChaseThatComesCloseGivesUpForFiveSeconds) {
   EXPECT_FALSE(Log::contains("touchPLAYER"));
 }
 
+TEST(GameNpcController, APlayerWhoHidesInFrontOfItsEyesIsLetGoForFiveSeconds) {
+  ScopedPrefs scoped;
+  NpcRoom room;
+  room.playerAt = {0, 0, -2};
+  room.monsterAt = {0, 0, -9};
+  NpcRoomWorld s(room);
+  ASSERT_TRUE(s.runUntil(5.0, [&] { return s.npc().targetVisible && s.npc().distanceToPlayer() < 3.6f; }));
+  s.rules().hiddenFlag = true;  // into the locker as it comes
+  ASSERT_TRUE(s.runUntil(1.0, [&] { return Log::contains("returnhidden"); }));
+  EXPECT_FALSE(Log::contains("returnhidden2"));
+  EXPECT_FALSE(Log::contains("touchPLAYER"));
+  EXPECT_FALSE(s.npc().targetVisible);
+  EXPECT_EQ(s.npc().target.get(), nullptr);
+  const Vec3 at = s.monster->transform().position();
+  s.w.runFor(4.8);
+  EXPECT_LT(glm::distance(at, s.monster->transform().position()), 0.05f);
+  s.w.runFor(0.5);
+  EXPECT_NE(s.npc().routine(), NpcController::Routine::Hold);
+}
+
 TEST(GameNpcController, OutsideTheSchoolEveryCharacterIsBlindAndDeaf) {
   ScopedPrefs scoped;
   NpcRoom room = faceToFace();

@@ -4,6 +4,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/story/bigbrother.h"
 #include "game/world/AmmoPickup.h"
 #include "tests/game/world/WorldFixture.h"
 
@@ -187,10 +188,14 @@ TEST(AmmoPickup, TheBallTellsTheCompanionAndItsDropClearsTheFlag) {
   Room r;
   Item ball = makeItem(r, "ball", {1, 0.1f, 1});
   ball.pickup->soccerball = true;
+  GameObject& bobSense = r.w.make("BobSense");
+  auto& bob = bobSense.addComponent<bigbrother>();
+  ball.pickup->kidobj = &bobSense;
   Item key = makeItem(r, "key", {2, 0.05f, 1});
   r.w.frame();
   ball.pickup->PickUpItem();
   EXPECT_TRUE(r.player->havesoccerball);
+  EXPECT_EQ(bob.waittext, 1) << "Bob tells the player to go out";
   key.pickup->PickUpItem();
   r.w.runFor(0.25);
   EXPECT_FALSE(r.player->havesoccerball);

@@ -445,6 +445,17 @@ TEST(DoorScript, ALockedShutDoorwayIsClosedToNavigationUntilUnlocked) {
   EXPECT_EQ(mesh->findPath(south, north).status, NavPathStatus::Complete);
 }
 
+TEST(DoorScript, CharactersMayOpenItOnlyWhenShutAndNotLocked) {
+  DoorRig locked({.locked = true, .keynumber = 2});
+  EXPECT_FALSE(locked.script->openableByCharacters());
+  locked.script->Unlock();
+  EXPECT_TRUE(locked.script->openableByCharacters());
+  locked.script->OpenDoor();
+  EXPECT_FALSE(locked.script->openableByCharacters()) << "already open";
+  DoorRig plain;
+  EXPECT_TRUE(plain.script->openableByCharacters());
+}
+
 TEST(KeyScript, OnlyThePlayerUnlocksTheDoorAndTheTriggerGoes) {
   for (const char* tag : {"NPC", "Player"}) {
     SCOPED_TRACE(tag);

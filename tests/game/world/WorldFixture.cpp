@@ -17,6 +17,11 @@ AH_REGISTER_COMPONENT(WorldTestPlayer);
 
 Sequence WorldTestPlayer::delayfallkey() { return AmmoPickup::releaseHeldItem(Ref<Component>(this)); }
 
+Sequence WorldTestPlayer::ActivateBulletTime(float duration) {
+  bulletTimes.push_back(duration);
+  co_await wait(duration);
+}
+
 namespace test {
 
 WorldRig::WorldRig() {

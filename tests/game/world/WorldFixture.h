@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/animation/AnimationClip.h"
 #include "engine/audio/AudioClip.h"
@@ -49,6 +50,9 @@ class WorldTestPlayer : public Behaviour, public WorldPlayer {
   int screwsLoosened() const override { return screw1tap1; }
   void setScrewsLoosened(int count) override { screw1tap1 = count; }
   Sequence delayfallkey() override;
+  // Bullet time: each start is noted with its length.
+  std::vector<float> bulletTimes;
+  Sequence ActivateBulletTime(float duration) override;
 };
 
 namespace test {
