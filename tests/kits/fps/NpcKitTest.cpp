@@ -229,6 +229,16 @@ TEST(NpcController, ItsStepsKeepPaceWithItsSpeed) {
   EXPECT_FALSE(anim->isPlaying("run")) << "3 m/s is under the run threshold";
 }
 
+TEST(NpcController, ThePlayerIsTheTaggedBodyNotTheTaggedCamera) {
+  test::TestWorld w;
+  json objects = json::array({{{"name", "Camera"}, {"tag", "Player"}, {"position", {0, 1.6, 5}}}});
+  for (const auto& o : floorAndPlayer({0, 0, 0})) objects.push_back(o);
+  objects.push_back(npcObject("Npc", {0, 0, -5}, {{"huntPlayer", false}}));
+  ASSERT_TRUE(load(w, objects));
+  w.frame();
+  EXPECT_EQ(w->find("Npc")->getComponent<NpcController>()->player(), w->find("Player"));
+}
+
 TEST(NpcController, AFriendlyCharacterLeavesThePlayerAlone) {
   test::TestWorld w;
   json objects = floorAndPlayer({0, 0, 3});
