@@ -69,6 +69,8 @@ class HitCharacter : public Behaviour, public CharacterDamageReceiver {
 void HitCharacter::reflect(TypeBuilder<HitCharacter>&) {}
 AH_REGISTER_COMPONENT(HitCharacter);
 
+float flatDistance(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+
 json floorAndPlayer(const Vec3& playerAt) {
   return json::array(
       {{{"name", "Floor"}, {"position", {0, -0.25, 0}}, {"scale", {30, 0.5, 30}},
@@ -285,6 +287,26 @@ TEST(NpcController, FindsItsWayRoundWallsWithoutStalling) {
   }
   EXPECT_EQ(reached, (std::vector<int>{0, 1, 0, 1}));
   EXPECT_LT(longestStill, 1.0) << "never stuck for more than a moment";
+}
+
+TEST(NpcRegistry, ANoiseBringsTheHostileCharactersThatHearIt) {
+  test::TestWorld w;
+  json objects = floorAndPlayer({12, 0, 12});
+  objects.push_back(npcObject("Near", {0, 0, 0}, {{"huntPlayer", false}, {"hearingRange", 10.0}}));
+  objects.push_back(npcObject("Far", {-12, 0, -12}, {{"huntPlayer", false}, {"hearingRange", 10.0}}));
+  objects.push_back(npcObject("Friend", {2, 0, 0}, {{"factionNumber", 1}, {"hearingRange", 10.0}}));
+  objects.push_back({{"name", "Bang"}, {"position", {6, 0, 6}}});
+  ASSERT_TRUE(load(w, objects));
+  w.frame();
+  w->find("NPC Manager")->getComponent<NpcRegistry>()->ReportNoise({6, 0, 6}, w->find("Bang"));
+  auto* nearNpc = w->find("Near")->getComponent<NpcController>();
+  EXPECT_TRUE(nearNpc->hunting);
+  EXPECT_EQ(nearNpc->target.get(), w->find("Bang"));
+  EXPECT_FALSE(nearNpc->heardPlayer) << "it heard a thing, not him";
+  EXPECT_FALSE(w->find("Far")->getComponent<NpcController>()->hunting) << "out of earshot";
+  EXPECT_FALSE(w->find("Friend")->getComponent<NpcController>()->hunting) << "friends do not come";
+  w.runFor(6.0);
+  EXPECT_LT(flatDistance(nearNpc->transform().position(), {6, 0, 6}), 1.0f);
 }
 
 TEST(NpcRegistry, SendsOnlyTheFollowersToAPoint) {
