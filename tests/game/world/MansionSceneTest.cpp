@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/core/PreferenceStore.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "tests/support/TestWorld.h"
+
+namespace ah::test {
+namespace {
+
+std::string problems() {
+  std::string out;
+  for (const auto& e : Log::entries()) {
+    if (e.level >= LogLevel::Warning) out += e.message + "\n";
+  }
+  return out;
+}
+
+// The school as the build made it: expanded from its layout, with its baked mesh.
+class MansionScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(w->loadSceneNow("mansion")) << w.lastError();
+    w.frames(2);
+  }
+  Vec3 at(const char* name) {
+    GameObject* o = w->find(name);
+    EXPECT_NE(o, nullptr) << name;
+    return o ? o->transform().position() : Vec3(0);
+  }
+  const NavMesh& mesh() { return *w->system<NavigationSystem>().mesh(); }
+
+  ScopedPrefs prefs{PreferenceStore::inMemory()};
+  TestWorld w;
+};
+
+TEST_F(MansionScene, LoadsCleanlyFromTheBuildListWithItsBakedMesh) {
+  ASSERT_TRUE(w->loadBuildSettings());
+  const auto& scenes = w->buildSettings().scenes;
+  EXPECT_NE(std::find(scenes.begin(), scenes.end(), "mansion"), scenes.end());
+  EXPECT_EQ(problems(), "");
+  EXPECT_TRUE(w->system<NavigationSystem>().loadedBaked()) << "the build bakes the mesh; loading never builds it";
+  for (MeshRenderer* r : w->findComponents<MeshRenderer>()) {
+    EXPECT_TRUE(r->mesh && r->sharedMaterial()) << r->gameObject().path();
+  }
+  Camera* main = Camera::main();
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(main->gameObject().name(), "Main Camera");
+}
+
+TEST_F(MansionScene, AnchorsStandWhereTheRulesLookForThem) {
+  struct Anchor {
+    const char* name;
+    const char* tag;  // nullptr: not checked
+    int layer;
+    bool active;
+    bool onMesh;   // a place someone stands or walks to
+    bool trigger;  // a zone the player walks into
+  };
+  const Anchor anchors[] = {
+      {"Player", "Player", 8, true, false, false},
+      {"PlayerSpawn", nullptr, 0, true, true, false},
+      {"TeacherSpawn", nullptr, 0, true, true, false},
+      {"ResetPos1", nullptr, 0, true, true, false},
+      {"ResetPos2", nullptr, 0, true, true, false},
+      {"BobSpot", nullptr, 0, true, true, false},
+      {"Kid_A", nullptr, 0, false, true, false},
+      {"Kid_B", nullptr, 0, false, true, false},
+      {"Kid_C", nullptr, 0, false, true, false},
+      {"Kid_D", nullptr, 0, false, true, false},
+      {"KidSafeSpot", nullptr, 0, true, true, false},
+      {"NoiseTarget_Toilets", nullptr, 0, true, true, false},
+      {"WorldOrigin", nullptr, 0, true, true, false},
+      {"Key_Toilet", "Usable", 0, true, false, false},
+      {"Key_Entrance", "Usable", 0, true, false, false},
+      {"Key_Bookcase", "Usable", 0, true, false, false},
+      {"Key_Rooftop", "Usable", 0, true, false, false},
+      {"Mask", "Usable", 0, true, false, false},
+      {"Screwdriver", "Usable", 0, true, false, false},
+      {"SoccerBall", "Usable", 0, true, false, false},
+      {"Screw_1", "Usable", 0, true, false, false},
+      {"Screw_4", "Usable", 0, true, false, false},
+      {"DuctGrille", "Usable", 0, true, false, false},
+      {"ZAM_Commode_001", "Usable", 0, true, false, false},
+      {"ZAM_Commode_002", "Usable", 0, true, false, false},
+      {"ZAM_Commode_003", "Usable", 0, true, false, false},
+      {"ZAM_BedSideTable_001", "Usable", 0, true, false, false},
+      {"ZAM_BedSideTableTwo_001", "Usable", 0, true, false, false},
+      {"ZAM_BedSideTableTwo_002", "Usable", 0, true, false, false},
+      {"DoorCabinet01", "Usable", 0, true, false, false},
+      {"DoorCabinet02", "Usable", 0, true, false, false},
+      {"ZAM_Closet_001", "Usable", 0, true, false, false},
+      {"ZAM_Closet_002", "Usable", 0, true, false, false},
+      {"LogHouse_RemoteControl", "Usable", 0, true, false, false},
+      {"Door_Entrance", "Door", 0, true, false, false},
+      {"Door_Toilets", "Door", 0, true, false, false},
+      {"Door_Bookcase", "Door", 0, true, false, false},
+      {"Door_Roof", "Door", 0, true, false, false},
+      {"Door_Storeroom", "Door", 0, true, false, false},
+      {"ResetZone1", nullptr, 0, true, false, true},
+      {"ResetZone2", nullptr, 0, false, false, true},
+      {"KidExit", nullptr, 0, true, false, true},
+      {"explosion1", nullptr, 0, true, false, true},
+      {"explosion2", nullptr, 0, true, false, true},
+      {"eventhelicopter", nullptr, 0, true, false, true},
+      {"helicopterrope", nullptr, 0, true, false, true},
+      {"StoreroomKeyZone", nullptr, 0, true, false, true},
+  };
+  for (const Anchor& a : anchors) {
+    SCOPED_TRACE(a.name);
+    GameObject* o = w->find(a.name);
+    ASSERT_NE(o, nullptr);
+    if (a.tag) {
+      EXPECT_EQ(o->tag(), a.tag);
+    }
+    EXPECT_EQ(o->layer(), a.layer);
+    EXPECT_EQ(o->activeSelf(), a.active);
+    if (a.onMesh) {
+      EXPECT_TRUE(mesh().isOnMesh(o->transform().position())) << "off the navigation mesh";
+    }
+    if (a.trigger) {
+      auto* box = o->getComponent<BoxCollider>();
+      ASSERT_NE(box, nullptr);
+      EXPECT_TRUE(box->isTrigger());
+    }
+  }
+  // Places the rules fix by number.
+  EXPECT_EQ(at("WorldOrigin"), Vec3(0, 0, 0));
+  EXPECT_EQ(at("KidSafeSpot"), Vec3(-27, 0, 143));
+  EXPECT_EQ(at("SoccerBall"), Vec3(0, 8, 0));
+  // Only hostile monsters carry "NPC"; none is placed yet, so nothing may.
+  EXPECT_TRUE(w->findAllWithTag("NPC").empty());
+}
+
+TEST_F(MansionScene, FloorsCarryTheGroundTagOfWhatTheyAreMadeOf) {
+  struct Ground {
+    const char* where;
+    Vec3 point;
+    const char* tag;
+  };
+  const Ground grounds[] = {
+      {"ground corridor", {0, 0, 40}, "Untagged"},
+      {"classroom", {-8, 0, 85}, "Untagged"},
+      {"first-floor corridor", {0, 4, 40}, "Untagged"},
+      {"gym", {0, 0, -12}, "Wood"},
+      {"toilets", {8, 0, 65}, "Water"},
+      {"duct", {14.35f, 0, 40}, "Metal"},
+      {"porch", {0, 0, 111.5f}, "Stone"},
+      {"yard", {0, 0, 140}, "Dirt"},
+      {"beside the school", {-30, 0, 50}, "Dirt"},
+      {"roof", {0, 8, 0}, "Stone"},
+      {"roof by the stair housing", {12.9f, 8, 82}, "Stone"},
+  };
+  for (const Ground& g : grounds) {
+    SCOPED_TRACE(g.where);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast(g.point + Vec3(0, 0.5f, 0), {0, -1, 0}, hit, 2.0f));
+    EXPECT_NEAR(hit.point.y, g.point.y, 1e-3f);
+    EXPECT_EQ(hit.transform->gameObject().tag(), g.tag);
+  }
+}
+
+TEST_F(MansionScene, EveryFloorIsReachableOnFootButTheDuctAndTheFieldAreNot) {
+  const Vec3 start = at("PlayerSpawn");
+  struct Goal {
+    const char* what;
+    Vec3 point;
+  };
+  const Goal reachable[] = {
+      {"the gym", at("TeacherSpawn")},
+      {"the first floor, up the main stairs", at("ResetPos2")},
+      {"the archive", {-8, 4, 5}},
+      {"the roof, up the roof stairs", at("SoccerBall")},
+      {"the yard, out of the entrance", at("KidSafeSpot")},
+  };
+  for (const Goal& g : reachable) {
+    SCOPED_TRACE(g.what);
+    const NavPath path = mesh().findPath(start, g.point);
+    ASSERT_EQ(path.status, NavPathStatus::Complete);
+    EXPECT_NEAR(path.corners.back().y, g.point.y, 0.3f);
+  }
+  // The duct is too low for anyone but a crouching player; the creature's field is fenced off.
+  EXPECT_FALSE(mesh().isOnMesh({14.35f, 0, 40}));
+  const NavPath field = mesh().findPath(start, at("GolemSpot"));
+  EXPECT_NE(field.status, NavPathStatus::Complete);
+}
+
+TEST_F(MansionScene, WindowsAreSolidGlassAndTheStairsCarryTheBody) {
+  // Through a classroom window (west wall, z 80) at eye height: the glass stops the ray.
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::raycast({-10, 1.6f, 80}, {-1, 0, 0}, hit, 10.0f));
+  EXPECT_NEAR(hit.point.x, -14.9f, 1e-3f);
+  EXPECT_NE(hit.transform->gameObject().name().find("Glass"), std::string::npos);
+  // Halfway up the main stairs the ramp is at half the storey height.
+  ASSERT_TRUE(Physics::raycast({-13.3f, 5, 100.5f}, {0, -1, 0}, hit, 6.0f));
+  EXPECT_NEAR(hit.point.y, 2.0f, 0.05f);
+}
+
+}  // namespace
+}  // namespace ah::test
