@@ -166,7 +166,8 @@ TEST(LayoutExpander, MistakesAreNamedByTheirPlaceInTheLayout) {
 // every triangle must still face the way its normal says, or the level renders inside out.
 TEST(LayoutExpander, MergedMeshesLoadFacingOutwardsWithWorldTiling) {
   std::vector<std::string> errors;
-  json l = layout({{"areas", json::array({{{"name", "Room"}, {"storey", "ground"}, {"rect", {0, 0, 4, 6}}, {"floor", "plaster"}}})},
+  json l = layout({{"areas", json::array({{{"name", "Room"}, {"storey", "ground"}, {"rect", {0, 0, 4, 6}}, {"floor", "plaster"}},
+                                          {{"name", "Hall"}, {"storey", "ground"}, {"rect", {-30, 10, 30, 14}}, {"floor", "plaster"}}})},
                    {"walls", json::array({{{"storey", "ground"}, {"from", {0, 0}}, {"to", {0, 6}}, {"surface", "plaster"}}})},
                    {"stairs", json::array({{{"name", "S"}, {"storey", "ground"}, {"rect", {1, 1, 3, 5}}, {"up", "+z"}, {"rise", 4}}})}});
   l["stairs"][0]["surface"] = "plaster";
@@ -180,6 +181,11 @@ TEST(LayoutExpander, MergedMeshesLoadFacingOutwardsWithWorldTiling) {
     auto mesh = GltfLoader::loadFromMemory(bytes, path, "");
     ASSERT_TRUE(mesh) << path;
     ASSERT_GT(mesh->triangleCount(), 0u);
+    // Each mesh keeps to its 16 m cell (the 60 m hall floor is cut), so lights stay local.
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    for (const glm::vec3& p : mesh->positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
+    EXPECT_LE(hi.x - lo.x, 16.0f + 1e-4f) << path;
+    EXPECT_LE(hi.z - lo.z, 16.0f + 1e-4f) << path;
     for (size_t t = 0; t < mesh->triangleCount(); ++t) {
       const uint32_t* i = &mesh->indices[t * 3];
       const glm::vec3 a = mesh->positions[i[0]], b = mesh->positions[i[1]], c = mesh->positions[i[2]];

@@ -250,15 +250,47 @@ class Expander {
     b.idx.insert(b.idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
   }
 
+  // Cuts [lo, hi] at the multiples of `step` inside it.
+  static std::vector<double> cuts(double lo, double hi, double step) {
+    std::vector<double> c{lo};
+    for (double k = (std::floor(lo / step) + 1) * step; k < hi - 1e-6; k += step) c.push_back(k);
+    c.push_back(hi);
+    return c;
+  }
+
+  // One face of a box, cut along the cell grid so each merged mesh stays within its cell: the
+  // renderer lights a mesh with the lights that reach its bounds, and a corridor-long floor
+  // would otherwise share eight lights along its whole length.
+  void face(const std::string& surface, int axis, double at, double sign, V3 a, V3 b) {
+    auto get = [](V3 p, int i) { return i == 0 ? p.x : i == 1 ? p.y : p.z; };
+    auto make = [&](int i, double vi, int j, double vj, double vk) {
+      V3 p;
+      double* c[3] = {&p.x, &p.y, &p.z};
+      *c[i] = vi, *c[j] = vj, *c[axis] = vk;
+      return p;
+    };
+    const int i = axis == 0 ? 2 : 0;  // the face's two axes; texture u runs along the first
+    const int j = axis == 1 ? 2 : 1;
+    const V3 n = make(i, 0, j, 0, sign);
+    const auto ci = cuts(get(a, i), get(b, i), i == 1 ? 4.0 : cell_);
+    const auto cj = cuts(get(a, j), get(b, j), j == 1 ? 4.0 : cell_);
+    for (size_t x = 0; x + 1 < ci.size(); ++x) {
+      for (size_t y = 0; y + 1 < cj.size(); ++y) {
+        quad(surface, make(i, ci[x], j, cj[y], at), make(i, ci[x + 1], j, cj[y], at), make(i, ci[x + 1], j, cj[y + 1], at),
+             make(i, ci[x], j, cj[y + 1], at), n, axis);
+      }
+    }
+  }
+
   void visualBox(V3 a, V3 b, const Faces& f) {
     if (b.x - a.x <= 1e-6 || b.y - a.y <= 1e-6 || b.z - a.z <= 1e-6) return;
     ++out_.boxes;
-    if (!f[0].empty()) quad(f[0], {b.x, a.y, a.z}, {b.x, b.y, a.z}, {b.x, b.y, b.z}, {b.x, a.y, b.z}, {1, 0, 0}, 0);
-    if (!f[1].empty()) quad(f[1], {a.x, a.y, a.z}, {a.x, b.y, a.z}, {a.x, b.y, b.z}, {a.x, a.y, b.z}, {-1, 0, 0}, 0);
-    if (!f[2].empty()) quad(f[2], {a.x, b.y, a.z}, {b.x, b.y, a.z}, {b.x, b.y, b.z}, {a.x, b.y, b.z}, {0, 1, 0}, 1);
-    if (!f[3].empty()) quad(f[3], {a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, a.y, b.z}, {a.x, a.y, b.z}, {0, -1, 0}, 1);
-    if (!f[4].empty()) quad(f[4], {a.x, a.y, b.z}, {b.x, a.y, b.z}, {b.x, b.y, b.z}, {a.x, b.y, b.z}, {0, 0, 1}, 2);
-    if (!f[5].empty()) quad(f[5], {a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, b.y, a.z}, {a.x, b.y, a.z}, {0, 0, -1}, 2);
+    if (!f[0].empty()) face(f[0], 0, b.x, 1, a, b);
+    if (!f[1].empty()) face(f[1], 0, a.x, -1, a, b);
+    if (!f[2].empty()) face(f[2], 1, b.y, 1, a, b);
+    if (!f[3].empty()) face(f[3], 1, a.y, -1, a, b);
+    if (!f[4].empty()) face(f[4], 2, b.z, 1, a, b);
+    if (!f[5].empty()) face(f[5], 2, a.z, -1, a, b);
   }
 
   // A static box collider as an object, placed relative to `origin` (its parent's position).
