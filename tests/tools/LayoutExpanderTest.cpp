@@ -122,6 +122,7 @@ TEST(LayoutExpander, FixturesAreLaidOutInTheirAreaOrOpening) {
   EXPECT_EQ(zone.at("type"), "BoxCollider");
   EXPECT_EQ(zone.at("isTrigger"), true);
   EXPECT_EQ(zone.at("size"), json({2, 3, 4}));
+  EXPECT_EQ(zone.at("center"), json({0, 1.5, 0})) << "a zone stands on its floor";
   // A wall along +z turns its fixtures by -90: their local +x runs along the wall.
   const json& walls = child(x.scene["objects"], "Walls")->at("children").at(0).at("children");
   const json* door = child(walls, "Door");

@@ -430,7 +430,8 @@ class Expander {
       // A sized trigger anchor: a box trigger volume of that size (story zones, reset zones).
       if (auto sz = nums(f, "size", 3, path, false)) {
         json comps = e.value("components", json::array());
-        comps.push_back({{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {(*sz)[0], (*sz)[1], (*sz)[2]}}});
+        // Standing on the anchor's floor, not half below it.
+        comps.push_back({{"type", "BoxCollider"}, {"isTrigger", true}, {"center", {0, (*sz)[1] / 2, 0}}, {"size", {(*sz)[0], (*sz)[1], (*sz)[2]}}});
         e["components"] = comps;
       }
       out.push_back(std::move(e));

@@ -7,6 +7,8 @@
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "tests/support/TestWorld.h"
@@ -200,6 +202,52 @@ TEST_F(MansionScene, WindowsAreSolidGlassAndTheStairsCarryTheBody) {
   // Halfway up the main stairs the ramp is at half the storey height.
   ASSERT_TRUE(Physics::raycast({-13.3f, 5, 100.5f}, {0, -1, 0}, hit, 6.0f));
   EXPECT_NEAR(hit.point.y, 2.0f, 0.05f);
+}
+
+// The story pieces wired into the school react where the player walks: each zone under its
+// event object, the broken lamps blinking. A stand-in player body walks into each zone.
+TEST_F(MansionScene, TheStoryZonesFireWhereThePlayerWalks) {
+  GameObject& visitor = w.make("Visitor");
+  visitor.setTag("Player");
+  visitor.addComponent<SphereCollider>().setRadius(0.3f);
+  auto& body = visitor.addComponent<RigidBody>();
+  body.setKinematic(true);
+  body.setUseGravity(false);
+  struct Zone {
+    const char* zone;
+    const char* eventObject;
+    bool eventObjectGoes;  // else only the zone goes
+    double seconds;
+  };
+  const Zone zones[] = {
+      {"explosion1", "CarExplosion", true, 5.5},
+      {"eventhelicopter", "HelicopterFlyby", true, 10.5},
+      {"explosion2", "BoilerBlast", false, 9.5},
+  };
+  for (const Zone& z : zones) {
+    SCOPED_TRACE(z.zone);
+    GameObject* zone = w->find(z.zone);
+    ASSERT_NE(zone, nullptr);
+    ASSERT_EQ(zone->transform().parent(), &w->find(z.eventObject)->transform());
+    visitor.transform().setPosition(zone->transform().position() + Vec3(0, 1, 0));
+    w.frames(3);
+    w.runFor(z.seconds);
+    EXPECT_EQ(w->find(z.zone), nullptr) << "the zone is used up";
+    EXPECT_EQ(w->find(z.eventObject) == nullptr, z.eventObjectGoes);
+    visitor.transform().setPosition({0, 1, 40});
+    w.frames(2);
+  }
+  // Each floor's broken lamp blinks its glow and light together.
+  GameObject* lamp = w->findPath("Areas/Corridor0/CorridorLamp2/Lamp");
+  ASSERT_NE(lamp, nullptr);
+  bool seenOff = false, seenOn = false;
+  for (int i = 0; i < 90; ++i) {
+    w.frame();
+    GameObject& glow = lamp->transform().child(0)->gameObject();
+    EXPECT_EQ(glow.activeSelf(), lamp->transform().child(1)->gameObject().activeSelf());
+    (glow.activeSelf() ? seenOn : seenOff) = true;
+  }
+  EXPECT_TRUE(seenOn && seenOff);
 }
 
 }  // namespace
