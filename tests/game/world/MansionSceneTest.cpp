@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/animation/Animation.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/BoxCollider.h"
@@ -11,6 +12,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/story/bigbrother.h"
 #include "tests/support/TestWorld.h"
 
 namespace ah::test {
@@ -37,6 +39,16 @@ class MansionScene : public ::testing::Test {
     return o ? o->transform().position() : Vec3(0);
   }
   const NavMesh& mesh() { return *w->system<NavigationSystem>().mesh(); }
+  // A stand-in for the player's body: what the level's triggers meet.
+  GameObject& visitor() {
+    GameObject& v = w.make("Visitor");
+    v.setTag("Player");
+    v.addComponent<SphereCollider>().setRadius(0.3f);
+    auto& body = v.addComponent<RigidBody>();
+    body.setKinematic(true);
+    body.setUseGravity(false);
+    return v;
+  }
 
   ScopedPrefs prefs{PreferenceStore::inMemory()};
   TestWorld w;
@@ -205,14 +217,9 @@ TEST_F(MansionScene, WindowsAreSolidGlassAndTheStairsCarryTheBody) {
 }
 
 // The story pieces wired into the school react where the player walks: each zone under its
-// event object, the broken lamps blinking. A stand-in player body walks into each zone.
+// event object, the broken lamps blinking.
 TEST_F(MansionScene, TheStoryZonesFireWhereThePlayerWalks) {
-  GameObject& visitor = w.make("Visitor");
-  visitor.setTag("Player");
-  visitor.addComponent<SphereCollider>().setRadius(0.3f);
-  auto& body = visitor.addComponent<RigidBody>();
-  body.setKinematic(true);
-  body.setUseGravity(false);
+  GameObject& player = visitor();
   struct Zone {
     const char* zone;
     const char* eventObject;
@@ -229,12 +236,12 @@ TEST_F(MansionScene, TheStoryZonesFireWhereThePlayerWalks) {
     GameObject* zone = w->find(z.zone);
     ASSERT_NE(zone, nullptr);
     ASSERT_EQ(zone->transform().parent(), &w->find(z.eventObject)->transform());
-    visitor.transform().setPosition(zone->transform().position() + Vec3(0, 1, 0));
+    player.transform().setPosition(zone->transform().position() + Vec3(0, 1, 0));
     w.frames(3);
     w.runFor(z.seconds);
     EXPECT_EQ(w->find(z.zone), nullptr) << "the zone is used up";
     EXPECT_EQ(w->find(z.eventObject) == nullptr, z.eventObjectGoes);
-    visitor.transform().setPosition({0, 1, 40});
+    player.transform().setPosition({0, 1, 40});
     w.frames(2);
   }
   // Each floor's broken lamp blinks its glow and light together.
@@ -248,6 +255,29 @@ TEST_F(MansionScene, TheStoryZonesFireWhereThePlayerWalks) {
     (glow.activeSelf() ? seenOn : seenOff) = true;
   }
   EXPECT_TRUE(seenOn && seenOff);
+}
+
+TEST_F(MansionScene, BobWaitsOutsideClassroomOneAndGreetsThePlayer) {
+  GameObject* bob = w->find("Bob");
+  ASSERT_NE(bob, nullptr);
+  EXPECT_EQ(bob->layer(), 13);
+  EXPECT_NE(bob->tag(), "NPC") << "his own warning would fire whenever he stands near himself";
+  EXPECT_TRUE(mesh().isOnMesh(bob->transform().position()));
+  // Child 3 is the view a capture switches on: inactive, with its camera off.
+  ASSERT_GT(bob->transform().childCount(), 3);
+  GameObject& view = bob->transform().child(3)->gameObject();
+  EXPECT_FALSE(view.activeSelf());
+  ASSERT_NE(view.getComponent<Camera>(), nullptr);
+  EXPECT_FALSE(view.getComponent<Camera>()->enabled());
+  // Walking up to him from the classroom door starts his greeting.
+  GameObject& player = visitor();
+  player.transform().setPosition({-1, 1, 85});
+  w.frames(2);
+  player.transform().setPosition({0, 1, 82.5f});
+  w.frames(2);
+  EXPECT_TRUE(w->find("BobSense")->getComponent<bigbrother>()->text1) << "he has met the player";
+  w.runFor(1.3);
+  EXPECT_TRUE(bob->getComponent<Animation>()->isPlaying("greet1")) << "he waves";
 }
 
 }  // namespace
