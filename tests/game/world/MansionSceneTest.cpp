@@ -199,6 +199,15 @@ TEST_F(MansionScene, EveryFloorIsReachableOnFootButTheDuctAndTheFieldAreNot) {
     ASSERT_EQ(path.status, NavPathStatus::Complete);
     EXPECT_NEAR(path.corners.back().y, g.point.y, 0.3f);
   }
+  // Each doorway's polygons stand apart, so a locked door can shut its room off the mesh.
+  NavMesh& nav = *w->system<NavigationSystem>().mesh();
+  const Vec3 door = at("Door_Toilets");
+  const NavVolume doorway{door - Vec3(0.6f, 0, 0.6f), door + Vec3(0.6f, 2.2f, 0.6f)};
+  ASSERT_GT(nav.setBlocked(doorway, true), 0);
+  EXPECT_NE(nav.findPath(start, at("NoiseTarget_Toilets") + Vec3(7, 0, 0)).status, NavPathStatus::Complete)
+      << "the toilets are shut while their door is";
+  nav.setBlocked(doorway, false);
+  EXPECT_EQ(nav.findPath(start, at("NoiseTarget_Toilets") + Vec3(7, 0, 0)).status, NavPathStatus::Complete);
   // The duct is too low for anyone but a crouching player; the creature's field is fenced off.
   EXPECT_FALSE(mesh().isOnMesh({14.35f, 0, 40}));
   const NavPath field = mesh().findPath(start, at("GolemSpot"));
