@@ -79,6 +79,7 @@ TEST_F(MansionScene, AnchorsStandWhereTheRulesLookForThem) {
   };
   const Anchor anchors[] = {
       {"Player", "Player", 8, true, false, false},
+      {"PlayerSensor", "Player1", 8, true, false, false},
       {"PlayerSpawn", nullptr, 0, true, true, false},
       {"TeacherSpawn", nullptr, 0, true, true, false},
       {"ResetPos1", nullptr, 0, true, true, false},
@@ -143,6 +144,14 @@ TEST_F(MansionScene, AnchorsStandWhereTheRulesLookForThem) {
       ASSERT_NE(box, nullptr);
       EXPECT_TRUE(box->isTrigger());
     }
+  }
+  // Items in drawers ride with the drawer, beside the front they are used through, never under
+  // it: a use would climb from the item to the drawer's own receiver.
+  const std::pair<const char*, const char*> drawers[] = {
+      {"Key_Toilet", "ZAM_Commode_001"}, {"Key_Entrance", "ZAM_Commode_003"}, {"Key_Rooftop", "ZAM_BedSideTableTwo_001"}};
+  for (const auto& [item, front] : drawers) {
+    SCOPED_TRACE(item);
+    EXPECT_EQ(w->find(item)->transform().parent(), w->find(front)->transform().parent());
   }
   // Places the rules fix by number.
   EXPECT_EQ(at("WorldOrigin"), Vec3(0, 0, 0));
