@@ -41,6 +41,7 @@ const EnglishOnly kEnglishOnly[] = {
     {"Levels Level2 Level3 Level4", "Canvas/GoldVideo/Label", "gold texts stay English"},
     {"Levels Level2 Level3 Level4", "Canvas/Previous/Label", "an arrow, not a word"},
     {"Levels Level2 Level3 Level4", "Canvas/Next/Label", "an arrow, not a word"},
+    {"Main", "Settings/Panel/Frame/*/Value", "a setting's choice, written in the player's language by its SettingChoice"},
     {"Weapons Weapons2", "GoldLine", "gold texts stay English"},
     {"Weapons Weapons2", "*AmmoText", "the shop's upgrade lines are written by the shop in English"},
     {"Weapons Weapons2", "*DamageText", "the shop's upgrade lines are written by the shop in English"},
