@@ -12,7 +12,11 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Texture.h"
 #include "game/story/bigbrother.h"
+#include "game/story/cameramovements.h"
 #include "tests/support/TestWorld.h"
 
 namespace ah::test {
@@ -296,6 +300,27 @@ TEST_F(MansionScene, BobWaitsOutsideClassroomOneAndGreetsThePlayer) {
   EXPECT_TRUE(w->find("BobSense")->getComponent<bigbrother>()->text1) << "he has met the player";
   w.runFor(1.3);
   EXPECT_TRUE(bob->getComponent<Animation>()->isPlaying("greet1")) << "he waves";
+}
+
+// The first-run intro: the player's view goes onto classroom 1's television, the rig waits
+// hidden, and the play button's call brings it back.
+TEST_F(MansionScene, TheIntroShowsThePlayersViewOnTheClassroomTelevision) {
+  GameObject* intro = w->find("IntroTV");
+  ASSERT_NE(intro, nullptr);
+  EXPECT_FALSE(intro->activeSelf()) << "the player's first-run rule switches it on";
+  Camera* eye = w->find("Main Camera")->getComponent<Camera>();
+  intro->setActive(true);
+  ASSERT_NE(eye->targetTexture, nullptr);
+  auto screen = w->findPath("Areas/Classroom1/TV/Screen")->getComponent<MeshRenderer>()->sharedMaterial()->mainTexture();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->renderTexture(), eye->targetTexture) << "the set shows what the player's camera draws";
+  w.runFor(0.15);
+  EXPECT_FALSE(w->find("FPSMainCamera")->activeSelf());
+  intro->getComponent<cameramovements>()->OnCamera();
+  w.runFor(1.1);
+  EXPECT_TRUE(w->find("FPSMainCamera")->activeSelf());
+  EXPECT_EQ(eye->targetTexture, nullptr);
+  EXPECT_FALSE(w->find("TVCam")->activeSelf());
 }
 
 }  // namespace
