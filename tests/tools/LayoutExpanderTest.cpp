@@ -152,6 +152,9 @@ TEST(LayoutExpander, MistakesAreNamedByTheirPlaceInTheLayout) {
       {"unknown template", {{"areas", json::array({{{"storey", "ground"}, {"rect", {0, 0, 1, 1}}, {"put", json::array({{{"template", "Sofa"}}})}}})}},
        "/areas/0/put/0/template: unknown template \"Sofa\""},
       {"area without a rectangle", {{"areas", json::array({{{"storey", "ground"}}})}}, "/areas/0: needs \"rect\""},
+      {"a count that is not a number",
+       {{"areas", json::array({{{"storey", "ground"}, {"rect", {0, 0, 1, 1}}, {"put", json::array({{{"repeat", {{"count", "three"}, {"step", {1, 0, 0}}}}}})}}})}},
+       "/: a value of the wrong type"},
       {"bad stair direction", {{"stairs", json::array({{{"storey", "ground"}, {"rect", {0, 0, 1, 4}}, {"up", "north"}}})}}, "/stairs/0/up:"},
   };
   for (const Case& c : cases) {

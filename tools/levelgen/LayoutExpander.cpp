@@ -677,7 +677,13 @@ const json* findObject(const json& list, const std::string& name, V3 offset, V3&
 }  // namespace
 
 Expansion expand(const nlohmann::json& layout, std::vector<std::string>& errors) {
-  return Expander(layout, errors).run();
+  // Values read with a default throw when they hold another type ("count": "three").
+  try {
+    return Expander(layout, errors).run();
+  } catch (const nlohmann::json::exception& e) {
+    errors.push_back(std::string("/: a value of the wrong type: ") + e.what());
+    return {};
+  }
 }
 
 bool placeAt(nlohmann::json& scene, const std::string& rig, const std::string& view, std::string& error) {
