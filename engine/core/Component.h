@@ -33,9 +33,9 @@ class Component : public Object {
   GameObject& gameObject() const { return *owner_; }
   Transform& transform() const;
   World& world() const;
-  virtual const TypeInfo& typeInfo() const = 0;
+  const TypeInfo& typeInfo() const { return describeType(); }
   static constexpr const char* kTypeName = "Component";
-  static void reflect(TypeBuilder<Component>& t);
+  static void reflect(TypeBuilder<Component>&) {}
   const std::string& typeName() const;
 
   // Non-behaviours are always enabled; Behaviour adds the switch.
@@ -86,6 +86,10 @@ class Component : public Object {
 
   bool awoken() const { return flags_ & kAwoken; }
   bool started() const { return flags_ & kStarted; }
+
+ private:
+  // Written by AH_COMPONENT.
+  virtual const TypeInfo& describeType() const = 0;
 
  protected:
   friend class GameObject;

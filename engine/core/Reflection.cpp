@@ -3,16 +3,82 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 
 namespace ah {
 
 namespace {
-std::map<std::string, const TypeInfo*, std::less<>>& registry() {
-  static std::map<std::string, const TypeInfo*, std::less<>> r;
+struct RegistryEntry {
+  const TypeInfo* info = nullptr;
+  const TypeInfo& (*describe)() = nullptr;  // until first use
+
+  const TypeInfo* get() {
+    if (!info && describe) info = &describe();
+    return info;
+  }
+};
+
+std::map<std::string, RegistryEntry, std::less<>>& registry() {
+  static std::map<std::string, RegistryEntry, std::less<>> r;
   return r;
 }
+
+// Hints hold plain values: a link has no text without a load.
+class HintContext final : public SerialContext {
+ public:
+  void deferLink(const Json&, const std::string&, const TypeInfo*, std::function<void(Object*)>) override {}
+  Json writeLink(const Object*) override { return nullptr; }
+};
+
+void checkRange(const Json& v, const FieldHints& h, SerialContext& ctx, const std::string& path, bool& ok) {
+  if (v.is_number()) {
+    const double d = v.get<double>();
+    if (d < h.min || d > h.max) {
+      ctx.error(path, fmt::format("{} is outside {} to {}", v.dump(), h.min, h.max));
+      ok = false;
+    }
+  } else if (v.is_array()) {
+    for (size_t i = 0; i < v.size(); ++i) checkRange(v[i], h, ctx, path + "/" + std::to_string(i), ok);
+  }
+}
 }  // namespace
+
+SerialContext& hintContext() {
+  static HintContext c;
+  return c;
+}
+
+std::string FieldHints::describe() const {
+  std::string out;
+  auto add = [&](const std::string& part) { out += (out.empty() ? "" : ", ") + part; };
+  if (!defaultValue.empty()) add("default " + defaultValue);
+  if (ranged) add(fmt::format("from {} to {}", min, max));
+  if (!choices.empty()) add("one of " + fmt::format("{}", fmt::join(choices, ", ")));
+  return out;
+}
+
+bool FieldHints::check(const Json& v, SerialContext& ctx, const std::string& path) const {
+  bool ok = true;
+  if (ranged) checkRange(v, *this, ctx, path, ok);
+  if (ok && !choices.empty() && std::find(choices.begin(), choices.end(), v.dump()) == choices.end()) {
+    ctx.error(path, fmt::format("{} is not one of {}", v.dump(), fmt::join(choices, ", ")));
+    ok = false;
+  }
+  return ok;
+}
+
+void FieldInfo::load(void* owner, const Json& v, SerialContext& ctx, const std::string& path) const {
+  if (hints.any() && !hints.check(v, ctx, path)) return;
+  read(owner, v, ctx, path);
+}
+
+void TypeAccess::lateReflect(const char* typeName) {
+  Log::errorf("the fields of {} were declared after the type was first used; they are missing", typeName);
+}
 
 void SerialContext::error(const std::string& path, const std::string& message) {
   errors_.push_back((file.empty() ? "" : file + ": ") + (path.empty() ? "/" : path) + ": " + message);
@@ -32,20 +98,30 @@ bool TypeInfo::isA(const TypeInfo& other) const {
   return false;
 }
 
+const MethodInfo* TypeInfo::method(std::string_view n) const {
+  auto it = methods.find(std::string(n));
+  return it == methods.end() ? nullptr : &it->second;
+}
+
 bool TypeRegistry::add(const TypeInfo& info) {
-  registry()[info.name] = &info;
+  registry()[info.name] = RegistryEntry{&info, nullptr};
+  return true;
+}
+
+bool TypeRegistry::declare(const char* name, const TypeInfo& (*describe)()) {
+  registry()[name] = RegistryEntry{nullptr, describe};
   return true;
 }
 
 const TypeInfo* TypeRegistry::find(std::string_view name) {
   auto& r = registry();
   auto it = r.find(name);
-  return it == r.end() ? nullptr : it->second;
+  return it == r.end() ? nullptr : it->second.get();
 }
 
 std::vector<const TypeInfo*> TypeRegistry::all() {
   std::vector<const TypeInfo*> out;
-  for (auto& [n, t] : registry()) out.push_back(t);
+  for (auto& [n, e] : registry()) out.push_back(e.get());
   return out;
 }
 
@@ -121,7 +197,7 @@ void readRecord(void* obj, const std::vector<FieldInfo>& fields, const Json& v, 
       ctx.error(path + "/" + it.key(), "unknown field \"" + it.key() + "\"");
       continue;
     }
-    f->read(obj, it.value(), ctx, path + "/" + it.key());
+    f->load(obj, it.value(), ctx, path + "/" + it.key());
   }
 }
 
@@ -164,15 +240,14 @@ bool writeField(Component& c, std::string_view field, const Json& value, SerialC
   }
   const size_t before = ctx.errors().size();
   DirectContext direct(ctx);
-  f->read(&c, value, direct, "/" + std::string(field));
+  f->load(&c, value, direct, "/" + std::string(field));
   for (size_t i = 0; i < direct.errors().size(); ++i) ctx.error("", direct.errors()[i]);
   return ctx.errors().size() == before;
 }
 
 bool invokeMethod(Component& c, std::string_view name, const MessageArg* arg) {
-  auto it = c.typeInfo().methods.find(std::string(name));
-  if (it == c.typeInfo().methods.end()) return false;
-  return it->second(c, arg);
+  const MethodInfo* m = c.typeInfo().method(name);
+  return m && m->invoke(c, arg);
 }
 
 }  // namespace ah

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -42,24 +43,48 @@ class SerialContext {
 template <class T, class Enable = void>
 struct FieldTraits;
 
+// What a field accepts beyond its type, checked when a scene or a caller writes it and shown
+// by the debug dump. Values are kept as JSON text.
+struct FieldHints {
+  std::string defaultValue;  // empty: none given
+  bool ranged = false;
+  double min = 0, max = 0;  // every number of the value, when ranged
+  std::vector<std::string> choices;  // empty: any value of the type
+
+  bool any() const { return !defaultValue.empty() || ranged || !choices.empty(); }
+  // "default 2, from 0 to 10", for the dump.
+  std::string describe() const;
+  // False, with an error at `path`, when the value breaks the range or the choices.
+  bool check(const Json& v, SerialContext& ctx, const std::string& path) const;
+};
+
 struct FieldInfo {
   std::string name;
   std::function<void(void* owner, const Json& v, SerialContext& ctx, const std::string& path)> read;
   std::function<Json(const void* owner, SerialContext& ctx)> write;
+  FieldHints hints;
+
+  // Checks the hints, then reads. Scenes and callers go through here.
+  void load(void* owner, const Json& v, SerialContext& ctx, const std::string& path) const;
 };
 
 using MethodInvoker = std::function<bool(Component& self, const MessageArg* arg)>;
+
+// An operation or message handler. Those that take nothing are button operations.
+struct MethodInfo {
+  MethodInvoker invoke;
+  bool takesArg = false;
+};
 
 struct TypeInfo {
   std::string name;
   const TypeInfo* base = nullptr;
   std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
   std::vector<FieldInfo> fields;
-  // Operations and message handlers by name. Those without parameters are button operations.
-  std::unordered_map<std::string, MethodInvoker> methods;
-  std::unordered_map<std::string, bool> methodTakesArg;
+  std::unordered_map<std::string, MethodInfo> methods;
 
   const FieldInfo* field(std::string_view n) const;
+  const MethodInfo* method(std::string_view n) const;
   bool isA(const TypeInfo& other) const;
 };
 
@@ -67,8 +92,69 @@ struct TypeInfo {
 class TypeRegistry {
  public:
   static bool add(const TypeInfo& info);
+  // Registers a type whose description is built on first use, once every field is declared.
+  static bool declare(const char* name, const TypeInfo& (*describe)());
   static const TypeInfo* find(std::string_view name);
   static std::vector<const TypeInfo*> all();
+};
+
+// A field named once: `t.field(AH_FIELD(speed))`.
+template <class Access>
+struct FieldRef {
+  const char* name;
+  Access access;
+};
+template <class Access>
+FieldRef(const char*, Access) -> FieldRef<Access>;
+#define AH_FIELD(member) \
+  ::ah::FieldRef { #member, [](auto& ah_owner) -> auto& { return ah_owner.member; } }
+
+template <class T>
+class RecordBuilder;
+
+// Returned by `field`: optional hints, then more fields.
+//   t.field(AH_FIELD(speed)).byDefault(3.5f).range(0, 10);
+//   t.field(AH_FIELD(mode)).choices({"walk", "run"});
+template <class T, class F>
+class FieldDecl {
+ public:
+  FieldDecl(RecordBuilder<T>& builder, std::vector<FieldInfo>& fields)
+      : builder_(builder), fields_(fields), index_(fields.size() - 1) {}
+
+  FieldDecl& byDefault(const F& value) {
+    hints().defaultValue = hintText(value);
+    return *this;
+  }
+  FieldDecl& range(double min, double max) {
+    static_assert(std::is_arithmetic_v<F> || requires { F::length(); },
+                  "a range is for numbers and vectors of numbers");
+    hints().ranged = true;
+    hints().min = min;
+    hints().max = max;
+    return *this;
+  }
+  FieldDecl& choices(std::initializer_list<F> values) {
+    hints().choices.clear();
+    for (const F& v : values) hints().choices.push_back(hintText(v));
+    return *this;
+  }
+
+  template <class... A>
+  decltype(auto) field(A&&... a) {
+    return builder_.field(std::forward<A>(a)...);
+  }
+  template <class... A>
+  decltype(auto) property(A&&... a) {
+    return builder_.property(std::forward<A>(a)...);
+  }
+
+ private:
+  static std::string hintText(const F& v);
+  FieldHints& hints() { return fields_[index_].hints; }
+  RecordBuilder<T>& builder_;
+  // By index: declaring the next field may move the list.
+  std::vector<FieldInfo>& fields_;
+  size_t index_;
 };
 
 // Fields of a plain record (nested settings structs) or of a component.
@@ -77,8 +163,25 @@ class RecordBuilder {
  public:
   explicit RecordBuilder(std::vector<FieldInfo>& fields) : fields_(fields) {}
 
+  template <class Access>
+  auto field(FieldRef<Access> ref) {
+    using F = std::remove_reference_t<decltype(ref.access(std::declval<T&>()))>;
+    Access access = ref.access;
+    fields_.push_back(FieldInfo{
+        ref.name,
+        [access](void* o, const Json& v, SerialContext& ctx, const std::string& path) {
+          FieldTraits<F>::read(access(*static_cast<T*>(o)), v, ctx, path);
+        },
+        [access](const void* o, SerialContext& ctx) {
+          return FieldTraits<F>::write(access(*static_cast<const T*>(o)), ctx);
+        },
+        {}});
+    return FieldDecl<T, F>(*this, fields_);
+  }
+
+  // The older spelling, the name written out: `t.field("speed", &T::speed)`.
   template <class F>
-  RecordBuilder& field(std::string name, F T::*member) {
+  auto field(std::string name, F T::*member) {
     fields_.push_back(FieldInfo{
         std::move(name),
         [member](void* o, const Json& v, SerialContext& ctx, const std::string& path) {
@@ -86,13 +189,14 @@ class RecordBuilder {
         },
         [member](const void* o, SerialContext& ctx) {
           return FieldTraits<F>::write(static_cast<const T*>(o)->*member, ctx);
-        }});
-    return *this;
+        },
+        {}});
+    return FieldDecl<T, F>(*this, fields_);
   }
 
   // A field reached through a getter and a setter.
   template <class F>
-  RecordBuilder& property(std::string name, F (T::*getter)() const, void (T::*setter)(F)) {
+  auto property(std::string name, F (T::*getter)() const, void (T::*setter)(F)) {
     fields_.push_back(FieldInfo{
         std::move(name),
         [getter, setter](void* o, const Json& v, SerialContext& ctx, const std::string& path) {
@@ -102,8 +206,9 @@ class RecordBuilder {
         },
         [getter](const void* o, SerialContext& ctx) {
           return FieldTraits<F>::write((static_cast<const T*>(o)->*getter)(), ctx);
-        }});
-    return *this;
+        },
+        {}});
+    return FieldDecl<T, F>(*this, fields_);
   }
 
  private:
@@ -118,29 +223,29 @@ class TypeBuilder : public RecordBuilder<T> {
   // An operation or message handler, taking nothing or one argument.
   template <class R>
   TypeBuilder& method(const std::string& name, R (T::*fn)()) {
-    info_.methods[name] = [fn](Component& self, const MessageArg*) {
-      (static_cast<T&>(self).*fn)();
-      return true;
-    };
-    info_.methodTakesArg[name] = false;
+    info_.methods[name] = MethodInfo{[fn](Component& self, const MessageArg*) {
+                                       (static_cast<T&>(self).*fn)();
+                                       return true;
+                                     },
+                                     false};
     return *this;
   }
   template <class R, class P>
   TypeBuilder& method(const std::string& name, R (T::*fn)(P)) {
-    info_.methods[name] = [fn](Component& self, const MessageArg* arg) {
-      using U = std::remove_cvref_t<P>;
-      if constexpr (std::is_same_v<U, GameObject> || std::is_same_v<U, Component>) {
-        auto p = arg ? arg->as<U*>() : std::nullopt;
-        if (!p || !*p) return false;
-        (static_cast<T&>(self).*fn)(**p);
-      } else {
-        auto v = arg ? arg->as<U>() : std::nullopt;
-        if (!v) return false;
-        (static_cast<T&>(self).*fn)(*v);
-      }
-      return true;
-    };
-    info_.methodTakesArg[name] = true;
+    info_.methods[name] = MethodInfo{[fn](Component& self, const MessageArg* arg) {
+                                       using U = std::remove_cvref_t<P>;
+                                       if constexpr (std::is_same_v<U, GameObject> || std::is_same_v<U, Component>) {
+                                         auto p = arg ? arg->as<U*>() : std::nullopt;
+                                         if (!p || !*p) return false;
+                                         (static_cast<T&>(self).*fn)(**p);
+                                       } else {
+                                         auto v = arg ? arg->as<U>() : std::nullopt;
+                                         if (!v) return false;
+                                         (static_cast<T&>(self).*fn)(*v);
+                                       }
+                                       return true;
+                                     },
+                                     true};
     return *this;
   }
 
@@ -148,23 +253,68 @@ class TypeBuilder : public RecordBuilder<T> {
   TypeInfo& info_;
 };
 
-template <class T>
-concept HasSuper = requires { typename T::Super; };
+// What the reflection machinery reaches inside a component class; AH_COMPONENT befriends it,
+// so the class's own access stays as its author wrote it.
+struct TypeAccess {
+  template <class T>
+  static constexpr bool hasSuper = requires { typename T::Super; };
+
+  // The field declarations of T, named by the source file that defines them.
+  template <class T>
+  struct Hook {
+    static inline void (*reflect)(TypeBuilder<T>&) = nullptr;
+    static inline bool described = false;
+  };
+
+  template <class T>
+  static const TypeInfo& describe();
+
+  template <class T>
+  static bool declare(const char* name) {
+    // A class that others derive from always defines reflect (empty when it declares nothing), so
+    // its fields reach every derived type whatever order the types are first used in.
+    if constexpr (hasSuper<T>) {
+      using B = typename T::Super;
+      if (!Hook<B>::reflect) Hook<B>::reflect = &B::reflect;
+    }
+    return TypeRegistry::declare(name, &describe<T>);
+  }
+  template <class T>
+  static bool attach() {
+    if (Hook<T>::described) lateReflect(T::kTypeName);
+    Hook<T>::reflect = &T::reflect;
+    return true;
+  }
+  template <class T>
+  static const char* typeName() {
+    return T::kTypeName;
+  }
+
+ private:
+  static void lateReflect(const char* typeName);
+};
 
 template <class T>
 const TypeInfo& typeInfoOf() {
+  return TypeAccess::describe<T>();
+}
+
+template <class T>
+const TypeInfo& TypeAccess::describe() {
   static const TypeInfo info = [] {
     TypeInfo i;
     i.name = T::kTypeName;
-    if constexpr (HasSuper<T>) {
-      const TypeInfo& b = typeInfoOf<typename T::Super>();
+    if constexpr (hasSuper<T>) {
+      const TypeInfo& b = describe<typename T::Super>();
       i.base = &b;
       i.fields = b.fields;
       i.methods = b.methods;
-      i.methodTakesArg = b.methodTakesArg;
     }
-    TypeBuilder<T> builder(i);
-    T::reflect(builder);
+    Hook<T>::described = true;
+    if (Hook<T>::reflect) {
+      TypeBuilder<T> builder(i);
+      Hook<T>::reflect(builder);
+    }
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
       i.create = [] { return std::unique_ptr<Component>(new T()); };
     }
@@ -173,19 +323,31 @@ const TypeInfo& typeInfoOf() {
   return info;
 }
 
-// Declares the reflection hooks of a component class. `Base` is its direct base class.
-#define AH_COMPONENT(T, Base)                                                       \
- public:                                                                            \
-  using Super = Base;                                                               \
-  static constexpr const char* kTypeName = #T;                                      \
-  const ::ah::TypeInfo& typeInfo() const override { return ::ah::typeInfoOf<T>(); } \
-  static void reflect(::ah::TypeBuilder<T>& t);                                     \
-                                                                                    \
- private:
+#define AH_CONCAT_INNER(a, b) a##b
+#define AH_CONCAT(a, b) AH_CONCAT_INNER(a, b)
 
-// Registers a component type so scenes can name it. Put it in the class's source file.
+// Declares a component class and registers it, so scenes can name it. `Base` is its direct base
+// class. The access the class had before the macro is the access it has after it. Fields and
+// operations, if any, are declared in the source file with AH_REFLECT; a class that others derive
+// from always has an AH_REFLECT (with an empty body when it declares nothing).
+#define AH_COMPONENT(T, Base)                                                                   \
+  friend struct ::ah::TypeAccess;                                                               \
+  using Super = Base;                                                                           \
+  static constexpr const char* kTypeName = #T;                                                  \
+  const ::ah::TypeInfo& describeType() const override { return ::ah::typeInfoOf<T>(); }         \
+  [[maybe_unused]] static void reflect(::ah::TypeBuilder<T>& t);                                \
+  static inline const bool ahDeclared_ = ::ah::TypeAccess::declare<T>(#T);
+
+// The fields and operations of a component, in its source file:
+//   AH_REFLECT(Rotator) { t.field(AH_FIELD(degreesPerSecond)); }
+#define AH_REFLECT(T)                                                                            \
+  [[maybe_unused]] static const bool AH_CONCAT(ahReflected_, __LINE__) = ::ah::TypeAccess::attach<T>(); \
+  void T::reflect([[maybe_unused]] ::ah::TypeBuilder<T>& t)
+
+// The older spelling: `void T::reflect(TypeBuilder<T>& t) {...}` followed by this line. The type
+// registers itself now; this only names the fields written above.
 #define AH_REGISTER_COMPONENT(T) \
-  [[maybe_unused]] static const bool ah_registered_##T = ::ah::TypeRegistry::add(::ah::typeInfoOf<T>())
+  [[maybe_unused]] static const bool AH_CONCAT(ahReflected_, __LINE__) = ::ah::TypeAccess::attach<T>()
 
 // Field values as JSON, for tests and the debug dump.
 Json readField(const Component& c, std::string_view field, SerialContext& ctx);
@@ -384,5 +546,13 @@ struct FieldTraits<std::shared_ptr<T>> {
     return v ? Json(v->assetName()) : Json(nullptr);
   }
 };
+
+// A hint's value as JSON text. Links and other values that need a load have no hint.
+SerialContext& hintContext();
+
+template <class T, class F>
+std::string FieldDecl<T, F>::hintText(const F& v) {
+  return FieldTraits<F>::write(v, hintContext()).dump();
+}
 
 }  // namespace ah

@@ -310,7 +310,7 @@ class Builder {
         ctx_.error(path + "/" + it.key(), "unknown field \"" + it.key() + "\" of " + typeName);
         continue;
       }
-      f->read(comp, it.value(), ctx_, path + "/" + it.key());
+      f->load(comp, it.value(), ctx_, path + "/" + it.key());
     }
     ctx_.currentOwner = nullptr;
   }
@@ -367,7 +367,8 @@ bool finishStaging(World& world, LoadContext& ctx, bool built, std::string& erro
   return false;
 }
 
-Json writeEntry(const GameObject& o, SerialContext& ctx) {
+// `hints`: beside each field with hints, a "//field" comment describing them (the dump).
+Json writeEntry(const GameObject& o, SerialContext& ctx, bool hints = false) {
   Json e;
   e["name"] = o.name();
   e["tag"] = o.tag();
@@ -383,11 +384,16 @@ Json writeEntry(const GameObject& o, SerialContext& ctx) {
     if (!c->alive() || dynamic_cast<const Transform*>(c.get())) continue;
     Json cj = writeRecord(c.get(), c->typeInfo().fields, ctx);
     cj["type"] = c->typeName();
+    if (hints) {
+      for (const FieldInfo& f : c->typeInfo().fields) {
+        if (f.hints.any()) cj["//" + f.name] = f.hints.describe();
+      }
+    }
     comps.push_back(std::move(cj));
   }
   e["components"] = std::move(comps);
   Json kids = Json::array();
-  for (const Transform* ch : t.children()) kids.push_back(writeEntry(ch->gameObject(), ctx));
+  for (const Transform* ch : t.children()) kids.push_back(writeEntry(ch->gameObject(), ctx, hints));
   e["children"] = std::move(kids);
   return e;
 }
@@ -477,7 +483,7 @@ GameObject* SceneLoader::instantiatePrefab(std::string_view name, Transform* par
 
 nlohmann::json SceneLoader::dump(const GameObject& object) {
   LoadContext ctx(object.world());
-  return writeEntry(object, ctx);
+  return writeEntry(object, ctx, true);
 }
 
 }  // namespace ah

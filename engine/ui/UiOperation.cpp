@@ -38,7 +38,7 @@ bool UiOperation::invoke(const MessageArg* arg, const std::string& caller) const
     return false;
   }
   const TypeInfo& type = receiver->typeInfo();
-  const bool takesArg = type.methodTakesArg.at(method);
+  const bool takesArg = type.method(method)->takesArg;
   if (takesArg && !arg) {
     Log::warningf("{}: the operation \"{}\" on \"{}\" needs an argument", caller, method, object->path());
     return false;

@@ -85,4 +85,12 @@ bool TestWorld::setField(Component& c, std::string_view name, const nlohmann::js
   return ok;
 }
 
+bool TestWorld::setField(Component& c, std::string_view name, const nlohmann::json& value,
+                         std::vector<std::string>& errors) {
+  LiveContext ctx(c.world(), &c.gameObject());
+  const bool ok = writeField(c, name, value, ctx);
+  errors = ctx.errors();
+  return ok;
+}
+
 }  // namespace ah::test

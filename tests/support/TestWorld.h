@@ -39,6 +39,9 @@ class TestWorld {
 
   static nlohmann::json field(const Component& c, std::string_view name);
   static bool setField(Component& c, std::string_view name, const nlohmann::json& value);
+  // For a value that may be refused: the errors go to `errors` instead of failing the test.
+  static bool setField(Component& c, std::string_view name, const nlohmann::json& value,
+                       std::vector<std::string>& errors);
 
  private:
   LogCapture log_;
