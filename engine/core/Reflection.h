@@ -179,7 +179,7 @@ class RecordBuilder {
     return FieldDecl<T, F>(*this, fields_);
   }
 
-  // The older spelling, the name written out: `t.field("speed", &T::speed)`.
+  // The older spelling, the name written out: `t.field(AH_FIELD(speed))`.
   template <class F>
   auto field(std::string name, F T::*member) {
     fields_.push_back(FieldInfo{

@@ -57,9 +57,9 @@ void UiOperation::invokeAll(const std::vector<UiOperation>& ops, const MessageAr
 }
 
 void UiOperation::reflect(RecordBuilder<UiOperation>& t) {
-  t.field("target", &UiOperation::target);
-  t.field("component", &UiOperation::component);
-  t.field("method", &UiOperation::method);
+  t.field(AH_FIELD(target));
+  t.field(AH_FIELD(component));
+  t.field(AH_FIELD(method));
 }
 
 }  // namespace ah

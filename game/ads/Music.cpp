@@ -8,15 +8,14 @@ namespace ah {
 
 Ref<GameObject> Music::music;
 
-void Music::reflect(TypeBuilder<Music>& t) {
-  t.field("play", &Music::play);
+AH_REFLECT(Music) {
+  t.field(AH_FIELD(play));
   t.method("RequestBanner", &Music::RequestBanner);
   t.method("RequestInterstitial", &Music::RequestInterstitial);
   t.method("ShowInterstitial", &Music::ShowInterstitial);
   t.method("bannershow", &Music::bannershow);
   t.method("bannerhide", &Music::bannerhide);
 }
-AH_REGISTER_COMPONENT(Music);
 
 Music* Music::instance() {
   return music ? music->getComponent<Music>() : nullptr;

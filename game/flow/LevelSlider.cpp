@@ -123,13 +123,11 @@ void LevelSlider::onDisable() {
   }
 }
 
-void LevelSlider::reflect(TypeBuilder<LevelSlider>& t) {
-  t.field("content", &LevelSlider::content);
-  t.field("settleRate", &LevelSlider::settleRate);
+AH_REFLECT(LevelSlider) {
+  t.field(AH_FIELD(content));
+  t.field(AH_FIELD(settleRate));
   t.method("Next", &LevelSlider::Next);
   t.method("Previous", &LevelSlider::Previous);
 }
-
-AH_REGISTER_COMPONENT(LevelSlider);
 
 }  // namespace ah

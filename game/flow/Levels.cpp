@@ -23,19 +23,17 @@ void Levels::update() {
   }
 }
 
-void Levels::reflect(TypeBuilder<Levels>& t) {
-  t.field("Button00", &Levels::Button00);
-  t.field("Button01", &Levels::Button01);
-  t.field("Button02", &Levels::Button02);
-  t.field("Button03", &Levels::Button03);
-  t.field("Button04", &Levels::Button04);
-  t.field("Button05", &Levels::Button05);
-  t.field("Button06", &Levels::Button06);
-  t.field("Button07", &Levels::Button07);
-  t.field("Button08", &Levels::Button08);
-  t.field("Button09", &Levels::Button09);
+AH_REFLECT(Levels) {
+  t.field(AH_FIELD(Button00));
+  t.field(AH_FIELD(Button01));
+  t.field(AH_FIELD(Button02));
+  t.field(AH_FIELD(Button03));
+  t.field(AH_FIELD(Button04));
+  t.field(AH_FIELD(Button05));
+  t.field(AH_FIELD(Button06));
+  t.field(AH_FIELD(Button07));
+  t.field(AH_FIELD(Button08));
+  t.field(AH_FIELD(Button09));
 }
-
-AH_REGISTER_COMPONENT(Levels);
 
 }  // namespace ah

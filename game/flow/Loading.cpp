@@ -5,10 +5,9 @@
 
 namespace ah {
 
-void Loading::reflect(TypeBuilder<Loading>& t) {
+AH_REFLECT(Loading) {
   t.method("Begin", &Loading::Begin);
 }
-AH_REGISTER_COMPONENT(Loading);
 
 void Loading::start() {
   startSequence(run());

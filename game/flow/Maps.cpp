@@ -22,13 +22,11 @@ void Maps::update() {
   show(Easycheck2, !easy);
 }
 
-void Maps::reflect(TypeBuilder<Maps>& t) {
-  t.field("UnlockNonstopmode", &Maps::UnlockNonstopmode);
-  t.field("battleroyale", &Maps::battleroyale);
-  t.field("Easycheck", &Maps::Easycheck);
-  t.field("Easycheck2", &Maps::Easycheck2);
+AH_REFLECT(Maps) {
+  t.field(AH_FIELD(UnlockNonstopmode));
+  t.field(AH_FIELD(battleroyale));
+  t.field(AH_FIELD(Easycheck));
+  t.field(AH_FIELD(Easycheck2));
 }
-
-AH_REGISTER_COMPONENT(Maps);
 
 }  // namespace ah

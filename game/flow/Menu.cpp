@@ -143,8 +143,8 @@ void Menu::HandleShowResultGold(int result) {
   RewardedAds::handleResult(world(), RewardedRequester::TemplateMenuGold, result);
 }
 
-void Menu::reflect(TypeBuilder<Menu>& t) {
-  t.field("musicobj", &Menu::musicobj);
+AH_REFLECT(Menu) {
+  t.field(AH_FIELD(musicobj));
   t.method("House", &Menu::House);
   t.method("Office", &Menu::Office);
   t.method("Supermarket", &Menu::Supermarket);
@@ -162,7 +162,5 @@ void Menu::reflect(TypeBuilder<Menu>& t) {
   t.method("HandleShowResultGold", &Menu::HandleShowResultGold);
   registerLevelButtons(t, std::make_integer_sequence<int, kLevelButtons>{});
 }
-
-AH_REGISTER_COMPONENT(Menu);
 
 }  // namespace ah

@@ -4,11 +4,10 @@
 
 namespace ah {
 
-void SceneLink::reflect(TypeBuilder<SceneLink>& t) {
-  t.field("buildIndex", &SceneLink::buildIndex);
+AH_REFLECT(SceneLink) {
+  t.field(AH_FIELD(buildIndex));
   t.method("Open", &SceneLink::Open);
 }
-AH_REGISTER_COMPONENT(SceneLink);
 
 void SceneLink::Open() {
   world().loadScene(buildIndex);

@@ -45,14 +45,12 @@ void SelectMus::UpdateTrack() {
   show(noaudio, track == 3);
 }
 
-void SelectMus::reflect(TypeBuilder<SelectMus>& t) {
-  t.field("Tracks", &SelectMus::Tracks);
-  t.field("noaudio", &SelectMus::noaudio);
-  t.field("quietMenuMusic", &SelectMus::quietMenuMusic);
+AH_REFLECT(SelectMus) {
+  t.field(AH_FIELD(Tracks));
+  t.field(AH_FIELD(noaudio));
+  t.field(AH_FIELD(quietMenuMusic));
   t.method("SelectTrack", &SelectMus::SelectTrack);
   t.method("UpdateTrack", &SelectMus::UpdateTrack);
 }
-
-AH_REGISTER_COMPONENT(SelectMus);
 
 }  // namespace ah

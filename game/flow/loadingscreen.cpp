@@ -7,11 +7,10 @@
 
 namespace ah {
 
-void loadingscreen::reflect(TypeBuilder<loadingscreen>& t) {
-  t.field("musicobj", &loadingscreen::musicobj);
+AH_REFLECT(loadingscreen) {
+  t.field(AH_FIELD(musicobj));
   t.method("load", &loadingscreen::load);
 }
-AH_REGISTER_COMPONENT(loadingscreen);
 
 void loadingscreen::onEnable() {
   if (!musicobj) musicobj = Ref<GameObject>(world().find("music"));

@@ -9,31 +9,30 @@
 
 namespace ah {
 
-void CameraMovement::reflect(TypeBuilder<CameraMovement>& t) {
-  t.field("buttonTypeArray", &CameraMovement::buttonTypeArray);
-  t.field("buttonType", &CameraMovement::buttonType);
-  t.field("numPadInteractObj", &CameraMovement::numPadInteractObj);
-  t.field("aniToPlay", &CameraMovement::aniToPlay);
-  t.field("numPadTextMesh", &CameraMovement::numPadTextMesh);
-  t.field("buttonValueArray", &CameraMovement::buttonValueArray);
-  t.field("buttonValue", &CameraMovement::buttonValue);
-  t.field("maxLenghtCode", &CameraMovement::maxLenghtCode);
-  t.field("pressNumButtonSound", &CameraMovement::pressNumButtonSound);
-  t.field("rightCodeSound", &CameraMovement::rightCodeSound);
-  t.field("wrongCodeSound", &CameraMovement::wrongCodeSound);
-  t.field("buttonSprite", &CameraMovement::buttonSprite);
-  t.field("pressedSprite", &CameraMovement::pressedSprite);
-  t.field("releasedSprite", &CameraMovement::releasedSprite);
-  t.field("audioSourceComp", &CameraMovement::audioSourceComp);
-  t.field("canPress", &CameraMovement::canPress);
-  t.field("numPadInteractComp", &CameraMovement::numPadInteractComp);
-  t.field("animationComp", &CameraMovement::animationComp);
-  t.field("CameraMove", &CameraMovement::CameraMove);
+AH_REFLECT(CameraMovement) {
+  t.field(AH_FIELD(buttonTypeArray));
+  t.field(AH_FIELD(buttonType));
+  t.field(AH_FIELD(numPadInteractObj));
+  t.field(AH_FIELD(aniToPlay));
+  t.field(AH_FIELD(numPadTextMesh));
+  t.field(AH_FIELD(buttonValueArray));
+  t.field(AH_FIELD(buttonValue));
+  t.field(AH_FIELD(maxLenghtCode));
+  t.field(AH_FIELD(pressNumButtonSound));
+  t.field(AH_FIELD(rightCodeSound));
+  t.field(AH_FIELD(wrongCodeSound));
+  t.field(AH_FIELD(buttonSprite));
+  t.field(AH_FIELD(pressedSprite));
+  t.field(AH_FIELD(releasedSprite));
+  t.field(AH_FIELD(audioSourceComp));
+  t.field(AH_FIELD(canPress));
+  t.field(AH_FIELD(numPadInteractComp));
+  t.field(AH_FIELD(animationComp));
+  t.field(AH_FIELD(CameraMove));
   t.method("OnTouchUp", &CameraMovement::OnTouchUp);
   t.method("OnCustomMouseUp", &CameraMovement::OnCustomMouseUp);
   t.method("HandleButtonUp", &CameraMovement::HandleButtonUp);
 }
-AH_REGISTER_COMPONENT(CameraMovement);
 
 void CameraMovement::start() {
   canPress = true;

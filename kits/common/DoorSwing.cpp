@@ -9,17 +9,16 @@
 
 namespace ah {
 
-void DoorSwing::reflect(TypeBuilder<DoorSwing>& t) {
-  t.field("animation", &DoorSwing::animation);
-  t.field("state", &DoorSwing::state);
-  t.field("creak", &DoorSwing::creak);
-  t.field("toggleKey", &DoorSwing::toggleKey);
-  t.field("loopSeconds", &DoorSwing::loopSeconds);
+AH_REFLECT(DoorSwing) {
+  t.field(AH_FIELD(animation));
+  t.field(AH_FIELD(state));
+  t.field(AH_FIELD(creak));
+  t.field(AH_FIELD(toggleKey));
+  t.field(AH_FIELD(loopSeconds));
   t.method("Open", &DoorSwing::open);
   t.method("Close", &DoorSwing::close);
   t.method("Toggle", &DoorSwing::toggle);
 }
-AH_REGISTER_COMPONENT(DoorSwing);
 
 Animation* DoorSwing::target() const {
   if (animation) return animation.get();

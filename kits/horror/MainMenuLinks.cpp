@@ -26,11 +26,9 @@ void MainMenuLinks::open(std::string_view key) {
   SystemServices::openUrl((*links)[key].get<std::string>());
 }
 
-void MainMenuLinks::reflect(TypeBuilder<MainMenuLinks>& t) {
+AH_REFLECT(MainMenuLinks) {
   t.method("MoreGames", &MainMenuLinks::MoreGames);
   t.method("RateGame", &MainMenuLinks::RateGame);
 }
-
-AH_REGISTER_COMPONENT(MainMenuLinks);
 
 }  // namespace ah

@@ -21,15 +21,14 @@ class Receiver : public Behaviour {
   }
   void Hit(GameObject& by) { got.push_back(gameObject().name() + ":Hit by " + by.name()); }
 };
-void Receiver::reflect(TypeBuilder<Receiver>& t) {
-  t.field("buddy", &Receiver::buddy);
-  t.field("peer", &Receiver::peer);
-  t.field("damage", &Receiver::damage);
+AH_REFLECT(Receiver) {
+  t.field(AH_FIELD(buddy));
+  t.field(AH_FIELD(peer));
+  t.field(AH_FIELD(damage));
   t.method("PickUpItem", &Receiver::PickUpItem);
   t.method("ApplyDamage", &Receiver::ApplyDamage);
   t.method("Hit", &Receiver::Hit);
 }
-AH_REGISTER_COMPONENT(Receiver);
 
 struct Tree {
   GameObject *root, *mid, *leaf, *other;

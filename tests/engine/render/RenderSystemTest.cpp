@@ -33,15 +33,12 @@ class RenderTestPass : public Behaviour {
     Graphics::blit(src, dst, mat.get());
   }
 };
-void RenderTestPass::reflect(TypeBuilder<RenderTestPass>& t) { t.field("label", &RenderTestPass::label); }
-AH_REGISTER_COMPONENT(RenderTestPass);
+AH_REFLECT(RenderTestPass) { t.field(AH_FIELD(label)); }
 
 // Sits on the camera object without drawing anything.
 class RenderTestBystander : public Behaviour {
   AH_COMPONENT(RenderTestBystander, Behaviour)
 };
-void RenderTestBystander::reflect(TypeBuilder<RenderTestBystander>&) {}
-AH_REGISTER_COMPONENT(RenderTestBystander);
 
 std::shared_ptr<Mesh> boxMesh() {
   std::string error;
