@@ -1,0 +1,54 @@
+# Fails when a layer includes what lies above it or a backend library the engine keeps to itself.
+#   cmake -DROOT=<repo> [-DLAYERS="engine;kits"] [-DSTAMP=<file>] -P cmake/CheckLayers.cmake
+# The build runs it per layer before compiling the layer; CI runs it over every layer.
+# Backend include paths are private to ah_engine as well, but some of these headers sit directly
+# in /usr/include, so only reading the includes catches them all.
+if(NOT ROOT)
+  message(FATAL_ERROR "CheckLayers: ROOT is the repository folder")
+endif()
+if(NOT LAYERS)
+  set(LAYERS engine kits game)
+endif()
+
+set(backend_headers
+  "^SDL" "^GL/" "^GLES" "^EGL/" "^KHR/" "^epoxy/"
+  "^AL/" "^al\\.h$" "^alc\\.h$" "^efx\\.h$"
+  "^bullet/" "^bt[A-Z]" "^LinearMath/" "^BulletCollision/" "^BulletDynamics/" "^BulletSoftBody/"
+  "^recastnavigation/" "^Recast" "^Detour"
+  "^sqlite3"
+  "^ft2build\\.h$" "^freetype/")
+
+set(forbidden_engine "^kits/" "^game/")
+set(forbidden_kits "^game/" ${backend_headers})
+set(forbidden_game ${backend_headers})
+set(why_engine "the engine includes nothing from kits/ or game/")
+set(why_kits "kits include nothing from game/, and backend libraries only through engine classes")
+set(why_game "backend libraries are reached only through engine classes")
+
+set(violations "")
+foreach(layer IN LISTS LAYERS)
+  if(NOT DEFINED forbidden_${layer})
+    message(FATAL_ERROR "CheckLayers: unknown layer \"${layer}\"")
+  endif()
+  file(GLOB_RECURSE files "${ROOT}/${layer}/*.h" "${ROOT}/${layer}/*.hpp" "${ROOT}/${layer}/*.cpp")
+  foreach(file IN LISTS files)
+    file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" header "${line}")
+      foreach(pattern IN LISTS forbidden_${layer})
+        if(header MATCHES "${pattern}")
+          file(RELATIVE_PATH rel "${ROOT}" "${file}")
+          string(APPEND violations "  ${rel}: #include ${header} (${why_${layer}})\n")
+          break()
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(violations)
+  message(FATAL_ERROR "Layer violations:\n${violations}")
+endif()
+if(STAMP)
+  file(TOUCH "${STAMP}")
+endif()
