@@ -3,6 +3,7 @@
 # The build runs it per layer before compiling the layer; CI runs it over every layer.
 # Backend include paths are private to ah_engine as well, but some of these headers sit directly
 # in /usr/include, so only reading the includes catches them all.
+cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT)
   message(FATAL_ERROR "CheckLayers: ROOT is the repository folder")
 endif()
@@ -21,9 +22,6 @@ set(backend_headers
 set(forbidden_engine "^kits/" "^game/")
 set(forbidden_kits "^game/" ${backend_headers})
 set(forbidden_game ${backend_headers})
-set(why_engine "the engine includes nothing from kits/ or game/")
-set(why_kits "kits include nothing from game/, and backend libraries only through engine classes")
-set(why_game "backend libraries are reached only through engine classes")
 
 set(violations "")
 foreach(layer IN LISTS LAYERS)
@@ -38,7 +36,12 @@ foreach(layer IN LISTS LAYERS)
       foreach(pattern IN LISTS forbidden_${layer})
         if(header MATCHES "${pattern}")
           file(RELATIVE_PATH rel "${ROOT}" "${file}")
-          string(APPEND violations "  ${rel}: #include ${header} (${why_${layer}})\n")
+          if(pattern IN_LIST backend_headers)
+            set(why "a backend library, reached only through engine classes")
+          else()
+            set(why "${layer}/ sits below it")
+          endif()
+          string(APPEND violations "  ${rel}: #include ${header}: ${why}\n")
           break()
         endif()
       endforeach()
