@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 #include <fmt/ranges.h>
 
 #include "engine/core/GameObject.h"
@@ -31,7 +32,7 @@ std::map<std::string, RegistryEntry, std::less<>>& registry() {
 class HintContext final : public SerialContext {
  public:
   void deferLink(const Json&, const std::string&, const TypeInfo*, std::function<void(Object*)>) override {}
-  Json writeLink(const Object*) override { return nullptr; }
+  void writeLink(const Object*, Json& out) override { out = nullptr; }
 };
 
 void checkRange(const Json& v, const FieldHints& h, SerialContext& ctx, const std::string& path, bool& ok) {
@@ -47,9 +48,11 @@ void checkRange(const Json& v, const FieldHints& h, SerialContext& ctx, const st
 }
 }  // namespace
 
-SerialContext& hintContext() {
-  static HintContext c;
-  return c;
+std::string hintText(void (*write)(const void*, Json&, SerialContext&), const void* value) {
+  HintContext ctx;
+  Json out;
+  write(value, out, ctx);
+  return out.dump();
 }
 
 std::string FieldHints::describe() const {
@@ -141,6 +144,71 @@ std::string jsonTypeName(const Json& v) {
   }
 }
 
+namespace jsonio {
+bool isNull(const Json& v) { return v.is_null(); }
+const std::string* stringOf(const Json& v) { return v.is_string() ? v.get_ptr<const std::string*>() : nullptr; }
+bool integerOf(long long& out, const Json& v) {
+  if (!v.is_number_integer()) return false;
+  out = v.get<long long>();
+  return true;
+}
+bool readBool(bool& out, const Json& v, SerialContext& ctx, const std::string& path) {
+  if (!v.is_boolean()) {
+    ctx.error(path, "expected a boolean, got " + jsonTypeName(v));
+    return false;
+  }
+  out = v.get<bool>();
+  return true;
+}
+bool readInteger(long long& out, const Json& v, SerialContext& ctx, const std::string& path) {
+  if (integerOf(out, v)) return true;
+  ctx.error(path, "expected an integer, got " + jsonTypeName(v));
+  return false;
+}
+bool readNumber(double& out, const Json& v, SerialContext& ctx, const std::string& path) {
+  if (!v.is_number()) {
+    ctx.error(path, "expected a number, got " + jsonTypeName(v));
+    return false;
+  }
+  out = v.get<double>();
+  return true;
+}
+bool readString(std::string& out, const Json& v, SerialContext& ctx, const std::string& path) {
+  if (!v.is_string()) {
+    ctx.error(path, "expected a string, got " + jsonTypeName(v));
+    return false;
+  }
+  out = v.get<std::string>();
+  return true;
+}
+bool readArray(size_t& size, const Json& v, SerialContext& ctx, const std::string& path) {
+  if (!v.is_array()) {
+    ctx.error(path, "expected an array, got " + jsonTypeName(v));
+    return false;
+  }
+  size = v.size();
+  return true;
+}
+const Json& element(const Json& array, size_t i) { return array[i]; }
+void setNull(Json& out) { out = nullptr; }
+void setBool(Json& out, bool v) { out = v; }
+void setInteger(Json& out, long long v) { out = v; }
+void setUnsigned(Json& out, unsigned long long v) { out = v; }
+void setNumber(Json& out, double v) { out = v; }
+void setString(Json& out, std::string_view v) { out = std::string(v); }
+void setArray(Json& out) { out = Json::array(); }
+Json& append(Json& out) {
+  if (!out.is_array()) out = Json::array();
+  out.push_back(nullptr);
+  return out.back();
+}
+}  // namespace jsonio
+
+void writeFloats(const float* v, int n, Json& out) {
+  out = Json::array();
+  for (int i = 0; i < n; ++i) out.push_back(v[i]);
+}
+
 void readFloats(float* out, int n, const Json& v, SerialContext& ctx, const std::string& path) {
   if (!v.is_array() || static_cast<int>(v.size()) != n) {
     return ctx.error(path, "expected an array of " + std::to_string(n) + " numbers, got " + jsonTypeName(v));
@@ -175,7 +243,7 @@ void FieldTraits<Color>::read(Color& out, const Json& v, SerialContext& ctx, con
   out = Color(f[0], f[1], f[2], f[3]);
 }
 
-Json FieldTraits<Color>::write(const Color& c, SerialContext&) { return Json::array({c.r, c.g, c.b, c.a}); }
+void FieldTraits<Color>::write(const Color& c, Json& out, SerialContext&) { out = Json::array({c.r, c.g, c.b, c.a}); }
 
 void FieldTraits<Quat>::read(Quat& out, const Json& v, SerialContext& ctx, const std::string& path) {
   Vec3 e{0};
@@ -183,9 +251,9 @@ void FieldTraits<Quat>::read(Quat& out, const Json& v, SerialContext& ctx, const
   out = quatFromEuler(e);
 }
 
-Json FieldTraits<Quat>::write(const Quat& q, SerialContext&) {
+void FieldTraits<Quat>::write(const Quat& q, Json& out, SerialContext&) {
   const Vec3 e = eulerFromQuat(q);
-  return Json::array({e.x, e.y, e.z});
+  out = Json::array({e.x, e.y, e.z});
 }
 
 void readRecord(void* obj, const std::vector<FieldInfo>& fields, const Json& v, SerialContext& ctx,
@@ -201,10 +269,9 @@ void readRecord(void* obj, const std::vector<FieldInfo>& fields, const Json& v, 
   }
 }
 
-Json writeRecord(const void* obj, const std::vector<FieldInfo>& fields, SerialContext& ctx) {
-  Json o = Json::object();
-  for (const auto& f : fields) o[f.name] = f.write(obj, ctx);
-  return o;
+void writeRecord(const void* obj, const std::vector<FieldInfo>& fields, Json& out, SerialContext& ctx) {
+  out = Json::object();
+  for (const auto& f : fields) f.write(obj, out[f.name], ctx);
 }
 
 namespace {
@@ -216,7 +283,7 @@ class DirectContext final : public SerialContext {
   void deferLink(const Json& v, const std::string& p, const TypeInfo* t, std::function<void(Object*)> a) override {
     outer_.deferLink(v, p, t, std::move(a));
   }
-  Json writeLink(const Object* o) override { return outer_.writeLink(o); }
+  void writeLink(const Object* o, Json& out) override { outer_.writeLink(o, out); }
 
  private:
   SerialContext& outer_;
@@ -229,7 +296,9 @@ Json readField(const Component& c, std::string_view field, SerialContext& ctx) {
     ctx.error("", "no field \"" + std::string(field) + "\" on " + c.typeName());
     return nullptr;
   }
-  return f->write(&c, ctx);
+  Json out;
+  f->write(&c, out, ctx);
+  return out;
 }
 
 bool writeField(Component& c, std::string_view field, const Json& value, SerialContext& ctx) {

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -34,7 +34,7 @@ class SerialContext {
   // `target` is nullptr for a link to a GameObject, else the component type wanted.
   virtual void deferLink(const Json& value, const std::string& path, const TypeInfo* target,
                          std::function<void(Object*)> assign) = 0;
-  virtual Json writeLink(const Object* target) = 0;
+  virtual void writeLink(const Object* target, Json& out) = 0;
 
  private:
   std::vector<std::string> errors_;
@@ -61,7 +61,7 @@ struct FieldHints {
 struct FieldInfo {
   std::string name;
   std::function<void(void* owner, const Json& v, SerialContext& ctx, const std::string& path)> read;
-  std::function<Json(const void* owner, SerialContext& ctx)> write;
+  std::function<void(const void* owner, Json& out, SerialContext& ctx)> write;
   FieldHints hints;
 
   // Checks the hints, then reads. Scenes and callers go through here.
@@ -172,8 +172,8 @@ class RecordBuilder {
         [access](void* o, const Json& v, SerialContext& ctx, const std::string& path) {
           FieldTraits<F>::read(access(*static_cast<T*>(o)), v, ctx, path);
         },
-        [access](const void* o, SerialContext& ctx) {
-          return FieldTraits<F>::write(access(*static_cast<const T*>(o)), ctx);
+        [access](const void* o, Json& out, SerialContext& ctx) {
+          FieldTraits<F>::write(access(*static_cast<const T*>(o)), out, ctx);
         },
         {}});
     return FieldDecl<T, F>(*this, fields_);
@@ -187,8 +187,8 @@ class RecordBuilder {
         [member](void* o, const Json& v, SerialContext& ctx, const std::string& path) {
           FieldTraits<F>::read(static_cast<T*>(o)->*member, v, ctx, path);
         },
-        [member](const void* o, SerialContext& ctx) {
-          return FieldTraits<F>::write(static_cast<const T*>(o)->*member, ctx);
+        [member](const void* o, Json& out, SerialContext& ctx) {
+          FieldTraits<F>::write(static_cast<const T*>(o)->*member, out, ctx);
         },
         {}});
     return FieldDecl<T, F>(*this, fields_);
@@ -204,8 +204,8 @@ class RecordBuilder {
           FieldTraits<F>::read(value, v, ctx, path);
           (static_cast<T*>(o)->*setter)(value);
         },
-        [getter](const void* o, SerialContext& ctx) {
-          return FieldTraits<F>::write((static_cast<const T*>(o)->*getter)(), ctx);
+        [getter](const void* o, Json& out, SerialContext& ctx) {
+          FieldTraits<F>::write((static_cast<const T*>(o)->*getter)(), out, ctx);
         },
         {}});
     return FieldDecl<T, F>(*this, fields_);
@@ -356,46 +356,78 @@ bool writeField(Component& c, std::string_view field, const Json& value, SerialC
 bool invokeMethod(Component& c, std::string_view name, const MessageArg* arg = nullptr);
 
 // ---- field traits ----
+// A field type's reading and writing. The header only names JSON: the values are read and
+// written through the small functions of `jsonio`, so a component's header needs no parser.
 
 std::string jsonTypeName(const Json& v);
+
+namespace jsonio {
+bool isNull(const Json& v);
+// The string inside `v`, or nullptr when it holds none.
+const std::string* stringOf(const Json& v);
+// False, quietly, when `v` holds no integer.
+bool integerOf(long long& out, const Json& v);
+// Each reads `v` into `out`, or records "expected ..., got ..." at `path` and returns false.
+bool readBool(bool& out, const Json& v, SerialContext& ctx, const std::string& path);
+bool readInteger(long long& out, const Json& v, SerialContext& ctx, const std::string& path);
+bool readNumber(double& out, const Json& v, SerialContext& ctx, const std::string& path);
+bool readString(std::string& out, const Json& v, SerialContext& ctx, const std::string& path);
+// The elements of an array, or false with an error.
+bool readArray(size_t& size, const Json& v, SerialContext& ctx, const std::string& path);
+const Json& element(const Json& array, size_t i);
+void setNull(Json& out);
+void setBool(Json& out, bool v);
+void setInteger(Json& out, long long v);
+void setUnsigned(Json& out, unsigned long long v);
+void setNumber(Json& out, double v);
+void setString(Json& out, std::string_view v);
+void setArray(Json& out);
+// A new null element at the end of the array `out`.
+Json& append(Json& out);
+}  // namespace jsonio
 
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_same_v<T, bool>>> {
   static void read(T& out, const Json& v, SerialContext& ctx, const std::string& path) {
-    if (!v.is_boolean()) return ctx.error(path, "expected a boolean, got " + jsonTypeName(v));
-    out = v.get<bool>();
+    jsonio::readBool(out, v, ctx, path);
   }
-  static Json write(const T& v, SerialContext&) { return v; }
+  static void write(const T& v, Json& out, SerialContext&) { jsonio::setBool(out, v); }
 };
 
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static void read(T& out, const Json& v, SerialContext& ctx, const std::string& path) {
-    if (!v.is_number_integer()) return ctx.error(path, "expected an integer, got " + jsonTypeName(v));
-    out = v.get<T>();
+    long long x = 0;
+    if (jsonio::readInteger(x, v, ctx, path)) out = static_cast<T>(x);
   }
-  static Json write(const T& v, SerialContext&) { return v; }
+  static void write(const T& v, Json& out, SerialContext&) {
+    if constexpr (std::is_signed_v<T>) {
+      jsonio::setInteger(out, v);
+    } else {
+      jsonio::setUnsigned(out, v);
+    }
+  }
 };
 
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static void read(T& out, const Json& v, SerialContext& ctx, const std::string& path) {
-    if (!v.is_number()) return ctx.error(path, "expected a number, got " + jsonTypeName(v));
-    out = v.get<T>();
+    double x = 0;
+    if (jsonio::readNumber(x, v, ctx, path)) out = static_cast<T>(x);
   }
-  static Json write(const T& v, SerialContext&) { return v; }
+  static void write(const T& v, Json& out, SerialContext&) { jsonio::setNumber(out, v); }
 };
 
 template <>
 struct FieldTraits<std::string> {
   static void read(std::string& out, const Json& v, SerialContext& ctx, const std::string& path) {
-    if (!v.is_string()) return ctx.error(path, "expected a string, got " + jsonTypeName(v));
-    out = v.get<std::string>();
+    jsonio::readString(out, v, ctx, path);
   }
-  static Json write(const std::string& v, SerialContext&) { return v; }
+  static void write(const std::string& v, Json& out, SerialContext&) { jsonio::setString(out, v); }
 };
 
 void readFloats(float* out, int n, const Json& v, SerialContext& ctx, const std::string& path);
+void writeFloats(const float* v, int n, Json& out);
 
 template <glm::length_t N>
 struct FieldTraits<glm::vec<N, float, glm::defaultp>> {
@@ -403,24 +435,20 @@ struct FieldTraits<glm::vec<N, float, glm::defaultp>> {
   static void read(V& out, const Json& v, SerialContext& ctx, const std::string& path) {
     readFloats(&out[0], N, v, ctx, path);
   }
-  static Json write(const V& v, SerialContext&) {
-    Json a = Json::array();
-    for (glm::length_t i = 0; i < N; ++i) a.push_back(v[i]);
-    return a;
-  }
+  static void write(const V& v, Json& out, SerialContext&) { writeFloats(&v[0], N, out); }
 };
 
 template <>
 struct FieldTraits<Color> {
   static void read(Color& out, const Json& v, SerialContext& ctx, const std::string& path);
-  static Json write(const Color& v, SerialContext&);
+  static void write(const Color& v, Json& out, SerialContext&);
 };
 
 // Rotations are written as Euler angles in degrees.
 template <>
 struct FieldTraits<Quat> {
   static void read(Quat& out, const Json& v, SerialContext& ctx, const std::string& path);
-  static Json write(const Quat& v, SerialContext&);
+  static void write(const Quat& v, Json& out, SerialContext&);
 };
 
 // Enums take their integer value, or a name when the enum lists its names with
@@ -431,48 +459,49 @@ concept NamedEnum = requires(E e) { enumNames(e); };
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
   static void read(T& out, const Json& v, SerialContext& ctx, const std::string& path) {
-    if (v.is_number_integer()) {
-      out = static_cast<T>(v.get<int>());
-      return;
-    }
     if constexpr (NamedEnum<T>) {
-      if (v.is_string()) {
+      if (const std::string* name = jsonio::stringOf(v)) {
         const auto names = enumNames(T{});
         for (size_t i = 0; i < names.size(); ++i) {
-          if (v.get<std::string>() == names[i]) {
+          if (*name == names[i]) {
             out = static_cast<T>(i);
             return;
           }
         }
-        return ctx.error(path, "unknown value \"" + v.get<std::string>() + "\"");
+        return ctx.error(path, "unknown value \"" + *name + "\"");
       }
+    }
+    long long x = 0;
+    if (jsonio::integerOf(x, v)) {
+      out = static_cast<T>(x);
+      return;
     }
     ctx.error(path, "expected an enum value, got " + jsonTypeName(v));
   }
-  static Json write(const T& v, SerialContext&) {
+  static void write(const T& v, Json& out, SerialContext&) {
     if constexpr (NamedEnum<T>) {
       const auto names = enumNames(T{});
       const auto i = static_cast<size_t>(v);
-      if (i < names.size()) return names[i];
+      if (i < names.size()) return jsonio::setString(out, names[i]);
     }
-    return static_cast<int>(v);
+    jsonio::setInteger(out, static_cast<int>(v));
   }
 };
 
 template <class T>
 struct FieldTraits<std::vector<T>> {
   static void read(std::vector<T>& out, const Json& v, SerialContext& ctx, const std::string& path) {
-    if (!v.is_array()) return ctx.error(path, "expected an array, got " + jsonTypeName(v));
+    size_t n = 0;
+    if (!jsonio::readArray(n, v, ctx, path)) return;
     out.clear();
-    out.resize(v.size());
-    for (size_t i = 0; i < v.size(); ++i) {
-      FieldTraits<T>::read(out[i], v[i], ctx, path + "/" + std::to_string(i));
+    out.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      FieldTraits<T>::read(out[i], jsonio::element(v, i), ctx, path + "/" + std::to_string(i));
     }
   }
-  static Json write(const std::vector<T>& v, SerialContext& ctx) {
-    Json a = Json::array();
-    for (const T& e : v) a.push_back(FieldTraits<T>::write(e, ctx));
-    return a;
+  static void write(const std::vector<T>& v, Json& out, SerialContext& ctx) {
+    jsonio::setArray(out);
+    for (const T& e : v) FieldTraits<T>::write(e, jsonio::append(out), ctx);
   }
 };
 
@@ -481,7 +510,7 @@ const TypeInfo* componentTypeOf(std::string_view name);
 template <class T>
 struct FieldTraits<Ref<T>> {
   static void read(Ref<T>& out, const Json& v, SerialContext& ctx, const std::string& path) {
-    if (v.is_null()) {
+    if (jsonio::isNull(v)) {
       out.reset();
       return;
     }
@@ -489,8 +518,12 @@ struct FieldTraits<Ref<T>> {
     if constexpr (!std::is_same_v<T, GameObject>) target = &typeInfoOf<T>();
     ctx.deferLink(v, path, target, [&out](Object* o) { out = Ref<T>(static_cast<T*>(o)); });
   }
-  static Json write(const Ref<T>& v, SerialContext& ctx) {
-    return v ? ctx.writeLink(static_cast<const Object*>(v.get())) : Json(nullptr);
+  static void write(const Ref<T>& v, Json& out, SerialContext& ctx) {
+    if (v) {
+      ctx.writeLink(static_cast<const Object*>(v.get()), out);
+    } else {
+      jsonio::setNull(out);
+    }
   }
 };
 
@@ -511,14 +544,14 @@ const std::vector<FieldInfo>& recordFields() {
 
 void readRecord(void* obj, const std::vector<FieldInfo>& fields, const Json& v, SerialContext& ctx,
                 const std::string& path);
-Json writeRecord(const void* obj, const std::vector<FieldInfo>& fields, SerialContext& ctx);
+void writeRecord(const void* obj, const std::vector<FieldInfo>& fields, Json& out, SerialContext& ctx);
 
 template <Record T>
 struct FieldTraits<T> {
   static void read(T& out, const Json& v, SerialContext& ctx, const std::string& path) {
     readRecord(&out, recordFields<T>(), v, ctx, path);
   }
-  static Json write(const T& v, SerialContext& ctx) { return writeRecord(&v, recordFields<T>(), ctx); }
+  static void write(const T& v, Json& out, SerialContext& ctx) { writeRecord(&v, recordFields<T>(), out, ctx); }
 };
 
 // Assets (clips, textures, materials, ...) are named by their content path. An asset type
@@ -533,26 +566,33 @@ concept Asset = requires(const std::string& n, std::string& e, const T& t) {
 template <Asset T>
 struct FieldTraits<std::shared_ptr<T>> {
   static void read(std::shared_ptr<T>& out, const Json& v, SerialContext& ctx, const std::string& path) {
-    if (v.is_null()) {
+    if (jsonio::isNull(v)) {
       out.reset();
       return;
     }
-    if (!v.is_string()) return ctx.error(path, "expected an asset name, got " + jsonTypeName(v));
+    const std::string* name = jsonio::stringOf(v);
+    if (!name) return ctx.error(path, "expected an asset name, got " + jsonTypeName(v));
     std::string err;
-    out = T::loadAsset(v.get<std::string>(), err);
-    if (!out) ctx.error(path, err.empty() ? "cannot load \"" + v.get<std::string>() + "\"" : err);
+    out = T::loadAsset(*name, err);
+    if (!out) ctx.error(path, err.empty() ? "cannot load \"" + *name + "\"" : err);
   }
-  static Json write(const std::shared_ptr<T>& v, SerialContext&) {
-    return v ? Json(v->assetName()) : Json(nullptr);
+  static void write(const std::shared_ptr<T>& v, Json& out, SerialContext&) {
+    if (v) {
+      jsonio::setString(out, v->assetName());
+    } else {
+      jsonio::setNull(out);
+    }
   }
 };
 
 // A hint's value as JSON text. Links and other values that need a load have no hint.
-SerialContext& hintContext();
+std::string hintText(void (*write)(const void* value, Json& out, SerialContext& ctx), const void* value);
 
 template <class T, class F>
 std::string FieldDecl<T, F>::hintText(const F& v) {
-  return FieldTraits<F>::write(v, hintContext()).dump();
+  return ::ah::hintText([](const void* value, Json& out, SerialContext& ctx) {
+    FieldTraits<F>::write(*static_cast<const F*>(value), out, ctx);
+  }, &v);
 }
 
 }  // namespace ah

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
@@ -36,16 +37,17 @@ class LoadContext final : public SerialContext {
     pending.push_back({v, p, file, t, std::move(a), currentOwner});
   }
 
-  Json writeLink(const Object* target) override {
+  void writeLink(const Object* target, Json& out) override {
     if (mode == Mode::Copy) {
       refs.push_back(target);
-      return Json{{"$copy", refs.size() - 1}};
+      out = Json{{"$copy", refs.size() - 1}};
+      return;
     }
     const GameObject* go = dynamic_cast<const GameObject*>(target);
     if (!go) {
       if (auto* c = dynamic_cast<const Component*>(target)) go = &c->gameObject();
     }
-    return go ? Json("/" + go->path()) : Json(nullptr);
+    out = go ? Json("/" + go->path()) : Json(nullptr);
   }
 
   GameObject* resolvePath(const std::string& p, GameObject* owner) const {
@@ -382,7 +384,8 @@ Json writeEntry(const GameObject& o, SerialContext& ctx, bool hints = false) {
   Json comps = Json::array();
   for (const auto& c : o.components()) {
     if (!c->alive() || dynamic_cast<const Transform*>(c.get())) continue;
-    Json cj = writeRecord(c.get(), c->typeInfo().fields, ctx);
+    Json cj;
+    writeRecord(c.get(), c->typeInfo().fields, cj, ctx);
     cj["type"] = c->typeName();
     if (hints) {
       for (const FieldInfo& f : c->typeInfo().fields) {

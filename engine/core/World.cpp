@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
@@ -479,7 +480,7 @@ bool World::performSceneLoad(const std::string& name, int buildIndex) {
     auto it = std::find(build_.scenes.begin(), build_.scenes.end(), name);
     buildIndex = it == build_.scenes.end() ? -1 : static_cast<int>(it - build_.scenes.begin());
   }
-  scene_ = SceneInfo{name, buildIndex, std::move(settings)};
+  scene_ = SceneInfo{name, buildIndex, JsonValue(std::move(settings))};
   Log::infof("loaded scene \"{}\"", name);
   lastLoadError_.clear();
   commitStaged(roots);
@@ -497,7 +498,7 @@ bool World::loadSceneFromJson(const nlohmann::json& scene, std::string_view name
     return false;
   }
   unloadScene();
-  scene_ = SceneInfo{std::string(name), -1, std::move(settings)};
+  scene_ = SceneInfo{std::string(name), -1, JsonValue(std::move(settings))};
   Log::infof("loaded scene \"{}\"", name);
   commitStaged(roots);
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->sceneLoaded();

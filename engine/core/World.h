@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonValue.h"
 #include "engine/core/Random.h"
 #include "engine/core/Sequence.h"
 #include "engine/core/Time.h"
@@ -65,13 +65,13 @@ class PhaseList {
 
 struct BuildSettings {
   std::vector<std::string> scenes;  // build index order
-  nlohmann::json raw;               // the whole settings file, for systems that read their part
+  JsonValue raw;                    // the whole settings file, for systems that read their part
 };
 
 struct SceneInfo {
   std::string name;
   int buildIndex = -1;
-  nlohmann::json settings;  // the scene's "settings" block
+  JsonValue settings;  // the scene's "settings" block
 };
 
 // Owns every object of the running game and runs the frame.

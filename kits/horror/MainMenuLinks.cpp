@@ -1,6 +1,7 @@
 #include "kits/horror/MainMenuLinks.h"
 
 #include <string>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/SystemServices.h"

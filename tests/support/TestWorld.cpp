@@ -25,10 +25,14 @@ class LiveContext final : public SerialContext {
     }
     error(p, "the object has no " + target->name);
   }
-  nlohmann::json writeLink(const Object* o) override {
-    if (auto* go = dynamic_cast<const GameObject*>(o)) return go->path();
-    if (auto* c = dynamic_cast<const Component*>(o)) return c->gameObject().path();
-    return nullptr;
+  void writeLink(const Object* o, nlohmann::json& out) override {
+    if (auto* go = dynamic_cast<const GameObject*>(o)) {
+      out = go->path();
+    } else if (auto* c = dynamic_cast<const Component*>(o)) {
+      out = c->gameObject().path();
+    } else {
+      out = nullptr;
+    }
   }
 
  private:

@@ -321,7 +321,7 @@ TEST_F(RenderSystemTest, BuildSettingsChooseTheDefaultQuality) {
                                  std::pair{nlohmann::json("Ultra"), 2}}) {
     World world;
     BuildSettings b;
-    b.raw = {{"quality", value}};
+    b.raw = nlohmann::json{{"quality", value}};
     world.setBuildSettings(b);
     EXPECT_EQ(world.system<RenderSystem>().qualityLevel(), expected) << value.dump();
   }
