@@ -19,9 +19,11 @@ set(backend_headers
   "^sqlite3"
   "^ft2build\\.h$" "^freetype/")
 
+# The world's staging calls belong to the core.
+set(core_private "^engine/core/WorldPlumbing\\.h$")
 set(forbidden_engine "^kits/" "^game/")
-set(forbidden_kits "^game/" ${backend_headers})
-set(forbidden_game ${backend_headers})
+set(forbidden_kits "^game/" ${core_private} ${backend_headers})
+set(forbidden_game ${core_private} ${backend_headers})
 
 set(violations "")
 foreach(layer IN LISTS LAYERS)
@@ -38,6 +40,8 @@ foreach(layer IN LISTS LAYERS)
           file(RELATIVE_PATH rel "${ROOT}" "${file}")
           if(pattern IN_LIST backend_headers)
             set(why "a backend library, reached only through engine classes")
+          elseif(pattern IN_LIST core_private)
+            set(why "the world's plumbing, private to engine/core")
           else()
             set(why "${layer}/ sits below it")
           endif()

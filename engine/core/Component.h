@@ -107,7 +107,6 @@ class Component : public Object {
     kNoLateUpdate = 1u << 6,
     kNoFixedUpdate = 1u << 7,
     kNoGui = 1u << 8,
-    kInPhases = 1u << 9,
     kDisabled = 1u << 10,  // Behaviour's switch, kept here so components stay small
     kNoRenderImage = 1u << 11,
   };

@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
+#include "engine/core/WorldPlumbing.h"
 
 namespace ah {
 
@@ -169,7 +170,7 @@ class Builder {
       // Under a staged parent the child is linked directly; under a live one (a copy placed
       // into the scene) through setParent so the world's lists stay right.
       const bool stagedParent = parent && parent->gameObject().pendingStage();
-      o = &world_.createStagedObject("GameObject", stagedParent ? parent : nullptr);
+      o = &WorldPlumbing::createStagedObject(world_, "GameObject", stagedParent ? parent : nullptr);
       if (parent && !stagedParent) o->transform().setParent(parent, false);
       if (copyOf) ctx_.copies[copyOf] = o;
     }
@@ -364,7 +365,7 @@ std::string joinErrors(const std::vector<std::string>& errors) {
 bool finishStaging(World& world, LoadContext& ctx, bool built, std::string& error) {
   if (!ctx.failed()) ctx.resolveAll();
   if (!ctx.failed() && built) return true;
-  world.discardStaged(ctx.roots);
+  WorldPlumbing::discardStaged(world, ctx.roots);
   error = joinErrors(ctx.errors());
   return false;
 }
@@ -466,7 +467,7 @@ GameObject* SceneLoader::copy(const GameObject& original, Transform* parent, con
     if (rotation) o->transform().setRotation(*rotation);
   }
   if (!finishStaging(world_, ctx, o != nullptr, error_)) return nullptr;
-  world_.commitStaged(ctx.roots);
+  WorldPlumbing::commitStaged(world_, ctx.roots);
   return o;
 }
 
@@ -480,7 +481,7 @@ GameObject* SceneLoader::instantiatePrefab(std::string_view name, Transform* par
     o->setName(std::string(name) + "(Clone)");
   }
   if (!finishStaging(world_, ctx, o != nullptr, error_)) return nullptr;
-  world_.commitStaged(ctx.roots);
+  WorldPlumbing::commitStaged(world_, ctx.roots);
   return o;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/LogCheck.h"
 #include <gtest/gtest.h>
 
 namespace ah::test {
