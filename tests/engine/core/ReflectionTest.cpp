@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/TestWorld.h"
+#include "tests/engine/core/CoreFixture.h"
 
 namespace ah {
 namespace {
@@ -159,6 +159,23 @@ TEST(Reflection, EveryDefaultHintIsWhatANewComponentHolds) {
     }
   }
   EXPECT_GT(checked, 0) << "Gauge has default hints, at least";
+}
+
+TEST(Reflection, FieldsByNameAndDump) {
+  test::TestWorld w;
+  test::Tree t = test::makeTree(w);
+  auto* r = t.leaf->getComponent<test::Receiver>();
+  ASSERT_TRUE(test::TestWorld::setField(*r, "buddy", "root/other"));
+  EXPECT_EQ(r->buddy.get(), t.other);
+  ASSERT_TRUE(test::TestWorld::setField(*r, "damage", 4.5));
+  EXPECT_EQ(test::TestWorld::field(*r, "damage"), 4.5);
+  ASSERT_TRUE(test::TestWorld::setField(*r, "enabled", false));
+  EXPECT_FALSE(r->enabled());
+  const auto dump = SceneLoader::dump(*t.leaf);
+  EXPECT_EQ(dump["components"][0]["type"], "Receiver");
+  EXPECT_EQ(dump["components"][0]["buddy"], "/root/other");
+  EXPECT_TRUE(invokeMethod(*r, "PickUpItem"));
+  EXPECT_FALSE(invokeMethod(*r, "NoSuchOperation"));
 }
 
 }  // namespace
