@@ -3,6 +3,7 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/World.h"
 #include "kits/adsdk/AdServices.h"
+#include "game/ads/AdsNames.h"
 
 namespace ah {
 
@@ -42,8 +43,8 @@ void Music::start() {
   RequestInterstitial();
   ads.fallbackInterstitial().cacheInterstitial(kHomeScreenLocation);
   // Once per run: the level's introduction and the companion's greeting play again.
-  prefs().setInt("textinit", 0);
-  prefs().setInt("textinitbigbrother", 0);
+  prefs().setInt(AdsKeys::kTextInit, 0);
+  prefs().setInt(AdsKeys::kTextInitBigBrother, 0);
 }
 
 void Music::RequestBanner() {

@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "game/flow/FlowNames.h"
 
 namespace ah {
 
@@ -18,7 +19,7 @@ struct Page {
   int lastLevel;
 };
 // The level-select screens in order; screen i shows levels 10 i + 1 ... 10 i + 10.
-constexpr Page kPages[] = {{"Levels", 10}, {"Level2", 20}, {"Level3", 30}, {"Level4", 40}};
+constexpr Page kPages[] = {{FlowScenes::kLevels, 10}, {FlowScenes::kLevel2, 20}, {FlowScenes::kLevel3, 30}, {FlowScenes::kLevel4, 40}};
 // A short drag still turns one page when it goes this far (a fifth of a thumbnail).
 constexpr float kFlick = LevelSlider::kThumbnailWidth * 0.2f;
 }  // namespace
@@ -37,7 +38,7 @@ std::optional<float> LevelSlider::openingX(std::string_view scene, int unlocked)
 void LevelSlider::start() {
   startFrame_ = Time::frameCount();
   target_ = x();
-  if (auto opening = openingX(world().activeScene().name, prefs().getInt("LevelUnlock"))) {
+  if (auto opening = openingX(world().activeScene().name, prefs().getInt(FlowKeys::kLevelUnlock))) {
     setX(*opening);
     // A screen reached before its levels are open ("Level4" from the Supermarket) opens with
     // every thumbnail far off to the right: it slides the first one into view from there.

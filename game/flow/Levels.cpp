@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/PreferenceStore.h"
+#include "game/flow/FlowNames.h"
 
 namespace ah {
 
@@ -12,8 +13,8 @@ Ref<GameObject>& Levels::cover(int k) {
 }
 
 void Levels::update() {
-  const int map = prefs().getInt("Map");
-  const int unlocked = prefs().getInt("LevelUnlock");
+  const int map = prefs().getInt(FlowKeys::kMap);
+  const int unlocked = prefs().getInt(FlowKeys::kLevelUnlock);
   if (map < 0 || map > 3) return;
   // Covers only ever come off: a screen never locks a level again.
   for (int k = 0; k < 10; ++k) {

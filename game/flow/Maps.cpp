@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/PreferenceStore.h"
+#include "game/flow/FlowNames.h"
 
 namespace ah {
 
@@ -12,12 +13,12 @@ void show(const Ref<GameObject>& o, bool on) {
 }  // namespace
 
 void Maps::update() {
-  if (prefs().getInt("LevelUnlock") >= 30) {
+  if (prefs().getInt(FlowKeys::kLevelUnlock) >= 30) {
     show(UnlockNonstopmode, false);
     show(battleroyale, false);
   }
   // Exactly 1 is "on": any other stored value shows the "off" mark.
-  const bool easy = prefs().getInt("Easy") == 1;
+  const bool easy = prefs().getInt(FlowKeys::kEasy) == 1;
   show(Easycheck, easy);
   show(Easycheck2, !easy);
 }

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/World.h"
+#include "game/flow/FlowNames.h"
 
 namespace ah {
 
@@ -32,13 +33,13 @@ void SelectMus::onDisable() {
 }
 
 void SelectMus::SelectTrack() {
-  prefs().setInt("MusicTrack", prefs().getInt("MusicTrack") + 1);
-  if (prefs().getInt("MusicTrack") > 3) prefs().setInt("MusicTrack", 0);
+  prefs().setInt(FlowKeys::kMusicTrack, prefs().getInt(FlowKeys::kMusicTrack) + 1);
+  if (prefs().getInt(FlowKeys::kMusicTrack) > 3) prefs().setInt(FlowKeys::kMusicTrack, 0);
   UpdateTrack();
 }
 
 void SelectMus::UpdateTrack() {
-  const int track = prefs().getInt("MusicTrack");
+  const int track = prefs().getInt(FlowKeys::kMusicTrack);
   // A value nothing here writes (negative, or from elsewhere) leaves the objects alone.
   if (track < 0 || track > 3) return;
   for (size_t i = 0; i < Tracks.size(); ++i) show(Tracks[i], i < 3 && static_cast<int>(i) == track);

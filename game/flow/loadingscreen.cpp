@@ -4,6 +4,7 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/World.h"
 #include "game/ads/Music.h"
+#include "game/flow/FlowNames.h"
 
 namespace ah {
 
@@ -28,7 +29,7 @@ Sequence loadingscreen::run() {
 }
 
 void loadingscreen::load() {
-  world().loadScene(prefs().getInt("ExitMenu") == 1 ? "Main" : "mansion");
+  world().loadScene(prefs().getInt(FlowKeys::kExitMenu) == 1 ? FlowScenes::kMain : FlowScenes::kMansion);
 }
 
 }  // namespace ah
