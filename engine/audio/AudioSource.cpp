@@ -21,6 +21,7 @@ AH_REFLECT(AudioSource) {
   t.field(AH_FIELD(minDistance));
   t.field(AH_FIELD(maxDistance));
   t.field(AH_FIELD(rolloffMode));
+  t.field(AH_FIELD(group));
   t.method("Play", &AudioSource::play);
   t.method("Stop", &AudioSource::stop);
   t.method("Pause", &AudioSource::pause);
@@ -52,6 +53,10 @@ AudioBackend* AudioSource::backendIfReady() {
   return &system_->backend();
 }
 
+float AudioSource::groupGain() const {
+  return system_ ? system_->groupVolume(group) : 1.0f;
+}
+
 void AudioSource::forgetVoices() {
   voice_ = {};
   oneShots_.clear();
@@ -61,7 +66,7 @@ AudioVoiceDesc AudioSource::describe(const std::shared_ptr<AudioClip>& voiceClip
                                      bool oneShot) const {
   AudioVoiceDesc d;
   d.clip = voiceClip;
-  d.volume = voiceVolume;
+  d.volume = voiceVolume * groupGain();
   d.pitch = pitch_;
   d.loop = loop && !oneShot;
   d.spatialBlend = spatialBlend;
@@ -134,8 +139,9 @@ void AudioSource::setVolume(float volume) {
   volume_ = volume;
   AudioBackend* backend = backendIfReady();
   if (!backend) return;
-  if (voice_) backend->setVolume(voice_, volume_);
-  for (const OneShot& s : oneShots_) backend->setVolume(s.voice, volume_ * s.volumeScale);
+  const float gain = groupGain();
+  if (voice_) backend->setVolume(voice_, volume_ * gain);
+  for (const OneShot& s : oneShots_) backend->setVolume(s.voice, volume_ * s.volumeScale * gain);
 }
 
 void AudioSource::setPitch(float pitch) {

@@ -3,7 +3,7 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/World.h"
 #include "kits/adsdk/AdServices.h"
-#include "game/ads/AdsNames.h"
+#include "game/story/StoryNames.h"
 
 namespace ah {
 
@@ -43,8 +43,8 @@ void Music::start() {
   RequestInterstitial();
   ads.fallbackInterstitial().cacheInterstitial(kHomeScreenLocation);
   // Once per run: the level's introduction and the companion's greeting play again.
-  prefs().setInt(AdsKeys::kTextInit, 0);
-  prefs().setInt(AdsKeys::kTextInitBigBrother, 0);
+  prefs().setInt(StoryKeys::kTextInit, 0);
+  prefs().setInt(StoryKeys::kTextInitBigBrother, 0);
 }
 
 void Music::RequestBanner() {

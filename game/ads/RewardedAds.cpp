@@ -4,7 +4,7 @@
 #include "engine/core/PreferenceStore.h"
 #include "game/ads/Music.h"
 #include "kits/adsdk/AdServices.h"
-#include "game/ads/AdsNames.h"
+#include "game/economy/EconomyNames.h"
 
 namespace ah {
 
@@ -78,7 +78,7 @@ void RewardedAds::handleResult(World& world, RewardedRequester requester, int re
       if (!finished) showFallbackInterstitial(world);
       break;
     case RewardedRequester::TemplateMenuGold:
-      if (finished) prefs().setInt(AdsKeys::kGold, prefs().getInt(AdsKeys::kGold) + 1000);
+      if (finished) prefs().setInt(EconomyKeys::kGold, prefs().getInt(EconomyKeys::kGold) + 1000);
       break;
   }
 }

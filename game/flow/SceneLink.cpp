@@ -6,11 +6,16 @@ namespace ah {
 
 AH_REFLECT(SceneLink) {
   t.field(AH_FIELD(buildIndex));
+  t.field(AH_FIELD(scene));
   t.method("Open", &SceneLink::Open);
 }
 
 void SceneLink::Open() {
-  world().loadScene(buildIndex);
+  if (!scene.empty()) {
+    world().loadScene(scene);
+  } else {
+    world().loadScene(buildIndex);
+  }
 }
 
 }  // namespace ah
