@@ -48,6 +48,36 @@ class BigDial : public Dial {
   AH_COMPONENT(BigDial, Dial)
 };
 
+// The older spelling, which branches still write: a reflect definition and a registration line.
+class OldSpelling : public Behaviour {
+  AH_COMPONENT(OldSpelling, Behaviour)
+
+ public:
+  int count = 2;
+  void Bump() { ++count; }
+};
+void OldSpelling::reflect(TypeBuilder<OldSpelling>& t) {
+  t.field("count", &OldSpelling::count);
+  t.method("Bump", &OldSpelling::Bump);
+}
+AH_REGISTER_COMPONENT(OldSpelling);
+
+TEST(Reflection, TheOlderSpellingStillDeclaresEverythingOnce) {
+  const TypeInfo* old = TypeRegistry::find("OldSpelling");
+  ASSERT_NE(old, nullptr);
+  std::vector<std::string> names;
+  for (const FieldInfo& f : old->fields) names.push_back(f.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"enabled", "count"})) << "declared once, not twice";
+  test::TestWorld w;
+  ASSERT_TRUE(w.loadSceneText(R"({"objects": [{"name": "o", "components": [{"type": "OldSpelling", "count": 5}]}]})"))
+      << w.lastError();
+  auto* c = w->find("o")->getComponent<OldSpelling>();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->count, 5);
+  EXPECT_TRUE(invokeMethod(*c, "Bump"));
+  EXPECT_EQ(c->count, 6);
+}
+
 TEST(Reflection, TypesRegisterThemselvesWithTheirFieldsAndOperations) {
   const TypeInfo* gauge = TypeRegistry::find("Gauge");
   ASSERT_NE(gauge, nullptr);
