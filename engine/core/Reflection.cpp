@@ -74,11 +74,6 @@ bool FieldHints::check(const Json& v, SerialContext& ctx, const std::string& pat
   return ok;
 }
 
-void FieldInfo::load(void* owner, const Json& v, SerialContext& ctx, const std::string& path) const {
-  if (hints.any() && !hints.check(v, ctx, path)) return;
-  read(owner, v, ctx, path);
-}
-
 void TypeAccess::lateReflect(const char* typeName) {
   Log::errorf("the fields of {} were declared after the type was first used; they are missing", typeName);
 }

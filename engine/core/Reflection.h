@@ -65,7 +65,10 @@ struct FieldInfo {
   FieldHints hints;
 
   // Checks the hints, then reads. Scenes and callers go through here.
-  void load(void* owner, const Json& v, SerialContext& ctx, const std::string& path) const;
+  void load(void* owner, const Json& v, SerialContext& ctx, const std::string& path) const {
+    if (hints.any() && !hints.check(v, ctx, path)) return;
+    read(owner, v, ctx, path);
+  }
 };
 
 using MethodInvoker = std::function<bool(Component& self, const MessageArg* arg)>;
