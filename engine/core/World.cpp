@@ -199,6 +199,15 @@ std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
 
 // ---- lifecycle ----
 
+// Inline: it runs for every component that starts, in the loop of starts.
+inline void World::joinPhases(Component& c) {
+  // Only the hooks the class has not been seen to leave out.
+  if (!(c.flags_ & Component::kNoUpdate)) updates_.add(&c);
+  if (!(c.flags_ & Component::kNoLateUpdate)) lateUpdates_.add(&c);
+  if (!(c.flags_ & Component::kNoFixedUpdate)) fixedUpdates_.add(&c);
+  if (!(c.flags_ & Component::kNoGui)) guis_.add(&c);
+}
+
 void World::componentActivated(Component& c) {
   GameObject& o = *c.owner_;
   if (!(c.flags_ & Component::kAwoken)) {
@@ -222,13 +231,6 @@ void World::componentActivated(Component& c) {
   joinPhases(c);
 }
 
-void World::joinPhases(Component& c) {
-  // Only the hooks the class has not been seen to leave out.
-  if (!(c.flags_ & Component::kNoUpdate)) updates_.add(&c);
-  if (!(c.flags_ & Component::kNoLateUpdate)) lateUpdates_.add(&c);
-  if (!(c.flags_ & Component::kNoFixedUpdate)) fixedUpdates_.add(&c);
-  if (!(c.flags_ & Component::kNoGui)) guis_.add(&c);
-}
 
 void World::unqueueStart(Component& c) {
   if (!(c.flags_ & Component::kPendingStart)) return;
