@@ -3,16 +3,80 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <fmt/ranges.h>
+
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 
 namespace ah {
 
 namespace {
-std::map<std::string, const TypeInfo*, std::less<>>& registry() {
-  static std::map<std::string, const TypeInfo*, std::less<>> r;
+struct RegistryEntry {
+  const TypeInfo* info = nullptr;
+  const TypeInfo& (*describe)() = nullptr;  // until first use
+
+  const TypeInfo* get() {
+    if (!info && describe) info = &describe();
+    return info;
+  }
+};
+
+std::map<std::string, RegistryEntry, std::less<>>& registry() {
+  static std::map<std::string, RegistryEntry, std::less<>> r;
   return r;
 }
+
+// Hints hold plain values: a link has no text without a load.
+class HintContext final : public SerialContext {
+ public:
+  void deferLink(const Json&, const std::string&, const TypeInfo*, std::function<void(Object*)>) override {}
+  void writeLink(const Object*, Json& out) override { out = nullptr; }
+};
+
+void checkRange(const Json& v, const FieldHints& h, SerialContext& ctx, const std::string& path, bool& ok) {
+  if (v.is_number()) {
+    const double d = v.get<double>();
+    if (d < h.min || d > h.max) {
+      ctx.error(path, fmt::format("{} is outside {} to {}", v.dump(), h.min, h.max));
+      ok = false;
+    }
+  } else if (v.is_array()) {
+    for (size_t i = 0; i < v.size(); ++i) checkRange(v[i], h, ctx, path + "/" + std::to_string(i), ok);
+  }
+}
 }  // namespace
+
+std::string hintText(void (*write)(const void*, Json&, SerialContext&), const void* value) {
+  HintContext ctx;
+  Json out;
+  write(value, out, ctx);
+  return out.dump();
+}
+
+std::string FieldHints::describe() const {
+  std::string out;
+  auto add = [&](const std::string& part) { out += (out.empty() ? "" : ", ") + part; };
+  if (!defaultValue.empty()) add("default " + defaultValue);
+  if (ranged) add(fmt::format("from {} to {}", min, max));
+  if (!choices.empty()) add("one of " + fmt::format("{}", fmt::join(choices, ", ")));
+  return out;
+}
+
+bool FieldHints::check(const Json& v, SerialContext& ctx, const std::string& path) const {
+  bool ok = true;
+  if (ranged) checkRange(v, *this, ctx, path, ok);
+  if (ok && !choices.empty() && std::find(choices.begin(), choices.end(), v.dump()) == choices.end()) {
+    ctx.error(path, fmt::format("{} is not one of {}", v.dump(), fmt::join(choices, ", ")));
+    ok = false;
+  }
+  return ok;
+}
+
+void TypeAccess::lateReflect(const char* typeName) {
+  Log::errorf("the fields of {} were declared after the type was first used; they are missing", typeName);
+}
 
 void SerialContext::error(const std::string& path, const std::string& message) {
   errors_.push_back((file.empty() ? "" : file + ": ") + (path.empty() ? "/" : path) + ": " + message);
@@ -32,20 +96,30 @@ bool TypeInfo::isA(const TypeInfo& other) const {
   return false;
 }
 
+const MethodInfo* TypeInfo::method(std::string_view n) const {
+  auto it = methods.find(std::string(n));
+  return it == methods.end() ? nullptr : &it->second;
+}
+
 bool TypeRegistry::add(const TypeInfo& info) {
-  registry()[info.name] = &info;
+  registry()[info.name] = RegistryEntry{&info, nullptr};
+  return true;
+}
+
+bool TypeRegistry::declare(const char* name, const TypeInfo& (*describe)()) {
+  registry()[name] = RegistryEntry{nullptr, describe};
   return true;
 }
 
 const TypeInfo* TypeRegistry::find(std::string_view name) {
   auto& r = registry();
   auto it = r.find(name);
-  return it == r.end() ? nullptr : it->second;
+  return it == r.end() ? nullptr : it->second.get();
 }
 
 std::vector<const TypeInfo*> TypeRegistry::all() {
   std::vector<const TypeInfo*> out;
-  for (auto& [n, t] : registry()) out.push_back(t);
+  for (auto& [n, e] : registry()) out.push_back(e.get());
   return out;
 }
 
@@ -63,6 +137,71 @@ std::string jsonTypeName(const Json& v) {
     case Json::value_t::object: return "an object";
     default: return "a value";
   }
+}
+
+namespace jsonio {
+bool isNull(const Json& v) { return v.is_null(); }
+const std::string* stringOf(const Json& v) { return v.is_string() ? v.get_ptr<const std::string*>() : nullptr; }
+bool integerOf(long long& out, const Json& v) {
+  if (!v.is_number_integer()) return false;
+  out = v.get<long long>();
+  return true;
+}
+bool readBool(bool& out, const Json& v, SerialContext& ctx, const std::string& path) {
+  if (!v.is_boolean()) {
+    ctx.error(path, "expected a boolean, got " + jsonTypeName(v));
+    return false;
+  }
+  out = v.get<bool>();
+  return true;
+}
+bool readInteger(long long& out, const Json& v, SerialContext& ctx, const std::string& path) {
+  if (integerOf(out, v)) return true;
+  ctx.error(path, "expected an integer, got " + jsonTypeName(v));
+  return false;
+}
+bool readNumber(double& out, const Json& v, SerialContext& ctx, const std::string& path) {
+  if (!v.is_number()) {
+    ctx.error(path, "expected a number, got " + jsonTypeName(v));
+    return false;
+  }
+  out = v.get<double>();
+  return true;
+}
+bool readString(std::string& out, const Json& v, SerialContext& ctx, const std::string& path) {
+  if (!v.is_string()) {
+    ctx.error(path, "expected a string, got " + jsonTypeName(v));
+    return false;
+  }
+  out = v.get<std::string>();
+  return true;
+}
+bool readArray(size_t& size, const Json& v, SerialContext& ctx, const std::string& path) {
+  if (!v.is_array()) {
+    ctx.error(path, "expected an array, got " + jsonTypeName(v));
+    return false;
+  }
+  size = v.size();
+  return true;
+}
+const Json& element(const Json& array, size_t i) { return array[i]; }
+void setNull(Json& out) { out = nullptr; }
+void setBool(Json& out, bool v) { out = v; }
+void setInteger(Json& out, long long v) { out = v; }
+void setUnsigned(Json& out, unsigned long long v) { out = v; }
+void setNumber(Json& out, double v) { out = v; }
+void setString(Json& out, std::string_view v) { out = std::string(v); }
+void setArray(Json& out) { out = Json::array(); }
+Json& append(Json& out) {
+  if (!out.is_array()) out = Json::array();
+  out.push_back(nullptr);
+  return out.back();
+}
+}  // namespace jsonio
+
+void writeFloats(const float* v, int n, Json& out) {
+  out = Json::array();
+  for (int i = 0; i < n; ++i) out.push_back(v[i]);
 }
 
 void readFloats(float* out, int n, const Json& v, SerialContext& ctx, const std::string& path) {
@@ -99,7 +238,7 @@ void FieldTraits<Color>::read(Color& out, const Json& v, SerialContext& ctx, con
   out = Color(f[0], f[1], f[2], f[3]);
 }
 
-Json FieldTraits<Color>::write(const Color& c, SerialContext&) { return Json::array({c.r, c.g, c.b, c.a}); }
+void FieldTraits<Color>::write(const Color& c, Json& out, SerialContext&) { out = Json::array({c.r, c.g, c.b, c.a}); }
 
 void FieldTraits<Quat>::read(Quat& out, const Json& v, SerialContext& ctx, const std::string& path) {
   Vec3 e{0};
@@ -107,9 +246,9 @@ void FieldTraits<Quat>::read(Quat& out, const Json& v, SerialContext& ctx, const
   out = quatFromEuler(e);
 }
 
-Json FieldTraits<Quat>::write(const Quat& q, SerialContext&) {
+void FieldTraits<Quat>::write(const Quat& q, Json& out, SerialContext&) {
   const Vec3 e = eulerFromQuat(q);
-  return Json::array({e.x, e.y, e.z});
+  out = Json::array({e.x, e.y, e.z});
 }
 
 void readRecord(void* obj, const std::vector<FieldInfo>& fields, const Json& v, SerialContext& ctx,
@@ -121,14 +260,13 @@ void readRecord(void* obj, const std::vector<FieldInfo>& fields, const Json& v, 
       ctx.error(path + "/" + it.key(), "unknown field \"" + it.key() + "\"");
       continue;
     }
-    f->read(obj, it.value(), ctx, path + "/" + it.key());
+    f->load(obj, it.value(), ctx, path + "/" + it.key());
   }
 }
 
-Json writeRecord(const void* obj, const std::vector<FieldInfo>& fields, SerialContext& ctx) {
-  Json o = Json::object();
-  for (const auto& f : fields) o[f.name] = f.write(obj, ctx);
-  return o;
+void writeRecord(const void* obj, const std::vector<FieldInfo>& fields, Json& out, SerialContext& ctx) {
+  out = Json::object();
+  for (const auto& f : fields) f.write(obj, out[f.name], ctx);
 }
 
 namespace {
@@ -140,7 +278,7 @@ class DirectContext final : public SerialContext {
   void deferLink(const Json& v, const std::string& p, const TypeInfo* t, std::function<void(Object*)> a) override {
     outer_.deferLink(v, p, t, std::move(a));
   }
-  Json writeLink(const Object* o) override { return outer_.writeLink(o); }
+  void writeLink(const Object* o, Json& out) override { outer_.writeLink(o, out); }
 
  private:
   SerialContext& outer_;
@@ -153,7 +291,9 @@ Json readField(const Component& c, std::string_view field, SerialContext& ctx) {
     ctx.error("", "no field \"" + std::string(field) + "\" on " + c.typeName());
     return nullptr;
   }
-  return f->write(&c, ctx);
+  Json out;
+  f->write(&c, out, ctx);
+  return out;
 }
 
 bool writeField(Component& c, std::string_view field, const Json& value, SerialContext& ctx) {
@@ -164,15 +304,14 @@ bool writeField(Component& c, std::string_view field, const Json& value, SerialC
   }
   const size_t before = ctx.errors().size();
   DirectContext direct(ctx);
-  f->read(&c, value, direct, "/" + std::string(field));
+  f->load(&c, value, direct, "/" + std::string(field));
   for (size_t i = 0; i < direct.errors().size(); ++i) ctx.error("", direct.errors()[i]);
   return ctx.errors().size() == before;
 }
 
 bool invokeMethod(Component& c, std::string_view name, const MessageArg* arg) {
-  auto it = c.typeInfo().methods.find(std::string(name));
-  if (it == c.typeInfo().methods.end()) return false;
-  return it->second(c, arg);
+  const MethodInfo* m = c.typeInfo().method(name);
+  return m && m->invoke(c, arg);
 }
 
 }  // namespace ah

@@ -10,23 +10,22 @@
 
 namespace ah {
 
-void ParticleEmitter::reflect(TypeBuilder<ParticleEmitter>& t) {
-  t.field("playOnAwake", &ParticleEmitter::playOnAwake);
-  t.field("emission", &ParticleEmitter::emission);
-  t.field("rateOverTime", &ParticleEmitter::rateOverTime);
-  t.field("lifetime", &ParticleEmitter::lifetime);
-  t.field("startSpeed", &ParticleEmitter::startSpeed);
-  t.field("startSize", &ParticleEmitter::startSize);
-  t.field("startColor", &ParticleEmitter::startColor);
-  t.field("gravity", &ParticleEmitter::gravity);
-  t.field("coneAngle", &ParticleEmitter::coneAngle);
-  t.field("maxParticles", &ParticleEmitter::maxParticles);
-  t.field("material", &ParticleEmitter::material);
+AH_REFLECT(ParticleEmitter) {
+  t.field(AH_FIELD(playOnAwake));
+  t.field(AH_FIELD(emission));
+  t.field(AH_FIELD(rateOverTime));
+  t.field(AH_FIELD(lifetime));
+  t.field(AH_FIELD(startSpeed));
+  t.field(AH_FIELD(startSize));
+  t.field(AH_FIELD(startColor));
+  t.field(AH_FIELD(gravity));
+  t.field(AH_FIELD(coneAngle));
+  t.field(AH_FIELD(maxParticles));
+  t.field(AH_FIELD(material));
   t.method("Play", &ParticleEmitter::play);
   t.method("Stop", &ParticleEmitter::stop);
   t.method("Clear", &ParticleEmitter::clear);
 }
-AH_REGISTER_COMPONENT(ParticleEmitter);
 
 void ParticleEmitter::awake() {
   // Its own random stream, so effects do not shift the game's seeded sequence.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
@@ -99,7 +100,7 @@ void RenderSystem::setBackend(std::unique_ptr<RenderBackend> backend) {
 // --- settings ---
 
 void RenderSystem::sceneLoaded() {
-  const auto& s = world_.activeScene().settings;
+  const nlohmann::json& s = world_.activeScene().settings;
   applySceneSettings(s.is_object() && s.contains("render") ? s["render"] : nlohmann::json::object(),
                      world_.activeScene().name);
 }

@@ -12,18 +12,17 @@
 
 namespace ah {
 
-void SettingsPanel::reflect(TypeBuilder<SettingsPanel>& t) {
-  t.field("panel", &SettingsPanel::panel);
-  t.field("returnTo", &SettingsPanel::returnTo);
-  t.field("calibrationMark", &SettingsPanel::calibrationMark);
-  t.field("calibrationLevel", &SettingsPanel::calibrationLevel);
+AH_REFLECT(SettingsPanel) {
+  t.field(AH_FIELD(panel));
+  t.field(AH_FIELD(returnTo));
+  t.field(AH_FIELD(calibrationMark));
+  t.field(AH_FIELD(calibrationLevel));
   t.method("Open", &SettingsPanel::Open);
   t.method("Back", &SettingsPanel::Back);
   t.method("ResetDefaults", &SettingsPanel::ResetDefaults);
   t.method("ShowControls", &SettingsPanel::ShowControls);
   t.method("ShowSettings", &SettingsPanel::ShowSettings);
 }
-AH_REGISTER_COMPONENT(SettingsPanel);
 
 namespace {
 void showPage(GameObject* panel, const char* page) {

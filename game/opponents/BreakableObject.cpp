@@ -9,20 +9,19 @@
 
 namespace ah {
 
-void BreakableObject::reflect(TypeBuilder<BreakableObject>& t) {
-  t.field("hitPoints", &BreakableObject::hitPoints);
-  t.field("breakParticles", &BreakableObject::breakParticles);
-  t.field("broken", &BreakableObject::broken);
-  t.field("myTransform", &BreakableObject::myTransform);
-  t.field("sloMoKillChance", &BreakableObject::sloMoKillChance);
-  t.field("AIComponent", &BreakableObject::AIComponent);
-  t.field("mech", &BreakableObject::mech);
-  t.field("instant", &BreakableObject::instant);
-  t.field("shield", &BreakableObject::shield);
+AH_REFLECT(BreakableObject) {
+  t.field(AH_FIELD(hitPoints));
+  t.field(AH_FIELD(breakParticles));
+  t.field(AH_FIELD(broken));
+  t.field(AH_FIELD(myTransform));
+  t.field(AH_FIELD(sloMoKillChance));
+  t.field(AH_FIELD(AIComponent));
+  t.field(AH_FIELD(mech));
+  t.field(AH_FIELD(instant));
+  t.field(AH_FIELD(shield));
   t.method("ApplyDamage", &BreakableObject::ApplyDamage);
   t.method("StartExplosion", &BreakableObject::StartExplosion);
 }
-AH_REGISTER_COMPONENT(BreakableObject);
 
 void BreakableObject::start() {
   myTransform = &transform();

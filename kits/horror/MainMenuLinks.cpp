@@ -1,6 +1,7 @@
 #include "kits/horror/MainMenuLinks.h"
 
 #include <string>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/SystemServices.h"
@@ -26,11 +27,9 @@ void MainMenuLinks::open(std::string_view key) {
   SystemServices::openUrl((*links)[key].get<std::string>());
 }
 
-void MainMenuLinks::reflect(TypeBuilder<MainMenuLinks>& t) {
+AH_REFLECT(MainMenuLinks) {
   t.method("MoreGames", &MainMenuLinks::MoreGames);
   t.method("RateGame", &MainMenuLinks::RateGame);
 }
-
-AH_REGISTER_COMPONENT(MainMenuLinks);
 
 }  // namespace ah

@@ -13,13 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::TestWorld;
 
-bool logged(std::string_view part, LogLevel level) {
-  for (const LogEntry& e : Log::entries()) {
-    if (e.level == level && e.message.find(part) != std::string::npos) return true;
-  }
-  return false;
-}
-
 TEST(ScriptedInput, ReadsEveryEventKindInOrder) {
   LogCapture capture;
   auto s = ScriptedInput::parse(R"({"screen": [800, 600], "events": [
@@ -93,7 +86,7 @@ TEST(ScriptedInput, RefusesBadScriptsWithTheSourceAndPath) {
     std::string error;
     EXPECT_FALSE(ScriptedInput::parse(c.text, "run.json", &error)) << c.text;
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
-    EXPECT_TRUE(logged(c.message, LogLevel::Error)) << c.text;
+    EXPECT_TRUE(test::logged(c.message, LogLevel::Error)) << c.text;
   }
 }
 
@@ -161,7 +154,7 @@ TEST(InputSystem, UseFilesRefusesAScriptWithAReplay) {
   TestWorld w;
   auto& input = w->system<InputSystem>();
   EXPECT_FALSE(input.useFiles("a.json", {}, "b.json"));
-  EXPECT_TRUE(logged("--input-script and --replay cannot be used together", LogLevel::Error));
+  EXPECT_TRUE(test::logged("--input-script and --replay cannot be used together", LogLevel::Error));
   EXPECT_FALSE(input.useFiles("/nonexistent/a.json", {}, {}));
   EXPECT_TRUE(Log::contains("input script /nonexistent/a.json: cannot be opened", LogLevel::Error));
   // Nothing asked, nothing to write.
@@ -174,7 +167,7 @@ TEST(InputRecorder, UnwritableFileIsReported) {
   ASSERT_TRUE(input.useFiles({}, "/nonexistent/dir/rec.json", {}));
   w.frame();
   EXPECT_FALSE(input.finishRecording());
-  EXPECT_TRUE(logged("/nonexistent/dir/rec.json: cannot be written", LogLevel::Error));
+  EXPECT_TRUE(test::logged("/nonexistent/dir/rec.json: cannot be written", LogLevel::Error));
 }
 
 }  // namespace

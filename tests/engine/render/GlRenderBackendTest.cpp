@@ -18,8 +18,6 @@ class GlBackendTestPass : public Behaviour {
   std::shared_ptr<Material> mat;
   void onRenderImage(RenderTexture& src, RenderTexture& dst) override { Graphics::blit(src, dst, mat.get()); }
 };
-void GlBackendTestPass::reflect(TypeBuilder<GlBackendTestPass>&) {}
-AH_REGISTER_COMPONENT(GlBackendTestPass);
 
 using test::brightness;
 using test::colourDistance;

@@ -17,8 +17,6 @@ class GlUiTestButton : public Behaviour {
   UiRect rect{20, 30, 50, 20};
   void onGUI() override { Gui::button(rect, "OK"); }
 };
-void GlUiTestButton::reflect(TypeBuilder<GlUiTestButton>&) {}
-AH_REGISTER_COMPONENT(GlUiTestButton);
 
 using test::brightness;
 

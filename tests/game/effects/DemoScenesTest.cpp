@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/LogCheck.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/render/Screen.h"

@@ -75,7 +75,7 @@ std::vector<std::string> shippedScenes() {
 template <class T>
 std::vector<T*> everywhere(World& world) {
   std::vector<T*> out;
-  for (Transform* root : world.mutableRoots()) {
+  for (Transform* root : world.roots()) {
     for (T* c : root->gameObject().getComponentsInChildren<T>(true)) out.push_back(c);
   }
   return out;
@@ -301,7 +301,7 @@ TEST(SceneTexts, EveryTextFitsItsRectangleInEveryLanguage) {
             << scene << " " << s.width << "x" << s.height << " " << languageCode(language);
       }
       // Then every state at once: locks, toggles and hidden captions each get measured.
-      const std::vector<Transform*> roots = w->mutableRoots();  // activation may add roots
+      const std::vector<Transform*> roots = w->roots();  // copied: activation may add roots
       for (Transform* root : roots) activateAll(*root);
       for (const ScreenSize& s : screens) {
         ui.setScreenSize(s.width, s.height);

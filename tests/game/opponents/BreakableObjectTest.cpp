@@ -21,10 +21,9 @@ class ExplodeProbe : public Behaviour {
   int explosions = 0;
   void Explode() { ++explosions; }
 };
-void ExplodeProbe::reflect(TypeBuilder<ExplodeProbe>& t) {
+AH_REFLECT(ExplodeProbe) {
   t.method("Explode", &ExplodeProbe::Explode);
 }
-AH_REGISTER_COMPONENT(ExplodeProbe);
 
 namespace {
 
