@@ -18,9 +18,9 @@ class ReadContext final : public SerialContext {
                  std::function<void(Object*)>) override {
     error(path, "links are not written through the player's view of the level");
   }
-  Json writeLink(const Object* target) override {
+  void writeLink(const Object* target, Json& out) override {
     linked = const_cast<Object*>(target);
-    return target ? Json(true) : Json(nullptr);
+    out = target ? Json(true) : Json(nullptr);
   }
   Object* linked = nullptr;
 };
