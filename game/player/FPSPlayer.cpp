@@ -20,8 +20,10 @@
 #include "engine/ui/OverlayImage.h"
 #include "engine/ui/OverlayText.h"
 #include "engine/ui/Text.h"
-#include "game/player/LevelObjects.h"
 #include "game/player/PlayerForNpcs.h"
+#include "game/opponents/CharacterDamage.h"
+#include "game/opponents/LocationDamage.h"
+#include "game/world/Ammo2pickup.h"
 #include "game/world/AmmoPickup.h"
 #include "game/world/DoorScript.h"
 #include "game/player/VitalLabel.h"
@@ -1147,11 +1149,14 @@ void FPSPlayer::useStep() {
 NpcController* FPSPlayer::npcOf(const GameObject& obj) {
   if (auto* npc = obj.getComponent<NpcController>()) return npc;
   // A hit location names the controller of its character.
-  return dynamic_cast<NpcController*>(level::link(level::component(obj, "LocationDamage"), "AIComponent"));
+  auto* part = obj.getComponent<LocationDamage>();
+  return part ? part->AIComponent.get() : nullptr;
 }
 
 float FPSPlayer::npcHealth(const NpcController& npc) {
-  return level::number(level::component(npc.gameObject(), "CharacterDamage"), "hitPoints", 0.0f);
+  // Without a character damage beside it the controller has no life to take.
+  auto* body = npc.gameObject().getComponent<CharacterDamage>();
+  return body ? body->hitPoints : 0.0f;
 }
 
 std::shared_ptr<Texture> FPSPlayer::ownPicture(const std::string& name) const {
@@ -1202,14 +1207,9 @@ bool FPSPlayer::pickPicture(GameObject& obj) {
     setHint(item->ammoPickupReticle ? item->textaim : "");
     return false;
   }
-  if (Component* tool = level::component(obj, "Ammo2pickup")) {
-    if (auto tex = level::texture(tool, "ammoPickupReticle")) {
-      pickupTex = tex;
-      setHint(level::text(tool, "textaim"));
-    } else {
-      pickupTex = pickupReticle;
-      setHint("");
-    }
+  if (auto* tool = obj.getComponent<Ammo2pickup>()) {
+    pickupTex = tool->ammoPickupReticle ? tool->ammoPickupReticle : pickupReticle;
+    setHint(tool->ammoPickupReticle ? tool->textaim : "");
     return false;
   }
   if (DoorScript* door = doorAbove(obj)) {
