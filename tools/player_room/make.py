@@ -326,6 +326,9 @@ def player_room():
     player["components"] = comps
     player.setdefault("children", []).extend([{"name": "Hand", "position": [0.3, 1.2, 0.5]},
                                               {"name": "DropMarker"}])
+    # The interface brings the game's own touch controls.
+    touch_kit = next(c for c in rig["children"] if c["name"] == "touch kit")
+    touch_kit["children"] = [c for c in touch_kit.get("children", []) if c["name"] != "Controlcanvas"]
     # The player freezes the game for the kit menu itself.
     camera = next(c for c in rig["children"] if c["name"] == "FpsCamera")
     for comp in camera["components"]:
