@@ -29,6 +29,7 @@
 #include "game/player/VitalLabel.h"
 #include "kits/fps/AimingController.h"
 #include "kits/fps/CameraController.h"
+#include "kits/fps/DamageVolume.h"
 #include "kits/fps/FadingLevelLoader.h"
 #include "kits/fps/InputController.h"
 #include "kits/fps/KitMenu.h"
@@ -39,6 +40,7 @@
 #include "kits/fps/Pickups.h"
 #include "kits/fps/Walker.h"
 #include "kits/fps/Weapon.h"
+#include "kits/fps/WeaponEffects.h"
 #include "kits/fps/WeaponInventory.h"
 #include "kits/fps/WeaponPivot.h"
 
@@ -326,9 +328,7 @@ void FPSPlayer::start() {
   IronsightsComponent = Ref<AimingController>(self.getComponent<AimingController>());
   InputComponent = Ref<InputController>(self.getComponent<InputController>());
   FPSWalkerComponent = Ref<Walker>(self.getComponent<Walker>());
-  if (auto* c = dynamic_cast<Behaviour*>(self.getComponent("WorldRecenter"))) {
-    WorldRecenterComponent = Ref<Behaviour>(c);
-  }
+  WorldRecenterComponent = Ref<WorldRecenter>(self.getComponent<WorldRecenter>());
   if (Camera* cam = Camera::main()) {
     mainCamTransform = Ref<Transform>(&cam->transform());
     CameraControlComponent =
@@ -342,9 +342,7 @@ void FPSPlayer::start() {
   if (weaponObj) {
     PlayerWeaponsComponent =
         Ref<WeaponInventory>(weaponObj->getComponentInChildren<WeaponInventory>(true));
-    if (auto* c = dynamic_cast<Behaviour*>(weaponObj->getComponent("WeaponEffects"))) {
-      WeaponEffectsComponent = Ref<Behaviour>(c);
-    }
+    WeaponEffectsComponent = Ref<WeaponEffects>(weaponObj->getComponent<WeaponEffects>());
   }
   NPCMgrObj = Ref<GameObject>(world().find("NPC Manager"));
   if (NPCMgrObj) NPCRegistryComponent = Ref<NpcRegistry>(NPCMgrObj->getComponent<NpcRegistry>());
