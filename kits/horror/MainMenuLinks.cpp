@@ -10,14 +10,14 @@
 namespace ah {
 
 void MainMenuLinks::MoreGames() {
-  open("developerPage");
+  open(world(), "developerPage");
 }
 void MainMenuLinks::RateGame() {
-  open("gamePage");
+  open(world(), "gamePage");
 }
 
-void MainMenuLinks::open(std::string_view key) {
-  const nlohmann::json& settings = world().buildSettings().raw;
+void MainMenuLinks::open(World& world, std::string_view key) {
+  const nlohmann::json& settings = world.buildSettings().raw;
   const auto links = settings.find("links");
   if (links == settings.end() || !links->is_object() || !links->contains(key) ||
       !(*links)[key].is_string()) {

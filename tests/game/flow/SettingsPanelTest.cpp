@@ -27,6 +27,16 @@ namespace {
 
 using S = GameSettings::Setting;
 
+// "Main" on a 1280 x 720 screen, after its first frame (the store is the test's own).
+struct MainScreen {
+  TestWorld w;
+  MainScreen() {
+    w->system<UiSystem>().setScreenSize(1280, 720);
+    EXPECT_TRUE(w->loadSceneNow("Main")) << w.lastError();
+    w.frame();
+  }
+};
+
 // A level-like scene (a player and its camera) with sources of each volume group playing.
 const char* kLevel = R"({"objects": [
   {"name": "Player", "tag": "Player"},
@@ -137,10 +147,8 @@ TEST(GameSettings, LanguageChoiceRelabelsTheScreenAtOnceAndIsKept) {
   ScopedPrefs store;
   SystemServices::clearLanguageOverride();
   {
-    TestWorld w;
-    w->system<UiSystem>().setScreenSize(1280, 720);
-    ASSERT_TRUE(w->loadSceneNow("Main")) << w.lastError();
-    w.frame();
+    MainScreen main;
+    TestWorld& w = main.w;
     Text* settingsLabel = w->find("SettingsButton")->transform().child(0)->gameObject().getComponent<Text>();
     auto& settings = w->system<GameSettings>();
     settings.setLanguage("ru");
@@ -161,9 +169,8 @@ TEST(GameSettings, LanguageChoiceRelabelsTheScreenAtOnceAndIsKept) {
 TEST(SettingsPanel, DrivenByTheGamepadAlone) {
   ScopedPrefs store;
   SystemServices::clearLanguageOverride();
-  TestWorld w;
-  w->system<UiSystem>().setScreenSize(1280, 720);
-  ASSERT_TRUE(w->loadSceneNow("Main")) << w.lastError();
+  MainScreen main;
+  TestWorld& w = main.w;
   w->system<GameSettings>();
   w.frame();
   InputSystem& in = w->system<InputSystem>();
@@ -234,9 +241,8 @@ void nav(TestWorld& w, const char* to) {
 TEST(ControlsPage, RebindsAnActionWarnsOfAConflictAndResets) {
   ScopedPrefs store;
   SystemServices::clearLanguageOverride();
-  TestWorld w;
-  w->system<UiSystem>().setScreenSize(1280, 720);
-  ASSERT_TRUE(w->loadSceneNow("Main")) << w.lastError();
+  MainScreen main;
+  TestWorld& w = main.w;
   w.frame();
   auto* panel = w->find("Settings")->getComponent<SettingsPanel>();
   panel->Open();
