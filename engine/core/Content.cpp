@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/JsonLimits.h"
+
 namespace ah {
 
 namespace {
@@ -54,6 +56,11 @@ std::optional<std::string> Content::readText(std::string_view relative, std::str
 std::optional<nlohmann::json> Content::readJson(std::string_view relative, std::string& error) {
   auto text = readText(relative, error);
   if (!text) return std::nullopt;
+  if (auto at = jsonTooDeepAt(*text)) {
+    error = std::string(relative) + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
+            " levels at byte " + std::to_string(*at);
+    return std::nullopt;
+  }
   try {
     return nlohmann::json::parse(*text);
   } catch (const nlohmann::json::parse_error& e) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonLimits.h"
 
 namespace ah {
 
@@ -73,7 +74,9 @@ void readFloats(float* out, int n, const Json& v, SerialContext& ctx, const std:
     if (!v[static_cast<size_t>(i)].is_number()) {
       return ctx.error(path + "/" + std::to_string(i), "expected a number, got " + jsonTypeName(v[static_cast<size_t>(i)]));
     }
-    out[i] = v[static_cast<size_t>(i)].get<float>();
+    if (!jsonToFloat(v[static_cast<size_t>(i)], out[i])) {
+      return ctx.error(path + "/" + std::to_string(i), "the number is beyond the range of a float");
+    }
   }
 }
 
@@ -89,12 +92,12 @@ void FieldTraits<Color>::read(Color& out, const Json& v, SerialContext& ctx, con
     return;
   }
   if (v.is_array() && v.size() == 3) {
-    float f[3];
+    float f[3] = {};
     readFloats(f, 3, v, ctx, path);
     out = Color(f[0], f[1], f[2], 1.0f);
     return;
   }
-  float f[4];
+  float f[4] = {};
   readFloats(f, 4, v, ctx, path);
   out = Color(f[0], f[1], f[2], f[3]);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -8,6 +10,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -210,6 +213,12 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static void read(T& out, const Json& v, SerialContext& ctx, const std::string& path) {
     if (!v.is_number_integer()) return ctx.error(path, "expected an integer, got " + jsonTypeName(v));
+    // A plain get<T>() would wrap a number that does not fit.
+    const bool fits = v.is_number_unsigned() ? std::in_range<T>(v.get<uint64_t>()) : std::in_range<T>(v.get<int64_t>());
+    if (!fits) {
+      return ctx.error(path, "expected an integer from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+                                 std::to_string(std::numeric_limits<T>::max()));
+    }
     out = v.get<T>();
   }
   static Json write(const T& v, SerialContext&) { return v; }
@@ -219,7 +228,12 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static void read(T& out, const Json& v, SerialContext& ctx, const std::string& path) {
     if (!v.is_number()) return ctx.error(path, "expected a number, got " + jsonTypeName(v));
-    out = v.get<T>();
+    // Casting a double beyond the range of T is undefined (in practice an infinity).
+    const double d = v.get<double>();
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<T>::max()))) {
+      return ctx.error(path, "the number is beyond the range of a " + std::string(sizeof(T) == sizeof(float) ? "float" : "double"));
+    }
+    out = static_cast<T>(d);
   }
   static Json write(const T& v, SerialContext&) { return v; }
 };
