@@ -339,6 +339,10 @@ std::optional<NavMesh> NavMesh::load(const std::filesystem::path& path) {
     return std::nullopt;
   }
   const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return load(bytes, name);
+}
+
+std::optional<NavMesh> NavMesh::load(std::span<const unsigned char> bytes, const std::string& name) {
   if (bytes.size() < sizeof(kMagic) || std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) != 0) {
     Log::errorf("Navigation mesh: '{}' is not a navigation mesh file", name);
     return std::nullopt;

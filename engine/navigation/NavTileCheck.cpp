@@ -23,7 +23,16 @@ std::vector<T> copyArray(const unsigned char* data, size_t& at, int count) {
   return out;
 }
 
-bool finite3(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+// Coordinates beyond this (a hundred kilometres) are no level of ours; within it, Detour's
+// squared distances stay finite, without which its nearest-edge search finds no edge.
+constexpr float kMaxCoordinate = 1e5f;
+
+bool finite3(const float* v) {
+  for (int i = 0; i < 3; ++i) {
+    if (!(std::fabs(v[i]) <= kMaxCoordinate)) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -53,7 +62,7 @@ std::string navTileProblem(const unsigned char* data, size_t size, int maxPolys)
 
   // Query boxes are quantised to 16 bits over the tile's bounds.
   if (!finite3(h.bmin) || !finite3(h.bmax) || !std::isfinite(h.bvQuantFactor) || h.bvQuantFactor <= 0) {
-    return "bounds not finite";
+    return "bounds out of range";
   }
   for (int a = 0; a < 3; ++a) {
     if (!(h.bmin[a] <= h.bmax[a]) || !(h.bvQuantFactor * (h.bmax[a] - h.bmin[a]) <= 65535.0f)) {
@@ -72,10 +81,10 @@ std::string navTileProblem(const unsigned char* data, size_t size, int maxPolys)
   const auto cons = copyArray<dtOffMeshConnection>(data, at, h.offMeshConCount);
 
   for (int i = 0; i < h.vertCount; ++i) {
-    if (!finite3(&verts[static_cast<size_t>(i) * 3])) return fmt::format("vertex {} not finite", i);
+    if (!finite3(&verts[static_cast<size_t>(i) * 3])) return fmt::format("vertex {} out of range", i);
   }
   for (int i = 0; i < h.detailVertCount; ++i) {
-    if (!finite3(&detailVerts[static_cast<size_t>(i) * 3])) return fmt::format("detail vertex {} not finite", i);
+    if (!finite3(&detailVerts[static_cast<size_t>(i) * 3])) return fmt::format("detail vertex {} out of range", i);
   }
 
   for (int i = 0; i < h.polyCount; ++i) {
@@ -105,13 +114,18 @@ std::string navTileProblem(const unsigned char* data, size_t size, int maxPolys)
         size_t(d.triBase) + d.triCount > size_t(h.detailTriCount)) {
       return fmt::format("detail mesh {} out of range", i);
     }
+    // The nearest point on a polygon is searched along the outline edges of its detail
+    // triangles; Detour reads through a null pointer when it finds none.
+    bool outlined = false;
     for (int t = 0; t < d.triCount; ++t) {
       const unsigned char* tri = &detailTris[(size_t(d.triBase) + size_t(t)) * 4];
       for (int k = 0; k < 3; ++k) {
         // Below the polygon's corner count a corner, above it one of the detail vertices.
         if (tri[k] >= p.vertCount + d.vertCount) return fmt::format("detail triangle {} of polygon {} out of range", t, i);
+        outlined = outlined || (dtGetDetailTriEdgeFlags(tri[3], k) & DT_DETAIL_EDGE_BOUNDARY);
       }
     }
+    if (!outlined) return fmt::format("detail mesh {} has no outline", i);
   }
 
   for (int i = 0; i < h.bvNodeCount; ++i) {
@@ -125,8 +139,8 @@ std::string navTileProblem(const unsigned char* data, size_t size, int maxPolys)
   for (int i = 0; i < h.offMeshConCount; ++i) {
     const dtOffMeshConnection& c = cons[static_cast<size_t>(i)];
     if (c.poly != h.offMeshBase + i) return fmt::format("off-mesh connection {} names polygon {}", i, c.poly);
-    if (!finite3(c.pos) || !finite3(c.pos + 3) || !std::isfinite(c.rad)) {
-      return fmt::format("off-mesh connection {} not finite", i);
+    if (!finite3(c.pos) || !finite3(c.pos + 3) || !(std::fabs(c.rad) <= kMaxCoordinate)) {
+      return fmt::format("off-mesh connection {} out of range", i);
     }
   }
   return {};

@@ -78,7 +78,10 @@ SceneNavSettings SceneNavSettings::fromJson(const nlohmann::json& block) {
       {"buildThreads", &b.buildThreads},
       {"maxAgents", &out.maxAgents},
   }};
-  for (const auto& [key, value] : block.items()) {
+  // Plain names, not a structured binding: clang 14 cannot capture those in the lambdas below.
+  for (const auto& item : block.items()) {
+    const std::string& key = item.key();
+    const nlohmann::json& value = item.value();
     auto f =
         std::find_if(floats.begin(), floats.end(), [&](const auto& e) { return key == e.first; });
     if (f != floats.end()) {

@@ -141,9 +141,14 @@ TEST_F(NavTileCheck, EveryIndexOutOfItsRangeIsRefusedBeforeDetour) {
       {"tree escape of the smallest int", [&](Tile& t) { t.nodes[firstNode(false)].i = INT_MIN; }, "tree node"},
       {"no links", [](Tile& t) { t.header.maxLinkCount = 0; }, "an empty tile"},
       {"off-mesh base", [](Tile& t) { t.header.offMeshBase = 1; }, "off-mesh connections out of place"},
-      {"vertex", [](Tile& t) { t.verts[4] = NAN; }, "vertex 1 not finite"},
+      {"vertex not a number", [](Tile& t) { t.verts[4] = NAN; }, "vertex 1 out of range"},
+      {"vertex far away", [](Tile& t) { t.verts[5] = 1e30f; }, "vertex 1 out of range"},
       {"quantisation", [](Tile& t) { t.header.bvQuantFactor = 1e30f; }, "bounds out of range"},
-      {"bounds", [](Tile& t) { t.header.bmax[0] = INFINITY; }, "bounds not finite"},
+      {"bounds", [](Tile& t) { t.header.bmax[0] = INFINITY; }, "bounds out of range"},
+      {"detail mesh without triangles", [&](Tile& t) { t.details[0].triCount = 0; }, "detail mesh 0 has no outline"},
+      {"detail mesh without outline", [&](Tile& t) {
+         for (int k = 0; k < t.details[0].triCount; ++k) t.detailTris[(t.details[0].triBase + k) * 4 + 3] = 0;
+       }, "detail mesh 0 has no outline"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
