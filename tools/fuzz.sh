@@ -28,6 +28,8 @@ fi
 export AH_CONTENT_DIR=$content
 export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Targets that hand a loader a file write it to memory, not to a disk that syncs.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
 declare -A seeds
 order=()

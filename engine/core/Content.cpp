@@ -70,6 +70,10 @@ std::optional<nlohmann::json> Content::parseJson(std::string_view text, std::str
   } catch (const nlohmann::json::parse_error& e) {
     error = std::string(name) + ": malformed JSON at byte " + std::to_string(e.byte) + ": " + e.what();
     return std::nullopt;
+  } catch (const nlohmann::json::exception& e) {
+    // A number too large for a double ends the parse with out_of_range, not parse_error.
+    error = std::string(name) + ": malformed JSON: " + e.what();
+    return std::nullopt;
   }
 }
 

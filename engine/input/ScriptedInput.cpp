@@ -30,6 +30,9 @@ std::optional<ScriptedInput> ScriptedInput::parse(std::string_view text, std::st
     j = nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& e) {
     return fail(source, fmt::format("not valid JSON (byte {}): {}", e.byte, e.what()), error);
+  } catch (const nlohmann::json::exception& e) {
+    // A number too large for a double ends the parse with out_of_range, not parse_error.
+    return fail(source, fmt::format("not valid JSON: {}", e.what()), error);
   }
   return fromJson(j, source, error);
 }

@@ -396,6 +396,8 @@ std::optional<NavMesh> NavMesh::load(std::span<const unsigned char> bytes, const
   }
   params.maxTiles = maxTiles;
   params.maxPolys = maxPolys;
+  const NavGrid grid{{params.orig[0], params.orig[1], params.orig[2]}, params.tileWidth, params.tileHeight, maxPolys};
+  if (std::string problem = navGridProblem(grid); !problem.empty()) return damaged(problem);
 
   dtNavMesh* mesh = dtAllocNavMesh();
   if (!mesh || dtStatusFailed(mesh->init(&params))) {
@@ -409,7 +411,7 @@ std::optional<NavMesh> NavMesh::load(std::span<const unsigned char> bytes, const
       dtFreeNavMesh(mesh);
       return damaged(fmt::format("tile {} of {} cut short", i, tiles));
     }
-    if (std::string problem = navTileProblem(src, size, maxPolys); !problem.empty()) {
+    if (std::string problem = navTileProblem(src, size, grid); !problem.empty()) {
       dtFreeNavMesh(mesh);
       return damaged(fmt::format("tile {} of {}: {}", i, tiles, problem));
     }

@@ -3,6 +3,7 @@
 #include <DetourNavMesh.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -34,9 +35,22 @@ bool finite3(const float* v) {
   return true;
 }
 
+// Narrower tiles than this make a query's box cover more grid cells than it is worth walking.
+constexpr float kMinTileSide = 0.1f;
+
 }  // namespace
 
-std::string navTileProblem(const unsigned char* data, size_t size, int maxPolys) {
+std::string navGridProblem(const NavGrid& grid) {
+  if (!finite3(grid.origin)) return "grid origin out of range";
+  for (float side : {grid.tileWidth, grid.tileHeight}) {
+    if (!(side >= kMinTileSide && side <= kMaxCoordinate)) return fmt::format("tile side {} out of range", side);
+  }
+  if (grid.maxPolys <= 0) return "no polygons per tile";
+  return {};
+}
+
+std::string navTileProblem(const unsigned char* data, size_t size, const NavGrid& grid) {
+  const int maxPolys = grid.maxPolys;
   if (size < sizeof(dtMeshHeader)) return "shorter than its header";
   dtMeshHeader h;
   std::memcpy(&h, data, sizeof(h));
@@ -68,6 +82,14 @@ std::string navTileProblem(const unsigned char* data, size_t size, int maxPolys)
     if (!(h.bmin[a] <= h.bmax[a]) || !(h.bvQuantFactor * (h.bmax[a] - h.bmin[a]) <= 65535.0f)) {
       return "bounds out of range";
     }
+  }
+  // A tile covers its own cell of the grid: queries find it there and nowhere else.
+  const double cellX = double(grid.origin[0]) + double(h.x) * grid.tileWidth;
+  const double cellZ = double(grid.origin[2]) + double(h.y) * grid.tileHeight;
+  const double slack = 0.01 * std::max(grid.tileWidth, grid.tileHeight) + 1e-3;
+  if (std::fabs(h.bmin[0] - cellX) > slack || std::fabs(h.bmin[2] - cellZ) > slack ||
+      std::fabs(h.bmax[0] - (cellX + grid.tileWidth)) > slack || std::fabs(h.bmax[2] - (cellZ + grid.tileHeight)) > slack) {
+    return fmt::format("bounds outside its grid cell ({}, {})", h.x, h.y);
   }
 
   size_t at = align4(sizeof(dtMeshHeader));

@@ -79,6 +79,7 @@ TEST_F(HostileScenes, NumbersBeyondTheirFieldsRangeAreRefused) {
        "/objects/0/components/0/intensity"},
       {"colour channel past float range", R"({"components": [{"type": "Light", "color": [1e40, 0, 0, 1]}]})",
        "/objects/0/components/0/color"},
+      {"number past double range", R"({"position": [1e400, 0, 0]})", "scenes/big.json: malformed JSON"},
       {"integer field past int range", R"({"components": [{"type": "Camera", "cullingMask": 4294967296}]})",
        "/objects/0/components/0/cullingMask"},
   };

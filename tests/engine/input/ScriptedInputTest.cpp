@@ -92,6 +92,7 @@ TEST(ScriptedInput, RefusesBadScriptsWithTheSourceAndPath) {
        "events[0].x: 1e+39 is beyond the range of a float"},
       {R"({"events": [{"frame": 1, "type": "gamepadAxis", "axis": "left x", "value": -1e300}]})",
        "events[0].value: -1e+300 is beyond the range of a float"},
+      {R"({"events": [{"frame": 1, "type": "mouseMove", "x": 1e400, "y": 0}]})", "run.json: not valid JSON"},
       {R"({"events": [{"frame": 18446744073709551615, "type": "keyDown", "key": "w"}]})",
        "events[0].frame: expected a frame number from 1"},
   };

@@ -145,6 +145,7 @@ TEST_F(NavTileCheck, EveryIndexOutOfItsRangeIsRefusedBeforeDetour) {
       {"vertex far away", [](Tile& t) { t.verts[5] = 1e30f; }, "vertex 1 out of range"},
       {"quantisation", [](Tile& t) { t.header.bvQuantFactor = 1e30f; }, "bounds out of range"},
       {"bounds", [](Tile& t) { t.header.bmax[0] = INFINITY; }, "bounds out of range"},
+      {"tile placed off its grid cell", [](Tile& t) { t.header.y += 1536; }, "bounds outside its grid cell (0, 1536)"},
       {"detail mesh without triangles", [&](Tile& t) { t.details[0].triCount = 0; }, "detail mesh 0 has no outline"},
       {"detail mesh without outline", [&](Tile& t) {
          for (int k = 0; k < t.details[0].triCount; ++k) t.detailTris[(t.details[0].triBase + k) * 4 + 3] = 0;
@@ -162,6 +163,23 @@ TEST_F(NavTileCheck, EveryIndexOutOfItsRangeIsRefusedBeforeDetour) {
     EXPECT_FALSE(NavMesh::load(path_).has_value());
     EXPECT_NE(errors().find("is damaged (tile 0 of"), std::string::npos) << errors();
     EXPECT_NE(errors().find(c.message), std::string::npos) << errors();
+  }
+  // The grid the tiles sit on: a hair-thin tile makes every query walk millions of cells.
+  struct GridCase {
+    size_t at;  // settings (15 four-byte fields), then origin x, y, z, tile width, tile height
+    float value;
+    const char* message;
+  };
+  for (const GridCase& g : {GridCase{24 + 15 * 4 + 3 * 4, 1e-6f, "tile side"}, GridCase{24 + 15 * 4, NAN, "grid origin"},
+                            GridCase{24 + 15 * 4 + 4 * 4, 1e30f, "tile side"}}) {
+    SCOPED_TRACE(g.message);
+    std::vector<unsigned char> damaged = bytes_;
+    std::memcpy(&damaged[g.at], &g.value, 4);
+    makeChecksumValid(damaged);
+    writeBytes(path_, damaged);
+    LogCapture capture;
+    EXPECT_FALSE(NavMesh::load(path_).has_value());
+    EXPECT_NE(errors().find(g.message), std::string::npos) << errors();
   }
   // The untouched tile, written back the same way, still loads.
   std::vector<unsigned char> same = bytes_;
