@@ -129,6 +129,32 @@ std::string navTileProblem(const unsigned char* data, size_t size, const NavGrid
       }
     }
     if (offMesh) continue;
+    // Walks across the mesh (rays, paths) step from polygon to neighbour through the edge they
+    // share: a polygon that is not convex, is wound the wrong way, or names a neighbour that
+    // does not name it back over the same edge sends them round in circles.
+    double area = 0.0;
+    for (int j = 0; j < p.vertCount; ++j) {
+      const float* a = &verts[size_t(p.verts[j]) * 3];
+      const float* b = &verts[size_t(p.verts[(j + 1) % p.vertCount]) * 3];
+      const float* c = &verts[size_t(p.verts[(j + 2) % p.vertCount]) * 3];
+      area += double(a[0]) * b[2] - double(b[0]) * a[2];
+      const double ux = double(b[0]) - a[0], uz = double(b[2]) - a[2];
+      const double vx = double(c[0]) - b[0], vz = double(c[2]) - b[2];
+      const double turn = ux * vz - uz * vx;
+      if (turn > 1e-6 * std::sqrt((ux * ux + uz * uz) * (vx * vx + vz * vz))) {
+        return fmt::format("polygon {} is not convex", i);
+      }
+      const unsigned short n = p.neis[j];
+      if (n == 0 || (n & DT_EXT_LINK)) continue;
+      const dtPoly& q = polys[size_t(n - 1)];
+      bool back = false;
+      for (int k = 0; k < q.vertCount && !back; ++k) {
+        back = q.neis[k] == i + 1 && q.verts[k] == p.verts[(j + 1) % p.vertCount] &&
+               q.verts[(k + 1) % q.vertCount] == p.verts[j];
+      }
+      if (!back) return fmt::format("polygon {} and its neighbour {} do not share edge {}", i, n - 1, j);
+    }
+    if (!(area < -1e-9)) return fmt::format("polygon {} is wound the wrong way or has no area", i);
     // Ground polygons find their height through their own detail mesh.
     if (i >= h.detailMeshCount) return fmt::format("polygon {} has no detail mesh", i);
     const dtPolyDetail& d = details[static_cast<size_t>(i)];

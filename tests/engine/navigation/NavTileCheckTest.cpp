@@ -1,6 +1,7 @@
 #include <DetourNavMesh.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -127,6 +128,10 @@ TEST_F(NavTileCheck, EveryIndexOutOfItsRangeIsRefusedBeforeDetour) {
        "polygon 0 names vertex"},
       {"neighbour polygon", [&](Tile& t) { t.polys[0].neis[0] = static_cast<unsigned short>(polys + 1); },
        "polygon 0 links to polygon"},
+      {"polygon its own neighbour", [](Tile& t) { t.polys[0].neis[0] = 1; }, "do not share edge 0"},
+      {"polygon wound the other way", [](Tile& t) { std::reverse(t.polys[0].verts, t.polys[0].verts + t.polys[0].vertCount); },
+       "polygon 0"},
+      {"polygon folded over", [](Tile& t) { std::swap(t.polys[0].verts[0], t.polys[0].verts[1]); }, "polygon 0"},
       {"neighbour side", [](Tile& t) { t.polys[0].neis[0] = DT_EXT_LINK | 9; }, "links to side 9"},
       {"corner count", [](Tile& t) { t.polys[0].vertCount = DT_VERTS_PER_POLYGON + 1; }, "polygon 0 has 7 corners"},
       {"polygon type", [](Tile& t) { t.polys[0].setType(DT_POLYTYPE_OFFMESH_CONNECTION); }, "polygon 0 of the wrong type"},
@@ -187,6 +192,22 @@ TEST_F(NavTileCheck, EveryIndexOutOfItsRangeIsRefusedBeforeDetour) {
   writeBytes(path_, same);
   LogCapture capture;
   EXPECT_TRUE(NavMesh::load(path_).has_value()) << errors();
+}
+
+// The check must let every mesh the builder makes through: stairs, ramps and two floors.
+TEST(NavTileCheckFiles, BuiltMeshesOfEveryShapeLoadBack) {
+  const test::TempDir dir("ah-navtile");
+  for (float size : {12.0f, 30.0f}) {
+    SCOPED_TRACE(size);
+    const test::TwoStoreyLevel level = test::twoStoreyLevel(size);
+    auto built = NavMeshBuilder().build(level.source);
+    ASSERT_TRUE(built.has_value());
+    ASSERT_TRUE(built->save(dir / "two.nav"));
+    LogCapture capture;
+    auto loaded = NavMesh::load(dir / "two.nav");
+    ASSERT_TRUE(loaded.has_value()) << errors();
+    EXPECT_EQ(loaded->polygonCount(), built->polygonCount());
+  }
 }
 
 // Files a fuzzer made: checksums valid, contents not. Each crashed Detour in addTile or in the
