@@ -128,7 +128,10 @@ std::string navTileProblem(const unsigned char* data, size_t size, const NavGrid
         return fmt::format("polygon {} links to polygon {} of {}", i, n - 1, h.offMeshBase);
       }
     }
-    if (offMesh) continue;
+  }
+  // Every polygon's corners and neighbour numbers are in range from here on.
+  for (int i = 0; i < h.offMeshBase; ++i) {
+    const dtPoly& p = polys[static_cast<size_t>(i)];
     // Walks across the mesh (rays, paths) step from polygon to neighbour through the edge they
     // share: a polygon that is not convex, is wound the wrong way, or names a neighbour that
     // does not name it back over the same edge sends them round in circles.
