@@ -1,6 +1,8 @@
 #include "engine/core/Reflection.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 
 #include <fmt/format.h>
@@ -8,6 +10,7 @@
 #include <fmt/ranges.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonLimits.h"
 #include "engine/core/Log.h"
 
 namespace ah {
@@ -155,17 +158,37 @@ bool readBool(bool& out, const Json& v, SerialContext& ctx, const std::string& p
   out = v.get<bool>();
   return true;
 }
-bool readInteger(long long& out, const Json& v, SerialContext& ctx, const std::string& path) {
-  if (integerOf(out, v)) return true;
-  ctx.error(path, "expected an integer, got " + jsonTypeName(v));
-  return false;
+bool readInteger(long long& out, const Json& v, SerialContext& ctx, const std::string& path, long long min,
+                 unsigned long long max) {
+  if (!v.is_number_integer()) {
+    ctx.error(path, "expected an integer, got " + jsonTypeName(v));
+    return false;
+  }
+  bool fits;
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<unsigned long long>();
+    fits = u <= max && u <= static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+    out = fits ? static_cast<long long>(u) : 0;
+  } else {
+    const auto x = v.get<long long>();
+    fits = x >= min && (x < 0 || static_cast<unsigned long long>(x) <= max);
+    out = x;
+  }
+  if (!fits) ctx.error(path, "expected an integer from " + std::to_string(min) + " to " + std::to_string(max));
+  return fits;
 }
-bool readNumber(double& out, const Json& v, SerialContext& ctx, const std::string& path) {
+bool readNumber(double& out, const Json& v, SerialContext& ctx, const std::string& path, double maxMagnitude,
+                const char* typeName) {
   if (!v.is_number()) {
     ctx.error(path, "expected a number, got " + jsonTypeName(v));
     return false;
   }
-  out = v.get<double>();
+  const double d = v.get<double>();
+  if (!(std::fabs(d) <= maxMagnitude)) {
+    ctx.error(path, std::string("the number is beyond the range of a ") + typeName);
+    return false;
+  }
+  out = d;
   return true;
 }
 bool readString(std::string& out, const Json& v, SerialContext& ctx, const std::string& path) {
@@ -212,7 +235,9 @@ void readFloats(float* out, int n, const Json& v, SerialContext& ctx, const std:
     if (!v[static_cast<size_t>(i)].is_number()) {
       return ctx.error(path + "/" + std::to_string(i), "expected a number, got " + jsonTypeName(v[static_cast<size_t>(i)]));
     }
-    out[i] = v[static_cast<size_t>(i)].get<float>();
+    if (!jsonToFloat(v[static_cast<size_t>(i)], out[i])) {
+      return ctx.error(path + "/" + std::to_string(i), "the number is beyond the range of a float");
+    }
   }
 }
 
@@ -228,12 +253,12 @@ void FieldTraits<Color>::read(Color& out, const Json& v, SerialContext& ctx, con
     return;
   }
   if (v.is_array() && v.size() == 3) {
-    float f[3];
+    float f[3] = {};
     readFloats(f, 3, v, ctx, path);
     out = Color(f[0], f[1], f[2], 1.0f);
     return;
   }
-  float f[4];
+  float f[4] = {};
   readFloats(f, 4, v, ctx, path);
   out = Color(f[0], f[1], f[2], f[3]);
 }

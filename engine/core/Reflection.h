@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -9,6 +11,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -372,8 +375,13 @@ const std::string* stringOf(const Json& v);
 bool integerOf(long long& out, const Json& v);
 // Each reads `v` into `out`, or records "expected ..., got ..." at `path` and returns false.
 bool readBool(bool& out, const Json& v, SerialContext& ctx, const std::string& path);
-bool readInteger(long long& out, const Json& v, SerialContext& ctx, const std::string& path);
-bool readNumber(double& out, const Json& v, SerialContext& ctx, const std::string& path);
+// Within [min, max]; otherwise an error naming the range.
+bool readInteger(long long& out, const Json& v, SerialContext& ctx, const std::string& path,
+                 long long min = std::numeric_limits<long long>::min(),
+                 unsigned long long max = std::numeric_limits<long long>::max());
+// Within +-maxMagnitude (a float's range for floats); otherwise an error naming the type.
+bool readNumber(double& out, const Json& v, SerialContext& ctx, const std::string& path,
+                double maxMagnitude = std::numeric_limits<double>::max(), const char* typeName = "double");
 bool readString(std::string& out, const Json& v, SerialContext& ctx, const std::string& path);
 // The elements of an array, or false with an error.
 bool readArray(size_t& size, const Json& v, SerialContext& ctx, const std::string& path);
@@ -400,8 +408,11 @@ struct FieldTraits<T, std::enable_if_t<std::is_same_v<T, bool>>> {
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static void read(T& out, const Json& v, SerialContext& ctx, const std::string& path) {
+    // A number that does not fit is refused rather than wrapped.
     long long x = 0;
-    if (jsonio::readInteger(x, v, ctx, path)) out = static_cast<T>(x);
+    if (jsonio::readInteger(x, v, ctx, path, static_cast<long long>(std::numeric_limits<T>::min()),
+                            static_cast<unsigned long long>(std::numeric_limits<T>::max())))
+      out = static_cast<T>(x);
   }
   static void write(const T& v, Json& out, SerialContext&) {
     if constexpr (std::is_signed_v<T>) {
@@ -415,8 +426,11 @@ struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static void read(T& out, const Json& v, SerialContext& ctx, const std::string& path) {
+    // Casting a double beyond the range of T is undefined (in practice an infinity).
     double x = 0;
-    if (jsonio::readNumber(x, v, ctx, path)) out = static_cast<T>(x);
+    if (jsonio::readNumber(x, v, ctx, path, static_cast<double>(std::numeric_limits<T>::max()),
+                           sizeof(T) == sizeof(float) ? "float" : "double"))
+      out = static_cast<T>(x);
   }
   static void write(const T& v, Json& out, SerialContext&) { jsonio::setNumber(out, v); }
 };

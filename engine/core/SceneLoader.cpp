@@ -15,6 +15,9 @@ namespace ah {
 namespace {
 
 constexpr int kMaxPrefabDepth = 16;
+// Objects are built recursively; the limit counts every level, prefab contents included, so a
+// deep file ends in a content error rather than a stack overflow. Scenes nest a dozen or so.
+constexpr int kMaxObjectDepth = 100;
 
 bool isNameSafe(std::string_view n) {
   return !n.empty() && n.find("..") == std::string_view::npos && n.front() != '/';
@@ -162,6 +165,19 @@ class Builder {
       ctx_.error(path, "expected an object entry, got " + jsonTypeName(e));
       return nullptr;
     }
+    if (objectDepth_ >= kMaxObjectDepth) {
+      ctx_.error(path, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+      return nullptr;
+    }
+    ++objectDepth_;
+    GameObject* o = buildObject(e, parent, path, depth, copyOf);
+    --objectDepth_;
+    return o;
+  }
+
+ private:
+  GameObject* buildObject(const Json& e, Transform* parent, const std::string& path, int depth,
+                          const GameObject* copyOf) {
     GameObject* o = nullptr;
     if (e.contains("prefab")) {
       o = buildPrefab(e, parent, path, depth);
@@ -178,7 +194,6 @@ class Builder {
     return o;
   }
 
- private:
   static bool known(const std::string& k, bool instance) {
     static const char* base[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
                                  "components", "children"};
@@ -350,6 +365,7 @@ class Builder {
 
   World& world_;
   LoadContext& ctx_;
+  int objectDepth_ = 0;
 };
 
 std::string joinErrors(const std::vector<std::string>& errors) {

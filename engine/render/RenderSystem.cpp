@@ -6,6 +6,7 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonLimits.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -50,8 +51,7 @@ std::optional<Color> colorFrom(const nlohmann::json& v) {
   if (!v.is_array() || (v.size() != 3 && v.size() != 4)) return std::nullopt;
   float c[4] = {0, 0, 0, 1};
   for (size_t i = 0; i < v.size(); ++i) {
-    if (!v[i].is_number()) return std::nullopt;
-    c[i] = v[i].get<float>();
+    if (!jsonToFloat(v[i], c[i])) return std::nullopt;
   }
   return Color(c[0], c[1], c[2], c[3]);
 }
@@ -117,8 +117,7 @@ void RenderSystem::applySceneSettings(const nlohmann::json& render, const std::s
   };
   auto number = [&](const char* key, float& out) {
     if (!render.contains(key)) return;
-    if (render[key].is_number()) out = render[key].get<float>();
-    else bad(key, "a number");
+    if (!jsonToFloat(render[key], out)) bad(key, "a number in float range");
   };
   auto colour = [&](const char* key, Color& out) {
     if (!render.contains(key)) return;
