@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+// The targets read inside what the loaders parse.
+#include <nlohmann/json.hpp>
+
 // Every fuzz target defines this one entry point; libFuzzer calls it, and so does the replay
 // driver that runs the kept corpus as a test.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
