@@ -14,7 +14,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/GlRenderBackend.h"
-#include "engine/ui/GlUiRenderer.h"
+#include "engine/ui/gl/GlUiRenderer.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/UiSystem.h"
 

@@ -18,7 +18,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/GlRenderBackend.h"
-#include "engine/ui/GlUiRenderer.h"
+#include "engine/ui/gl/GlUiRenderer.h"
 #include "engine/ui/UiSystem.h"
 #include "tests/engine/render/GlTestSupport.h"
 #include "tests/support/TempDir.h"

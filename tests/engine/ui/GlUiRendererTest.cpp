@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/ui/Font.h"
+#include "engine/ui/gl/Font.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/OverlayImage.h"
 #include "engine/ui/OverlayText.h"

@@ -1,4 +1,4 @@
-#include "engine/ui/GlTextRenderer.h"
+#include "engine/ui/gl/GlTextRenderer.h"
 
 #include <epoxy/gl.h>
 
@@ -12,7 +12,7 @@
 #include "engine/render/gl/GlSpriteBuffer.h"
 #include "engine/render/gl/GlTexture.h"
 #include "engine/render/gl/ShaderProgram.h"
-#include "engine/ui/Font.h"
+#include "engine/ui/gl/Font.h"
 
 namespace ah {
 

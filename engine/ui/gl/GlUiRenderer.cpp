@@ -1,4 +1,4 @@
-#include "engine/ui/GlUiRenderer.h"
+#include "engine/ui/gl/GlUiRenderer.h"
 
 #include <epoxy/gl.h>
 
@@ -16,8 +16,8 @@
 #include "engine/render/gl/GlSpriteBuffer.h"
 #include "engine/render/gl/GlTexture.h"
 #include "engine/render/gl/ShaderProgram.h"
-#include "engine/ui/Font.h"
-#include "engine/ui/GlTextRenderer.h"
+#include "engine/ui/gl/Font.h"
+#include "engine/ui/gl/GlTextRenderer.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/UiSystem.h"
