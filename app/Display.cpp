@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -28,6 +30,24 @@ void setScreenSize(World& world, int width, int height) {
   world.system<UiSystem>().setScreenSize(width, height);
   world.system<InputSystem>().setScreenSize(Vec2(static_cast<float>(width), static_cast<float>(height)));
 }
+// Nothing to open a window on. Asking SDL anyway only fills the terminal with the display
+// libraries' own complaints before it settles on an invisible window.
+bool noDisplay() {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  return !set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER");
+}
+
+int desktopRefreshRate(SDL_Window* window) {
+  SDL_DisplayMode mode;
+  if (window && SDL_GetDesktopDisplayMode(std::max(SDL_GetWindowDisplayIndex(window), 0), &mode) == 0 &&
+      mode.refresh_rate > 0) {
+    return mode.refresh_rate;
+  }
+  return 60;
+}
 }  // namespace
 
 Display::~Display() = default;
@@ -44,8 +64,19 @@ std::unique_ptr<Display> Display::open(World& world, const CommandLine& cl) {
     // The window's own multisampling, as the quality level asks, saves a copy every frame.
     RenderSystem& render = world.system<RenderSystem>();
     w.msaaSamples = RenderSystem::qualityLevels()[static_cast<size_t>(render.qualityLevel())].antiAliasing;
-    d->context_ = GlContext::createWindow(w, &error);
-    if (!d->context_) Log::warningf("no window ({}): drawing offscreen instead", error);
+    if (noDisplay()) {
+      Log::warning("no window: drawing offscreen (no display is set)");
+    } else {
+      d->context_ = GlContext::createWindow(w, &error);
+      if (!d->context_) {
+        Log::warningf("no window: drawing offscreen ({})", error);
+      } else if (!d->context_->windowVisible()) {
+        Log::warningf("no window: drawing offscreen (the \"{}\" video driver shows nothing)",
+                      SDL_GetCurrentVideoDriver());
+      }
+    }
+    d->standIn_ = !d->context_ || !d->context_->windowVisible();
+    if (d->context_) d->refreshRate_ = desktopRefreshRate(d->context_->window());
   }
   if (!d->context_) {
     HeadlessOptions h;
@@ -82,6 +113,13 @@ bool Display::pumpEvents(World& world) {
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) open = false;
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+    // The players' usual full-screen keys belong to the window, not to the game.
+    if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) &&
+        (e.key.keysym.sym == SDLK_F11 ||
+         ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)))) {
+      if (e.type == SDL_KEYDOWN && !e.key.repeat) context_->setFullscreen(!context_->fullscreen());
+      continue;
+    }
     sdlInput_->handle(e);
     // The drawable's pixels, which differ from the window's points on dense screens.
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
