@@ -49,6 +49,9 @@ vec4 shadowCoord(mat4 m, vec4 params, vec3 lightPos, vec3 p, vec3 n) {
 }
 #endif
 
+// The depth pre-pass and the colour pass must land on the very same depths.
+invariant gl_Position;
+
 void main() {
 #ifdef AH_INSTANCED
   mat4 model = aModel;

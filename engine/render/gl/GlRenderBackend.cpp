@@ -96,6 +96,12 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::create(GlContext& context, con
   if (!renderer) return nullptr;
   std::unique_ptr<GlRenderBackend> b(new GlRenderBackend(context, std::move(renderer)));
   b->shaderDir_ = shaderDir;
+  const std::string& name = context.renderer();
+  const bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+                        name.find("SwiftShader") != std::string::npos || name.find("swrast") != std::string::npos;
+  b->smoothingShader_ = b->renderer_->shader("Fxaa");
+  b->smoothingPolicy_ = software && b->smoothingShader_;
+  b->renderer_->setDepthPrepass(software);
   return b;
 }
 
@@ -232,7 +238,10 @@ void GlRenderBackend::prepareScreen(const FrameCommands& frame) {
     ++stats_.targetsMade;
   }
   resolutionScale_ = std::clamp(frame.resolutionScale, 0.1f, 1.0f);
-  const int samples = frame.antiAliasing > 1 ? frame.antiAliasing : 0;
+  int samples = frame.antiAliasing > 1 ? frame.antiAliasing : 0;
+  // A window that multisamples itself costs the same whatever we do.
+  smoothing_ = samples > 0 && smoothingPolicy_ && smoothingShader_ && (context_.headless() || context_.msaaSamples() == 0);
+  if (smoothing_) samples = 0;
   // Scene targets are made at the frame's sample count; a new count remakes them on use.
   if (samples != samples_) sceneTargets_.clear();
   samples_ = samples;
@@ -245,7 +254,8 @@ void GlRenderBackend::prepareScreen(const FrameCommands& frame) {
     headlessSamples_ = mainSamples;
     ++stats_.targetsMade;
   }
-  useScreenTarget_ = !fullSize || (samples > 0 && !context_.headless() && context_.msaaSamples() < samples);
+  useScreenTarget_ =
+      smoothing_ || !fullSize || (samples > 0 && !context_.headless() && context_.msaaSamples() < samples);
   if (!useScreenTarget_) {
     screenTarget_.reset();
     return;
@@ -458,7 +468,9 @@ void GlRenderBackend::submit(const FrameCommands& frame) {
   }
 
   // The scaled or multisampled screen goes out to the real one.
-  if (useScreenTarget_ && screenTarget_) renderer_->blit(screenTarget_.get(), nullptr, nullptr, {});
+  if (useScreenTarget_ && screenTarget_) {
+    renderer_->blit(screenTarget_.get(), nullptr, smoothing_ ? smoothingShader_ : nullptr, {});
+  }
 
   const RenderStats& rs = renderer_->stats();
   stats_.drawCalls += rs.drawCalls;

@@ -20,6 +20,7 @@ class GlRenderTarget;
 class GlTexture;
 class Material;
 class Mesh;
+class ShaderProgram;
 class Texture;
 
 struct GlFrameStats {
@@ -59,6 +60,13 @@ class GlRenderBackend final : public RenderBackend {
   void setCameraOverlay(CameraOverlay overlay) { cameraOverlay_ = std::move(overlay); }
   // Runs just before the frame is shown (the screen's pixels are final then).
   void setBeforePresent(std::function<void()> hook) { beforePresent_ = std::move(hook); }
+  // Anti-aliasing by one smoothing pass over the finished scene instead of multisampling. On
+  // by default where the renderer is software (llvmpipe and its kin), where 4x multisampling
+  // costs more than the rest of the frame; a window that already multisamples keeps that.
+  void setSmoothingInsteadOfMultisampling(bool on) { smoothingPolicy_ = on; }
+  bool smoothingInsteadOfMultisampling() const { return smoothingPolicy_; }
+  // True when the last frame was smoothed rather than multisampled.
+  bool smoothedLastFrame() const { return smoothing_; }
   // Draw calls made outside the renderer (text) count in the frame's figures.
   void addDrawCalls(int n) { stats_.drawCalls += n; }
 
@@ -112,6 +120,9 @@ class GlRenderBackend final : public RenderBackend {
   // Multisampled scenes of screen cameras with passes, one a size, kept across frames.
   std::vector<TargetEntry> sceneTargets_;
   int samples_ = 0;  // the frame's multisampling, 0 when off
+  bool smoothingPolicy_ = false;
+  bool smoothing_ = false;  // this frame ends with the smoothing pass
+  const ShaderProgram* smoothingShader_ = nullptr;
   bool sceneMsaaMissing_ = false;  // reported once
   // Stands for the screen when the frame is scaled or multisampled; null draws straight in.
   std::unique_ptr<GlRenderTarget> screenTarget_;

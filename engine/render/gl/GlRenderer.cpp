@@ -213,6 +213,8 @@ struct GlRenderer::Impl {
   void drawShadowPlan(Pass& pass);
   void queueAndSort(Pass& pass, std::span<const DrawItem> items);
   void drawQueues(Pass& pass);
+  // The opaque items' depth alone, so the colour pass shades each pixel once.
+  void depthPrepass(Pass& pass);
   // The lights whose range reaches the bounding sphere, strongest (as seen from it) first
   // when there are more than the shader takes; those with maps first. Returns the count.
   int pickLights(const glm::vec3& centre, float radius, std::array<int, kMaxLocalLights>& chosen) const;
@@ -850,6 +852,37 @@ void GlRenderer::Impl::drawBatch(Pass& pass, size_t from, size_t to, const Shade
   ++owner->stats_.batches;
 }
 
+void GlRenderer::Impl::depthPrepass(Pass& pass) {
+  if (!depth) return;
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  depth->use();
+  ShaderProgram::set(depth->location("uViewProjection"), pass.viewProjection);
+  const int modelLoc = depth->location("uModel");
+  const GlMesh* bound = nullptr;
+  bool culling = true;
+  for (const Queued& q : opaque) {
+    // A shader of the content's own may move its vertices: it is left to the colour pass.
+    if (q.item->material.shader) continue;
+    const DrawItem& item = *q.item;
+    if (item.material.doubleSided == culling) {
+      culling = !item.material.doubleSided;
+      if (culling) {
+        glEnable(GL_CULL_FACE);
+      } else {
+        glDisable(GL_CULL_FACE);
+      }
+    }
+    if (item.mesh != bound) {
+      item.mesh->bind();
+      bound = item.mesh;
+    }
+    ShaderProgram::set(modelLoc, item.world);
+    item.mesh->drawSubMesh(item.submesh);
+  }
+  if (!culling) glEnable(GL_CULL_FACE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
 void GlRenderer::Impl::drawQueues(Pass& pass) {
   Impl& impl = *this;
   impl.frameLocations.clear();
@@ -861,6 +894,7 @@ void GlRenderer::Impl::drawQueues(Pass& pass) {
   glFrontFace(GL_CCW);
   glDisable(GL_BLEND);
   pass.culling = true;
+  if (owner->depthPrepass_) depthPrepass(pass);
   for (size_t i = 0; i < impl.opaque.size();) {
     size_t j = i + 1;
     while (j < impl.opaque.size() && sameBatch(impl.opaque[i], impl.opaque[j])) ++j;

@@ -50,6 +50,8 @@ class GlModelTest : public ::testing::Test {
     auto b = GlRenderBackend::create(*context, (dir_ / "shaders").string());
     ASSERT_TRUE(b);
     backend = b.get();
+    // Pictures compared pixel for pixel come from the multisampled path the quality asks for.
+    backend->setSmoothingInsteadOfMultisampling(false);
     if (withUi()) {
       ASSERT_TRUE(GlUiRenderer::install(world->world(), std::move(b)));
       (*world)->system<UiSystem>().setScreenSize(kW, kH);
