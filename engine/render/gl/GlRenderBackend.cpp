@@ -291,7 +291,8 @@ void GlRenderBackend::runBlit(const BlitCommand& blit) {
   GlRenderTarget* src = chainTargetFor(blit.source);
   GlRenderTarget* dst = chainTargetFor(blit.destination);
   const ShaderProgram* shader = nullptr;
-  ShaderProperties props;
+  ShaderProperties& props = blitProperties_;
+  props.clear();
   if (blit.material) {
     shader = renderer_->shader(blit.material->shader().name());
     for (const auto& [name, v] : blit.material->properties()) {
@@ -366,7 +367,8 @@ void GlRenderBackend::submit(const FrameCommands& frame) {
   renderer_->resetStats();
   prepareScreen(frame);
 
-  SceneLighting lighting;
+  SceneLighting& lighting = lighting_;
+  lighting.lights.clear();
   lighting.ambient = rgb(frame.ambient);
   lighting.fog.mode = fogMode(frame.fog);
   lighting.fog.colour = rgb(frame.fog.color);

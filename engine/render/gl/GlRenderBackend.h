@@ -133,6 +133,9 @@ class GlRenderBackend final : public RenderBackend {
   uint64_t frame_ = 0;
   std::vector<DrawItem> items_;
   std::vector<DrawItem> shadowCasters_;
+  // Refilled every frame; kept so their storage is.
+  SceneLighting lighting_;
+  ShaderProperties blitProperties_;
   GlFrameStats stats_;
   CameraOverlay cameraOverlay_;
   std::function<void()> beforePresent_;

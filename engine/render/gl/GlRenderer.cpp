@@ -699,9 +699,17 @@ int GlRenderer::Impl::pickLights(const glm::vec3& centre, float radius, std::arr
       }
     }
   }
-  // Lights with maps first: the shader looks them up in a loop of their own.
-  std::stable_partition(chosen.begin(), chosen.begin() + n,
-                        [&](int i) { return impl.localLights[static_cast<size_t>(i)].shadow >= 0.0f; });
+  // Lights with maps first: the shader looks them up in a loop of their own. By hand, as
+  // std::stable_partition takes a heap buffer on every call.
+  std::array<int, kMaxLocalLights> ordered{};
+  int k = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < n; ++i) {
+      const int light = chosen[static_cast<size_t>(i)];
+      if ((impl.localLights[static_cast<size_t>(light)].shadow >= 0.0f) == (pass == 0)) ordered[static_cast<size_t>(k++)] = light;
+    }
+  }
+  std::copy(ordered.begin(), ordered.begin() + n, chosen.begin());
   return n;
 }
 

@@ -62,7 +62,7 @@ void GlTextRenderer::drawQuads(Font& font, const TextLayout& layout, const glm::
   shader_->set("uMatrix", matrix);
   const uint8_t c[4] = {unorm8(colour.x), unorm8(colour.y), unorm8(colour.z), unorm8(colour.w)};
   const size_t pageCount = font.atlas().pages().size();
-  std::vector<SpriteVertex> vertices;
+  std::vector<SpriteVertex>& vertices = vertices_;
   for (size_t page = 0; page < pageCount; ++page) {
     vertices.clear();
     const auto& src = font.atlas().pages()[page];

@@ -46,7 +46,15 @@ TextStyle styleFor(float fontSize, TextAnchor anchor) {
 float FontMeasurer::measure(std::string_view utf8, const std::string&, float fontSize) const {
   TextStyle s;
   s.pixelSize = pixelSize(fontSize);
-  return measureText(*font_, utf8, s).x;
+  key_.clear();
+  key_.append(reinterpret_cast<const char*>(&s.pixelSize), sizeof s.pixelSize);
+  key_.append(utf8);
+  if (auto it = widths_.find(key_); it != widths_.end()) return it->second;
+  // Texts that keep changing (a countdown) must not grow this without end.
+  if (widths_.size() >= 4096) widths_.clear();
+  const float width = measureText(*font_, utf8, s).x;
+  widths_.emplace(key_, width);
+  return width;
 }
 
 float FontMeasurer::lineHeight(const std::string&, float fontSize) const {
@@ -157,6 +165,18 @@ const GlTexture* GlUiRenderer::imageTexture(const std::string& name) {
   return slot.get();
 }
 
+const TextLayout& GlUiRenderer::layoutFor(std::string_view text, const TextStyle& style, glm::vec2 box) {
+  layoutKey_.clear();
+  const int numbers[3] = {style.pixelSize, static_cast<int>(style.horizontal), static_cast<int>(style.vertical)};
+  layoutKey_.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+  layoutKey_.append(reinterpret_cast<const char*>(&box), sizeof box);
+  layoutKey_.append(text);
+  auto it = layouts_.find(layoutKey_);
+  if (it == layouts_.end()) it = layouts_.emplace(layoutKey_, CachedLayout{layoutText(*font_, text, style, box), 0}).first;
+  it->second.lastUsed = uiFrame_;
+  return it->second.layout;
+}
+
 void GlUiRenderer::drawText(const UiTextBlock& block, float fontSize, const glm::mat4& matrix, bool world) {
   if (!font_) return;
   const int before = text_->drawCalls();
@@ -164,7 +184,7 @@ void GlUiRenderer::drawText(const UiTextBlock& block, float fontSize, const glm:
   for (const UiTextLine& line : block.lines) {
     for (const UiTextRun& run : line.runs) {
       if (run.text.empty()) continue;
-      const TextLayout layout = layoutText(*font_, run.text, style);
+      const TextLayout& layout = layoutFor(run.text, style, {0.0f, 0.0f});
       const Vec2 at = line.position + Vec2(run.x, 0.0f);
       if (world) {
         // The item's pixels run y down; drawInWorld lays lines down its local -Y.
@@ -183,7 +203,7 @@ void GlUiRenderer::drawLabel(const std::string& text, const UiRect& rect, TextAn
                              const Color& colour) {
   if (!font_ || text.empty()) return;
   const int before = text_->drawCalls();
-  const TextLayout layout = layoutText(*font_, text, styleFor(fontSize, anchor), {rect.width, rect.height});
+  const TextLayout& layout = layoutFor(text, styleFor(fontSize, anchor), {rect.width, rect.height});
   text_->draw(*font_, layout, rect.min(), colour.toVec4(), nullptr);
   drawCalls_ += text_->drawCalls() - before;
 }
@@ -267,6 +287,9 @@ void GlUiRenderer::afterGui() {
   }
   for (const GuiDrawItem& item : ui_.guiDrawList()) drawGui(item, pixels);
   backend_->addDrawCalls(drawCalls_);
+  // Layouts not drawn for two seconds' worth of frames go.
+  ++uiFrame_;
+  if (uiFrame_ % 60 == 0) std::erase_if(layouts_, [this](const auto& kv) { return kv.second.lastUsed + 120 < uiFrame_; });
 }
 
 }  // namespace ah
