@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,17 @@ TEST_F(Launching, AnInvisibleWindowIsNamedAsOffscreen) {
   const Launch r = launch(run({"--scene", "sample", "--frames", "3"}), {}, {"SDL_VIDEODRIVER=offscreen"});
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(count(r.output, "no window: drawing offscreen"), 1u) << r.output;
+}
+
+// With no sound device the sound libraries' own complaints stay off the terminal; where a
+// device exists there is nothing to say either way.
+TEST_F(Launching, OnlyTheGamesOwnLinesReachTheTerminal) {
+  const Launch r = launch(run({"--scene", "Main", "--frames", "3"}), {}, {"SDL_VIDEODRIVER=offscreen"});
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::istringstream lines(r.output);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_EQ(line.rfind("[", 0), 0u) << "a line not from the game's log: " << line;
+  }
 }
 
 TEST(WindowFit, ShrinksToTheUsableAreaKeepingItsShape) {
