@@ -18,12 +18,15 @@ float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
 void main() {
   vec2 t = _MainTex_TexelSize.xy;
-  vec4 centre = texture(_MainTex, vUv);
+  // The neighbourhood by whole texels: unfiltered fetches cost a software renderer far less.
+  ivec2 p = ivec2(vUv * _MainTex_TexelSize.zw);
+  ivec2 last = ivec2(_MainTex_TexelSize.zw) - 1;
+  vec4 centre = texelFetch(_MainTex, p, 0);
   float lm = luma(centre.rgb);
-  float lnw = luma(texture(_MainTex, vUv + vec2(-1.0, -1.0) * t).rgb);
-  float lne = luma(texture(_MainTex, vUv + vec2(1.0, -1.0) * t).rgb);
-  float lsw = luma(texture(_MainTex, vUv + vec2(-1.0, 1.0) * t).rgb);
-  float lse = luma(texture(_MainTex, vUv + vec2(1.0, 1.0) * t).rgb);
+  float lnw = luma(texelFetch(_MainTex, clamp(p + ivec2(-1, -1), ivec2(0), last), 0).rgb);
+  float lne = luma(texelFetch(_MainTex, clamp(p + ivec2(1, -1), ivec2(0), last), 0).rgb);
+  float lsw = luma(texelFetch(_MainTex, clamp(p + ivec2(-1, 1), ivec2(0), last), 0).rgb);
+  float lse = luma(texelFetch(_MainTex, clamp(p + ivec2(1, 1), ivec2(0), last), 0).rgb);
   float lo = min(lm, min(min(lnw, lne), min(lsw, lse)));
   float hi = max(lm, max(max(lnw, lne), max(lsw, lse)));
   if (hi - lo < max(0.0312, hi * 0.125)) {
