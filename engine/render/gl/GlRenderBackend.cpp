@@ -141,6 +141,7 @@ const GlTexture* GlRenderBackend::textureFor(const Texture& texture) {
     return t ? &t->colourTexture() : nullptr;
   }
   TextureEntry& e = textures_[texture.id()];
+  e.lastFrame = frame_;
   if (e.version == texture.version()) return e.texture.get();
   e.version = texture.version();
   if (!texture.pixels().empty()) {
@@ -485,6 +486,7 @@ void GlRenderBackend::submit(const FrameCommands& frame) {
   std::erase_if(targets_, [&](const auto& kv) { return idle(kv.second); });
   std::erase_if(scaledTargets_, [&](const auto& kv) { return idle(kv.second); });
   std::erase_if(sceneTargets_, idle);
+  std::erase_if(textures_, [this](const auto& kv) { return kv.second.lastFrame + kIdleTargetFrames < frame_; });
 }
 
 void GlRenderBackend::present() {

@@ -74,6 +74,10 @@ class GlRenderBackend final : public RenderBackend {
   const std::string& shaderDir() const { return shaderDir_; }
   GlRenderer& renderer() const { return *renderer_; }
   const GlFrameStats& lastFrameStats() const { return stats_; }
+  // GPU copies of textures held. A texture not drawn for 120 frames is let go (a scene that
+  // is gone took its textures with it; each load makes new ones), and uploaded again if it
+  // comes back.
+  size_t textureCount() const { return textures_.size(); }
   // The framebuffer standing for a render texture; null for the screen's main framebuffer.
   GlRenderTarget* targetFor(const RenderTexture* texture);
   // The framebuffer a pass or camera of the current camera uses for `texture`: the scaled copy
@@ -87,6 +91,7 @@ class GlRenderBackend final : public RenderBackend {
   struct TextureEntry {
     std::unique_ptr<GlTexture> texture;
     uint64_t version = 0;
+    uint64_t lastFrame = 0;
   };
   struct TargetEntry {
     std::unique_ptr<GlRenderTarget> target;
