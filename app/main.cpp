@@ -22,6 +22,7 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/SystemServices.h"
 #include "engine/core/World.h"
+#include "game/flow/GameSettings.h"
 #include "engine/input/InputSystem.h"
 
 namespace {
@@ -110,6 +111,8 @@ int run(const ah::CommandLine& cl) {
   if (!cl.screenshot.empty()) display->screenshotAt(world, shotFrame, cl.screenshot);
   auto& input = world.system<ah::InputSystem>();
   if (!input.useFiles(cl.inputScript, cl.record, cl.replay)) return 2;
+  // The player's volumes, picture and language, from the store, before the first scene.
+  world.system<ah::GameSettings>();
   if (!world.loadSceneNow(scene)) return 2;
   // A window runs on the clock unless a fixed step was asked for; replays and headless runs
   // step evenly so they repeat exactly.

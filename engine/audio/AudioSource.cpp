@@ -21,6 +21,7 @@ void AudioSource::reflect(TypeBuilder<AudioSource>& t) {
   t.field("minDistance", &AudioSource::minDistance);
   t.field("maxDistance", &AudioSource::maxDistance);
   t.field("rolloffMode", &AudioSource::rolloffMode);
+  t.field("group", &AudioSource::group);
   t.method("Play", &AudioSource::play);
   t.method("Stop", &AudioSource::stop);
   t.method("Pause", &AudioSource::pause);
@@ -53,6 +54,10 @@ AudioBackend* AudioSource::backendIfReady() {
   return &system_->backend();
 }
 
+float AudioSource::groupGain() const {
+  return system_ ? system_->groupVolume(group) : 1.0f;
+}
+
 void AudioSource::forgetVoices() {
   voice_ = {};
   oneShots_.clear();
@@ -62,7 +67,7 @@ AudioVoiceDesc AudioSource::describe(const std::shared_ptr<AudioClip>& voiceClip
                                      bool oneShot) const {
   AudioVoiceDesc d;
   d.clip = voiceClip;
-  d.volume = voiceVolume;
+  d.volume = voiceVolume * groupGain();
   d.pitch = pitch_;
   d.loop = loop && !oneShot;
   d.spatialBlend = spatialBlend;
@@ -135,8 +140,9 @@ void AudioSource::setVolume(float volume) {
   volume_ = volume;
   AudioBackend* backend = backendIfReady();
   if (!backend) return;
-  if (voice_) backend->setVolume(voice_, volume_);
-  for (const OneShot& s : oneShots_) backend->setVolume(s.voice, volume_ * s.volumeScale);
+  const float gain = groupGain();
+  if (voice_) backend->setVolume(voice_, volume_ * gain);
+  for (const OneShot& s : oneShots_) backend->setVolume(s.voice, volume_ * s.volumeScale * gain);
 }
 
 void AudioSource::setPitch(float pitch) {

@@ -17,6 +17,12 @@ inline constexpr std::array<const char*, 2> enumNames(AudioRolloff) {
   return {"Logarithmic", "Linear"};
 }
 
+// Which of the player's volume settings a source follows (besides the master volume).
+enum class AudioGroup { Effects, Music, Voice };
+inline constexpr std::array<const char*, 3> enumNames(AudioGroup) {
+  return {"Effects", "Music", "Voice"};
+}
+
 // Plays clips from its object's place. One main voice (play/stop/pause, looping or not) plus
 // any number of fire-and-forget one-shots that mix over it. Disabling the source or
 // deactivating its object stops all of them; enabling it again plays the clip anew when
@@ -37,6 +43,7 @@ class AudioSource final : public Behaviour {
   float minDistance = 1.0f;
   float maxDistance = 500.0f;
   AudioRolloff rolloffMode = AudioRolloff::Logarithmic;
+  AudioGroup group = AudioGroup::Effects;
 
   float volume() const { return volume_; }
   void setVolume(float volume);
@@ -66,9 +73,13 @@ class AudioSource final : public Behaviour {
   void onEnable() override;
   void onDisable() override;
 
+  // Voices already playing take the group's volume again (the player moved a setting).
+  void refreshVolume() { setVolume(volume_); }
+
   // Called by AudioSystem once a frame: follows the object and forgets voices that ended.
   void syncVoices(AudioBackend& backend);
   bool hasVoices() const { return bool(voice_) || !oneShots_.empty(); }
+  VoiceHandle mainVoice() const { return voice_; }
 
  private:
   friend class AudioSystem;
@@ -78,6 +89,7 @@ class AudioSource final : public Behaviour {
   };
 
   AudioBackend* backendIfReady();
+  float groupGain() const;
   AudioVoiceDesc describe(const std::shared_ptr<AudioClip>& voiceClip, float voiceVolume,
                           bool oneShot) const;
   void forgetVoices();

@@ -124,4 +124,20 @@ void AudioSystem::removeListener(AudioListener& listener) {
   syncListener();
 }
 
+void AudioSystem::setMasterVolume(float volume) {
+  backend().setMasterVolume(std::clamp(volume, 0.0f, 1.0f));
+}
+
+float AudioSystem::masterVolume() {
+  return backend().masterVolume();
+}
+
+void AudioSystem::setGroupVolume(AudioGroup group, float volume) {
+  float& v = groupVolumes_[static_cast<size_t>(group)];
+  v = std::clamp(volume, 0.0f, 1.0f);
+  for (AudioSource* s : sources_) {
+    if (s->group == group) s->refreshVolume();
+  }
+}
+
 }  // namespace ah

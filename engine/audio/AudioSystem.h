@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/core/World.h"
 
@@ -36,6 +38,13 @@ class AudioSystem final : public System {
   // The recording backend's journal; empty with a device backend.
   const std::vector<AudioJournalEntry>& journal();
 
+  // The player's volumes: the master volume (the backend's) and one a group, each 0..1. They
+  // reach voices already playing, and outlive scene loads with the world.
+  void setMasterVolume(float volume);
+  float masterVolume();
+  void setGroupVolume(AudioGroup group, float volume);
+  float groupVolume(AudioGroup group) const { return groupVolumes_[static_cast<size_t>(group)]; }
+
   // The listener whose pose is heard: the first enabled one; null when none is.
   AudioListener* activeListener() const;
   // Listener state and pose pushed to the backend now, so a voice started in the middle of a
@@ -63,6 +72,7 @@ class AudioSystem final : public System {
   bool listenerKnown_ = false;
   bool warnedManyListeners_ = false;
   uint64_t nextSourceId_ = 1;
+  std::array<float, 3> groupVolumes_{1.0f, 1.0f, 1.0f};
 };
 
 }  // namespace ah

@@ -305,4 +305,28 @@ void SystemServices::clearQuitRequest() {
   quitFlag.store(false);
 }
 
+namespace {
+DisplayModeHandler& displayHandler() {
+  static DisplayModeHandler handler;
+  return handler;
+}
+std::optional<DisplayMode>& requestedMode() {
+  static std::optional<DisplayMode> mode;
+  return mode;
+}
+}  // namespace
+
+void SystemServices::requestDisplayMode(const DisplayMode& mode) {
+  requestedMode() = mode;
+  if (displayHandler()) displayHandler()(mode);
+}
+
+std::optional<DisplayMode> SystemServices::requestedDisplayMode() {
+  return requestedMode();
+}
+
+void SystemServices::setDisplayModeHandler(DisplayModeHandler handler) {
+  displayHandler() = std::move(handler);
+}
+
 }  // namespace ah

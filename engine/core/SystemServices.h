@@ -44,6 +44,14 @@ Language languageFromLocale(const LocaleVariables& vars);
 // Starts a program from its argv (argv[0] is looked up in PATH) and reports whether it started.
 using ProgramLauncher = std::function<bool(const std::vector<std::string>& argv)>;
 
+// How the game's window is shown: full screen, or a window of this size (0: the app's default).
+struct DisplayMode {
+  bool fullscreen = false;
+  int width = 0, height = 0;
+  bool operator==(const DisplayMode&) const = default;
+};
+using DisplayModeHandler = std::function<void(const DisplayMode&)>;
+
 // What the game asks of the system: its language, opening web pages and quitting.
 // Main thread only, except requestQuit(), which a signal handler may call.
 class SystemServices {
@@ -66,6 +74,12 @@ class SystemServices {
   // The real launcher: posix_spawnp without a shell, in a session of its own with no inherited
   // descriptors; a background thread reaps the child so it never stays a zombie.
   static std::optional<pid_t> spawnDetached(const std::vector<std::string>& argv);
+
+  // The window's mode, asked by the game's settings; the app installs the handler that applies
+  // it. Without one (headless, tests) the request is only remembered.
+  static void requestDisplayMode(const DisplayMode& mode);
+  static std::optional<DisplayMode> requestedDisplayMode();
+  static void setDisplayModeHandler(DisplayModeHandler handler);
 
   static void requestQuit();
   static bool quitRequested();

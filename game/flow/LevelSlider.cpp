@@ -17,8 +17,10 @@ struct Page {
   std::string_view scene;
   int lastLevel;
 };
-// The level-select screens in order; screen i shows levels 10 i + 1 ... 10 i + 10.
-constexpr Page kPages[] = {{"Levels", 10}, {"Level2", 20}, {"Level3", 30}, {"Level4", 40}};
+// The level-select screens and the last level each one shows. "Level4" is the Supermarket's
+// screen: it is reached with map 2, so it offers levels 21-30 like "Level3" and opens by the same
+// rule (by a rule of its own for 31-40 it opened on the wrong thumbnail).
+constexpr Page kPages[] = {{"Levels", 10}, {"Level2", 20}, {"Level3", 30}, {"Level4", 30}};
 // A short drag still turns one page when it goes this far (a fifth of a thumbnail).
 constexpr float kFlick = LevelSlider::kThumbnailWidth * 0.2f;
 }  // namespace
@@ -39,7 +41,7 @@ void LevelSlider::start() {
   target_ = x();
   if (auto opening = openingX(world().activeScene().name, prefs().getInt("LevelUnlock"))) {
     setX(*opening);
-    // A screen reached before its levels are open ("Level4" from the Supermarket) opens with
+    // A screen reached before its levels are open (the Supermarket before level 21) opens with
     // every thumbnail far off to the right: it slides the first one into view from there.
     target_ = *opening > kThumbnailWidth ? 0.0f : *opening;
   }

@@ -6,12 +6,17 @@ namespace ah {
 
 void SceneLink::reflect(TypeBuilder<SceneLink>& t) {
   t.field("buildIndex", &SceneLink::buildIndex);
+  t.field("scene", &SceneLink::scene);
   t.method("Open", &SceneLink::Open);
 }
 AH_REGISTER_COMPONENT(SceneLink);
 
 void SceneLink::Open() {
-  world().loadScene(buildIndex);
+  if (!scene.empty()) {
+    world().loadScene(scene);
+  } else {
+    world().loadScene(buildIndex);
+  }
 }
 
 }  // namespace ah

@@ -104,6 +104,10 @@ const std::array<textslanguages::Label, 18>& textslanguages::labels() {
 }
 
 void textslanguages::onEnable() {
+  apply();
+}
+
+void textslanguages::apply() {
   if (!text1) {
     Log::warningf("textslanguages on {}: text1 is not set", gameObject().path());
     return;

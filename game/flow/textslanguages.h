@@ -42,6 +42,8 @@ class textslanguages final : public Behaviour {
   static const std::array<Label, 18>& labels();
 
   void onEnable() override;
+  // Writes the captions again (the player chose another language).
+  void apply();
 };
 
 }  // namespace ah

@@ -172,6 +172,24 @@ Sound menuClick() {
   return s;
 }
 
+// A till: the drawer's clunk, a bright two-note bell and coins settling.
+Sound cashRegister() {
+  Rng rng("cash");
+  Sound s(0.9f);
+  addThump(s, 0.0f, 180.0f, 90.0f, 0.05f, 0.5f);
+  addNoiseBurst(s, 0.0f, 0.001f, 0.03f, Biquad::bandpass(1800.0f, 1.2f), 0.3f, rng);
+  addModes(s, 0.04f, {{2637, 0.45f, 0.5f}, {5274, 0.25f, 0.2f}, {7910, 0.12f, 0.08f}}, 1.0f, rng);
+  addModes(s, 0.16f, {{3136, 0.5f, 0.45f}, {6272, 0.3f, 0.18f}}, 1.0f, rng);
+  for (int i = 0; i < 7; ++i) {
+    const float at = 0.2f + 0.06f * static_cast<float>(i) + 0.02f * rng.uniform();
+    const float hz = 4200.0f + 900.0f * rng.uniform();
+    addModes(s, at, {{hz, 0.03f, 0.12f}}, 1.0f, rng);
+  }
+  s.fadeOut(0.1f);
+  s.normalize(0.7f);
+  return s;
+}
+
 }  // namespace
 
 void addActionSounds(std::vector<Asset>& out) {
@@ -179,6 +197,7 @@ void addActionSounds(std::vector<Asset>& out) {
                  std::function<Sound()> make) {
     out.push_back({std::string("sounds/") + name + ".wav", kind, description, {}, std::move(make)});
   };
+  add("cash", "sound", "Till ringing a purchase: clunk, bell and coins", cashRegister);
   add("gunshot", "sound", "Pistol shot indoors with slap-back and slide", gunshot);
   add("bullet_impact", "sound", "Bullet hitting a wall, debris falling", bulletImpact);
   add("explosion", "sound", "Explosion: deep boom, crackle and falling debris", explosion);

@@ -463,3 +463,41 @@ TEST_F(AudioWorld, CopiesOfObjectsKeepClipsMadeInMemory) {
 
 }  // namespace
 }  // namespace ah
+
+namespace ah {
+namespace {
+
+TEST_F(AudioWorld, GroupAndMasterVolumesReachNewAndPlayingVoices) {
+  listener({0, 0, 0});
+  auto& music = source("music");
+  music.group = AudioGroup::Music;
+  music.clip = toneClip("theme", 5.0);
+  music.loop = true;
+  auto& bob = source("bob");
+  bob.group = AudioGroup::Voice;
+  auto& door = source("door");  // effects, the default
+  music.play();
+  w.frame();
+  audio().setGroupVolume(AudioGroup::Music, 0.25f);
+  EXPECT_NEAR(rec().currentGain(music.mainVoice()), 0.25f, 1e-5) << "a playing voice follows at once";
+  audio().setGroupVolume(AudioGroup::Voice, 0.5f);
+  audio().setMasterVolume(0.8f);
+  bob.playOneShot(toneClip("line"), 0.5f);
+  door.playOneShot(toneClip("creak"));
+  const struct {
+    const char* clip;
+    float gain;
+  } cases[] = {{"line", 0.8f * 0.5f * 0.5f}, {"creak", 0.8f}};
+  for (const auto& c : cases) {
+    const AudioJournalEntry* e = nullptr;
+    for (const auto& j : audio().journal())
+      if (j.event == AudioEvent::OneShot && j.clip == c.clip) e = &j;
+    ASSERT_NE(e, nullptr) << c.clip;
+    EXPECT_NEAR(e->gain, c.gain, 1e-5) << c.clip;
+  }
+  audio().setGroupVolume(AudioGroup::Effects, 3.0f);
+  EXPECT_EQ(audio().groupVolume(AudioGroup::Effects), 1.0f) << "clamped to 0..1";
+}
+
+}  // namespace
+}  // namespace ah

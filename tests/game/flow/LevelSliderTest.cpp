@@ -1,6 +1,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -30,11 +32,11 @@ TEST(LevelSlider, OpeningPlaceByScreenAndUnlockedLevels) {
       {"Level2", 25, -3600.0f},
       {"Level3", 25, -1600.0f},
       {"Level3", 30, -3600.0f},
-      {"Level4", 31, 0.0f},
-      {"Level4", 40, -3600.0f},
-      {"Level4", 41, -3600.0f},
+      // The Supermarket's screen holds levels 21-30, as "Level3" does.
+      {"Level4", 25, -1600.0f},
+      {"Level4", 31, -3600.0f},
       // Before its page the strip opens to the right of the first thumbnail.
-      {"Level4", 25, 2400.0f},
+      {"Level2", 1, 4000.0f},
       {"Main", 5, std::nullopt},
       {"levels", 5, std::nullopt},
   };
@@ -99,7 +101,7 @@ TEST(LevelSlider, FirstFramePlacesTheStripOnItsScreen) {
                {"Level3", 25, -1600, -1600},
                {"slider-test", 25, 0, 0},
                // Every thumbnail far off to the right: the first slides into view.
-               {"Level4", 25, 2400, 0}};
+               {"Level4", 11, 4000, 0}};
   for (const auto& c : cases) {
     SliderScreen s(c.scene, c.unlocked);
     EXPECT_EQ(s.x(), c.x) << c.scene;
@@ -112,6 +114,29 @@ TEST(LevelSlider, FirstFramePlacesTheStripOnItsScreen) {
   const UiRect viewport = s.w->find("Viewport")->getComponent<RectTransform>()->rect();
   const UiRect thumb = s.w->find("Thumb4")->getComponent<RectTransform>()->rect();
   EXPECT_FLOAT_EQ(thumb.x, viewport.x);
+}
+
+// What a player sees in the middle of each level screen once the strip has come to rest: the
+// highest open level of the screen; with the level just before the screen open, the empty place
+// before its first thumbnail (the opening rule's 400); with less open, its first level.
+TEST(LevelSlider, EachScreenCentresTheLevelThePlayerReached) {
+  const struct {
+    const char* scene;
+    int firstLevel;
+  } screens[] = {{"Levels", 1}, {"Level2", 11}, {"Level3", 21}, {"Level4", 21}};
+  for (const auto& screen : screens) {
+    for (int unlocked : {1, 10, 11, 25, 30, 31, 35, 40}) {
+      SliderScreen s(screen.scene, unlocked);
+      s.settle();
+      const float thumb = -s.x() / LevelSlider::kThumbnailWidth;
+      ASSERT_EQ(thumb, std::round(thumb)) << screen.scene << " with " << unlocked << " rests between thumbnails";
+      const int centred = screen.firstLevel + static_cast<int>(thumb);
+      const int expected = unlocked == screen.firstLevel - 1
+                               ? unlocked
+                               : std::clamp(unlocked, screen.firstLevel, screen.firstLevel + 9);
+      EXPECT_EQ(centred, expected) << screen.scene << " with \"LevelUnlock\" " << unlocked;
+    }
+  }
 }
 
 TEST(LevelSlider, ArrowsTurnOnePageAndStopAtTheEnds) {

@@ -1,3 +1,4 @@
+#include <fnmatch.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +28,8 @@ namespace ah::test {
 namespace {
 
 // Texts a player sees in English whatever the language, each with the reason. `scenes` lists
-// the scenes the entry covers, separated by spaces.
+// the scenes the entry covers, separated by spaces; `path` may hold shell wildcards within a
+// name ("Canvas/*/Price").
 struct EnglishOnly {
   const char* scenes;
   const char* path;
@@ -39,6 +41,13 @@ const EnglishOnly kEnglishOnly[] = {
     {"Levels Level2 Level3 Level4", "Canvas/GoldVideo/Label", "gold texts stay English"},
     {"Levels Level2 Level3 Level4", "Canvas/Previous/Label", "an arrow, not a word"},
     {"Levels Level2 Level3 Level4", "Canvas/Next/Label", "an arrow, not a word"},
+    {"Main", "Settings/Panel/Frame/*/Value", "a setting's choice, written in the player's language by its SettingChoice"},
+    {"Weapons Weapons2", "GoldLine", "gold texts stay English"},
+    {"Weapons Weapons2", "*AmmoText", "the shop's upgrade lines are written by the shop in English"},
+    {"Weapons Weapons2", "*DamageText", "the shop's upgrade lines are written by the shop in English"},
+    {"Weapons Weapons2", "*Name", "a weapon's name, the same in every language"},
+    {"Weapons Weapons2", "Canvas/*/Name", "a weapon's name, the same in every language"},
+    {"Weapons Weapons2", "Canvas/*/Price", "a price in gold: a number"},
 };
 
 bool covers(const EnglishOnly& e, std::string_view scene) {
@@ -111,7 +120,8 @@ TEST(SceneTexts, EveryTextOfTheShippedScenesIsLocalisedOrKnownEnglish) {
       const std::string path = pathOf(o);
       bool english = false;
       for (size_t i = 0; i < std::size(kEnglishOnly); ++i) {
-        if (covers(kEnglishOnly[i], scene) && path == kEnglishOnly[i].path) english = used[i] = true;
+        if (covers(kEnglishOnly[i], scene) && fnmatch(kEnglishOnly[i].path, path.c_str(), FNM_PATHNAME) == 0)
+          english = used[i] = true;
       }
       const bool localised = labelled(w.world(), o, text);
       EXPECT_TRUE(localised || english) << scene << ": " << path << " is English in every language";

@@ -1,0 +1,56 @@
+#include "game/flow/SettingsPanel.h"
+
+#include <cmath>
+
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiNavigator.h"
+#include "game/flow/GameSettings.h"
+#include "game/flow/SettingChoice.h"
+#include "game/flow/SettingControl.h"
+
+namespace ah {
+
+void SettingsPanel::reflect(TypeBuilder<SettingsPanel>& t) {
+  t.field("panel", &SettingsPanel::panel);
+  t.field("returnTo", &SettingsPanel::returnTo);
+  t.field("calibrationMark", &SettingsPanel::calibrationMark);
+  t.field("calibrationLevel", &SettingsPanel::calibrationLevel);
+  t.method("Open", &SettingsPanel::Open);
+  t.method("Back", &SettingsPanel::Back);
+  t.method("ResetDefaults", &SettingsPanel::ResetDefaults);
+}
+AH_REGISTER_COMPONENT(SettingsPanel);
+
+void SettingsPanel::Open() {
+  if (GameObject* from = returnTo.get()) from->setActive(false);
+  if (GameObject* p = panel.get()) p->setActive(true);
+  // Keyboard and pad players start on the panel's first control.
+  world().system<UiNavigator>().select(nullptr);
+}
+
+void SettingsPanel::Back() {
+  if (GameObject* p = panel.get()) p->setActive(false);
+  if (GameObject* from = returnTo.get()) from->setActive(true);
+  world().system<UiNavigator>().select(nullptr);
+}
+
+void SettingsPanel::ResetDefaults() {
+  world().system<GameSettings>().resetAll();
+  if (GameObject* p = panel.get()) {
+    for (auto* c : p->getComponentsInChildren<SettingControl>(true)) c->refresh();
+    for (auto* c : p->getComponentsInChildren<SettingChoice>(true)) c->refresh();
+  }
+}
+
+void SettingsPanel::update() {
+  Image* mark = calibrationMark.get();
+  if (!mark) return;
+  // The same gamma step the picture gets, applied to the mark's grey.
+  const float gamma = world().system<GameSettings>().get(GameSettings::Setting::Brightness);
+  const float v = std::pow(calibrationLevel, 1.0f / gamma);
+  mark->color = Color{v, v, v, 1};
+}
+
+}  // namespace ah

@@ -1,0 +1,19 @@
+#include "game/story/activatenext.h"
+
+#include "engine/ui/Button.h"
+
+namespace ah {
+
+void activatenext::reflect(TypeBuilder<activatenext>&) {}
+AH_REGISTER_COMPONENT(activatenext);
+
+void activatenext::onEnable() {
+  startSequence(delay());
+}
+
+Sequence activatenext::delay() {
+  co_await wait(1);
+  if (Button* b = getComponent<Button>()) b->setInteractable(true);
+}
+
+}  // namespace ah

@@ -1,0 +1,29 @@
+#include "game/story/cameramovements.h"
+
+#include "engine/animation/Animation.h"
+
+namespace ah {
+
+void cameramovements::reflect(TypeBuilder<cameramovements>& t) {
+  t.method("OnCamera", &cameramovements::OnCamera);
+}
+AH_REGISTER_COMPONENT(cameramovements);
+
+void cameramovements::OnCamera() {
+  startSequence(delay());
+}
+
+Sequence cameramovements::delay() {
+  if (GameObject* tv = CameraTV.get()) {
+    if (Animation* a = tv->getComponent<Animation>()) a->play("incamera");
+  }
+  co_await wait(1);
+  if (GameObject* g = touchpanel.get()) g->setActive(true);
+  drawCamerasInto(nullptr, true);
+  for (const Ref<GameObject>& o : {FpsCamera, Weapons, Player}) {
+    if (GameObject* g = o.get()) g->setActive(true);
+  }
+  if (GameObject* tv = CameraTV.get()) tv->setActive(false);
+}
+
+}  // namespace ah

@@ -1,0 +1,27 @@
+#include "game/story/helicopterrescue.h"
+
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+
+namespace ah {
+
+void helicopterrescue::reflect(TypeBuilder<helicopterrescue>& t) {
+  t.field("Creature", &helicopterrescue::Creature);
+}
+AH_REGISTER_COMPONENT(helicopterrescue);
+
+void helicopterrescue::onTriggerEnter(Collider& other) {
+  if (other.gameObject().tag() == "Player") Eventsnumber();
+}
+
+void helicopterrescue::Eventsnumber() {
+  if (gameObject().name() == "helicopterrope") startSequence(retard());
+}
+
+Sequence helicopterrescue::retard() {
+  if (GameObject* creature = Creature.get()) creature->setActive(true);
+  co_await wait(0.1);
+  world().destroy(gameObject());
+}
+
+}  // namespace ah

@@ -1,0 +1,28 @@
+#include "game/story/nightvision.h"
+
+#include "engine/render/RenderSettings.h"
+#include "kits/imagefx/NoiseEffect.h"
+
+namespace ah {
+
+void nightvision::reflect(TypeBuilder<nightvision>& t) {
+  t.field("flashlight", &nightvision::flashlight);
+  t.field("noise", &nightvision::noise);
+  t.field("noiseclick", &nightvision::noiseclick);
+}
+AH_REGISTER_COMPONENT(nightvision);
+
+void nightvision::onEnable() {
+  if (GameObject* torch = flashlight.get()) {
+    const bool turningOn = torch->activeInHierarchy();
+    torch->setActive(!turningOn);
+    if (GameObject* n = noise.get()) {
+      if (NoiseEffect* effect = n->getComponent<NoiseEffect>()) effect->setEnabled(turningOn);
+    }
+    if (GameObject* click = noiseclick.get()) click->setActive(turningOn);
+    RenderSettings::setAmbientLight(turningOn ? Color{0, 1, 0, 1} : Color{0, 0, 0, 1});
+  }
+  setEnabled(false);
+}
+
+}  // namespace ah

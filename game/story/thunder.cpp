@@ -1,0 +1,46 @@
+#include "game/story/thunder.h"
+
+#include <algorithm>
+
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/render/Light.h"
+
+namespace ah {
+
+void thunder::reflect(TypeBuilder<thunder>& t) {
+  t.field("minIntensity", &thunder::minIntensity);
+  t.field("maxIntensity", &thunder::maxIntensity);
+  t.field("random", &thunder::random);
+}
+AH_REGISTER_COMPONENT(thunder);
+
+void thunder::start() {
+  random = world().random().range(0.0f, 65535.0f);
+  startSequence(lightflick());
+}
+
+Sequence thunder::lightflick() {
+  for (;;) {
+    co_await wait(kPeriod);
+    if (Light* l = getComponent<Light>()) {
+      l->setEnabled(true);
+      // The frame's update has already run: a flash too weak to show goes dark in this frame.
+      applyNoise(*l);
+    }
+  }
+}
+
+void thunder::update() {
+  if (Light* l = getComponent<Light>()) applyNoise(*l);
+}
+
+void thunder::applyNoise(Light& light) {
+  Light* l = &light;
+  const float n = std::clamp(perlinNoise(random, static_cast<float>(Time::time())), 0.0f, 1.0f);
+  l->intensity = minIntensity + (maxIntensity - minIntensity) * n;
+  if (l->intensity < kFlashThreshold) l->setEnabled(false);
+}
+
+}  // namespace ah
