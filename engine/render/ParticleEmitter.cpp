@@ -21,6 +21,7 @@ void ParticleEmitter::reflect(TypeBuilder<ParticleEmitter>& t) {
   t.field("gravity", &ParticleEmitter::gravity);
   t.field("coneAngle", &ParticleEmitter::coneAngle);
   t.field("maxParticles", &ParticleEmitter::maxParticles);
+  t.field("duration", &ParticleEmitter::duration);
   t.field("material", &ParticleEmitter::material);
   t.method("Play", &ParticleEmitter::play);
   t.method("Stop", &ParticleEmitter::stop);
@@ -35,7 +36,10 @@ void ParticleEmitter::awake() {
 }
 
 void ParticleEmitter::play() {
-  if (!playing_) emitDebt_ = 0.0f;
+  if (!playing_) {
+    emitDebt_ = 0.0f;
+    playedFor_ = 0.0f;
+  }
   playing_ = true;
 }
 
@@ -73,6 +77,16 @@ void ParticleEmitter::simulate(float dt) {
     p.position += p.velocity * dt;
   }
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+  if (playing_ && duration > 0.0f) {
+    // A puff: the rate runs for `duration`, then the emitter stops by itself.
+    const float left = duration - playedFor_;
+    playedFor_ += dt;
+    if (left <= 0.0f) {
+      stop();
+      return;
+    }
+    dt = std::min(dt, left);
+  }
   if (playing_ && emission && rateOverTime > 0.0f) {
     emitDebt_ += rateOverTime * dt;
     while (emitDebt_ >= 1.0f) {
