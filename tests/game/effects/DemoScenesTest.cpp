@@ -67,6 +67,25 @@ TEST(DemoScenes, ABrokenCrateDropsWhatStoodOnItWithDustAndSound) {
   EXPECT_FALSE(dust->isPlaying()) << "a puff, not a fountain";
 }
 
+// The camera button of demo_breakables plays the camera's "leftcamera" move: over to the left
+// and back.
+TEST(DemoScenes, TheCameraButtonSwingsTheCameraLeftAndBack) {
+  ScopedPrefs store;
+  TestWorld w;
+  ASSERT_TRUE(w->loadSceneNow("demo_breakables")) << w.lastError();
+  w.frames(2);
+  GameObject* cam = w->find("Main Camera");
+  GameObject* button = w->find("CameraButton");
+  ASSERT_TRUE(cam && button);
+  const float startX = cam->transform().position().x;
+  button->sendMessage("OnCustomMouseUp");
+  w.runFor(1.2);
+  EXPECT_LT(cam->transform().position().x, startX - 1.0f);
+  w.runFor(1.5);
+  EXPECT_NEAR(cam->transform().position().x, startX, 0.05f);
+  EXPECT_EQ(test::problemsLogged(), "");
+}
+
 // Each demo runs two seconds with nothing logged wrong, has its menu button and shows what it
 // is there for.
 TEST(DemoScenes, EachLoadsCleanAndDoesItsPart) {
