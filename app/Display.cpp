@@ -1,6 +1,7 @@
 #include "app/Display.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
+#include "engine/core/SystemServices.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/SdlInput.h"
@@ -40,6 +42,46 @@ bool noDisplay() {
   return !set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER");
 }
 
+// Xlib's default answer to an error is to end the process (status 1). A window destroyed from
+// outside makes every later call on it one: treat that as the player closing it.
+// Xlib's error record, declared here so that Xlib's macros (None, Bool ...) stay out of ours.
+struct XErrorRecord {
+  int type;
+  void* display;
+  unsigned long resourceid;
+  unsigned long serial;
+  unsigned char error_code;
+  unsigned char request_code;
+  unsigned char minor_code;
+};
+constexpr unsigned char kBadWindow = 3, kBadMatch = 8, kBadDrawable = 9;
+
+bool gWindowLost = false;
+
+int onXError(void*, XErrorRecord* e) {
+  if (e->error_code == kBadWindow || e->error_code == kBadDrawable || e->error_code == kBadMatch) {
+    if (!gWindowLost) Log::warning("the window was closed from outside: quitting");
+    gWindowLost = true;
+    SystemServices::requestQuit();
+    return 0;
+  }
+  Log::errorf("X error {} (request {}.{})", static_cast<int>(e->error_code), static_cast<int>(e->request_code),
+              static_cast<int>(e->minor_code));
+  return 0;
+}
+
+// SDL loads Xlib itself; its error hook is reached through the library SDL already has open.
+void catchXErrors() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::string_view(driver) != "x11") return;
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (!xlib) return;
+  using Handler = int (*)(void*, XErrorRecord*);
+  using SetHandler = Handler (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler"))) set(onXError);
+  dlclose(xlib);
+}
+
 int desktopRefreshRate(SDL_Window* window) {
   SDL_DisplayMode mode;
   if (window && SDL_GetDesktopDisplayMode(std::max(SDL_GetWindowDisplayIndex(window), 0), &mode) == 0 &&
@@ -50,7 +92,11 @@ int desktopRefreshRate(SDL_Window* window) {
 }
 }  // namespace
 
-Display::~Display() = default;
+Display::~Display() {
+  // Taking down what is already gone would only raise more errors, now under Xlib's own
+  // handler again (which ends the process): the process is ending anyway.
+  if (gWindowLost && context_) context_->abandonWindow();
+}
 
 std::unique_ptr<Display> Display::open(World& world, const CommandLine& cl) {
   std::unique_ptr<Display> d(new Display());
@@ -76,6 +122,7 @@ std::unique_ptr<Display> Display::open(World& world, const CommandLine& cl) {
       }
     }
     d->standIn_ = !d->context_ || !d->context_->windowVisible();
+    if (d->context_) catchXErrors();
     if (d->context_) d->refreshRate_ = desktopRefreshRate(d->context_->window());
   }
   if (!d->context_) {

@@ -375,9 +375,11 @@ GlContext::~GlContext() {
     eglDestroyContext(display, static_cast<EGLContext>(eglContext_));
     eglReleaseThread();
   }
-  if (sdlContext_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(sdlContext_));
-  if (window_) SDL_DestroyWindow(window_);
-  if (sdlVideoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (!windowAbandoned_) {
+    if (sdlContext_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(sdlContext_));
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlVideoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
   if (gCurrent == this) gCurrent = nullptr;
 }
 

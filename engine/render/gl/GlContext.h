@@ -76,6 +76,8 @@ class GlContext {
   // on the screen changes).
   bool fullscreen() const;
   void setFullscreen(bool on);
+  // The window was destroyed from outside: the destructor leaves the window system alone.
+  void abandonWindow() { windowAbandoned_ = true; }
   // False when the window exists only in memory (SDL's offscreen or dummy video driver).
   bool windowVisible() const;
   // Headless only; a window's sample count is fixed when it is made.
@@ -111,6 +113,7 @@ class GlContext {
   SDL_Window* window_ = nullptr;
   void* sdlContext_ = nullptr;
   bool sdlVideoStarted_ = false;
+  bool windowAbandoned_ = false;
   int windowSamples_ = 0;
   std::unique_ptr<GlRenderTarget> offscreen_;
   // GLsync handles of the frames in flight, oldest first.

@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/render/gl/GlContext.h"
@@ -181,6 +182,55 @@ TEST_F(Launching, OnlyTheGamesOwnLinesReachTheTerminal) {
   for (std::string line; std::getline(lines, line);) {
     EXPECT_EQ(line.rfind("[", 0), 0u) << "a line not from the game's log: " << line;
   }
+}
+
+// Output of a shell command, for the X tools.
+std::string shell(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r")) {
+    char buf[256];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// Someone (a window manager, a tool) destroys the game's window: the game quits as if closed,
+// with status 0, instead of dying of Xlib's error.
+TEST_F(Launching, AWindowDestroyedFromOutsideIsAQuit) {
+  if (shell("command -v Xvfb").empty() || shell("command -v xdotool").empty()) {
+    GTEST_SKIP() << "needs Xvfb and xdotool";
+  }
+  const std::string display = ":" + std::to_string(100 + getpid() % 400);
+  std::vector<std::string> xargs{"Xvfb", display, "-screen", "0", "640x480x24", "-nolisten", "tcp"};
+  std::vector<char*> xargv;
+  for (auto& a : xargs) xargv.push_back(a.data());
+  xargv.push_back(nullptr);
+  pid_t xvfb = 0;
+  ASSERT_EQ(posix_spawnp(&xvfb, "Xvfb", nullptr, nullptr, xargv.data(), environ), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  Launch r;
+  std::thread game([&] {
+    r = launch(run({"--scene", "sample", "--windowed", "320x200", "--frames", "20000"}), {"WAYLAND_DISPLAY"},
+               {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"});
+  });
+  std::string window;
+  for (int i = 0; i < 100 && window.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    window = shell("DISPLAY=" + display + " xdotool search --name Afterhours | head -1");
+  }
+  if (!window.empty()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    shell("DISPLAY=" + display + " xdotool windowclose " + window);
+  }
+  game.join();
+  kill(xvfb, SIGTERM);
+  waitpid(xvfb, nullptr, 0);
+  ASSERT_FALSE(window.empty()) << "the window never showed: " << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(count(r.output, "the window was closed from outside"), 1u) << r.output;
+  EXPECT_LT(ranFrames(r.output), 20000) << "it quit when the window went";
 }
 
 TEST(WindowFit, ShrinksToTheUsableAreaKeepingItsShape) {
