@@ -37,8 +37,6 @@ struct EnglishOnly {
 };
 const EnglishOnly kEnglishOnly[] = {
     {"Main", "Canvas/Title", "the game's name"},
-    {"Menu", "Canvas/GoldVideo/Label", "gold texts stay English"},
-    {"Levels Level2 Level3 Level4", "Canvas/GoldVideo/Label", "gold texts stay English"},
     {"Levels Level2 Level3 Level4", "Canvas/Previous/Label", "an arrow, not a word"},
     {"Levels Level2 Level3 Level4", "Canvas/Next/Label", "an arrow, not a word"},
     {"Main", "Settings/Panel/Frame/*/Value", "a setting's choice, written in the player's language by its SettingChoice"},
