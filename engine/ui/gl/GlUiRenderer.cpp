@@ -209,6 +209,20 @@ void GlUiRenderer::drawLabel(const std::string& text, const UiRect& rect, TextAn
 }
 
 void GlUiRenderer::drawItem(const UiDrawItem& item, const glm::mat4& matrix, bool world) {
+  // A masked item on the screen draws only inside its mask (pixels y down; GL counts up).
+  const bool scissor = item.clipped && !world;
+  if (scissor) {
+    const int h = context_->height();
+    const int x0 = static_cast<int>(std::floor(item.clip.x)), x1 = static_cast<int>(std::ceil(item.clip.xMax()));
+    const int y0 = static_cast<int>(std::floor(item.clip.y)), y1 = static_cast<int>(std::ceil(item.clip.yMax()));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, h - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
+  }
+  drawItemUnclipped(item, matrix, world);
+  if (scissor) glDisable(GL_SCISSOR_TEST);
+}
+
+void GlUiRenderer::drawItemUnclipped(const UiDrawItem& item, const glm::mat4& matrix, bool world) {
   if (item.kind == UiDrawItem::Kind::Text) {
     // In the world, text takes the item's own matrix: the text renderer adds the camera's.
     drawText(item.text, item.fontSize, world ? item.worldMatrix : matrix, world);

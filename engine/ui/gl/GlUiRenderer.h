@@ -64,6 +64,7 @@ class GlUiRenderer final : public System {
   bool attach(GlRenderBackend& backend);
   void drawWorld(const CameraCommands& camera, const ViewParams& view, GlRenderTarget* target);
   void drawItem(const UiDrawItem& item, const glm::mat4& matrix, bool world);
+  void drawItemUnclipped(const UiDrawItem& item, const glm::mat4& matrix, bool world);
   void drawGui(const GuiDrawItem& item, const glm::mat4& matrix);
   void drawText(const UiTextBlock& block, float fontSize, const glm::mat4& matrix, bool world);
   void setShapeState() const;
