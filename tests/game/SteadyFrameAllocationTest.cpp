@@ -17,24 +17,30 @@
 #include "engine/ui/gl/GlUiRenderer.h"
 #include "tests/support/TestWorld.h"
 
-// Every heap block this test binary asks for is counted while counting is on.
+// Every heap block this test binary asks for is counted while counting is on. Not under
+// AddressSanitizer, whose own operator new the libraries then use for some blocks.
+#ifndef __SANITIZE_ADDRESS__
+#define AH_COUNT_ALLOCATIONS 1
+#endif
 namespace {
-std::atomic<bool> gCounting{false};
+[[maybe_unused]] std::atomic<bool> gCounting{false};
 std::atomic<long> gAllocations{0};
 
-void* counted(std::size_t n) {
+[[maybe_unused]] void* counted(std::size_t n) {
   if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
 }  // namespace
 
+#ifdef AH_COUNT_ALLOCATIONS
 void* operator new(std::size_t n) { return counted(n); }
 void* operator new[](std::size_t n) { return counted(n); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace ah {
 namespace {
@@ -45,6 +51,9 @@ namespace {
 // no heap block, so no page faults or allocator locks there. The count covers the drawing
 // alone: each frame runs as usual, then is drawn once more with counting on.
 TEST(SteadyFrames, ShippedScenesDrawWithoutAllocating) {
+#ifndef AH_COUNT_ALLOCATIONS
+  GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
+#endif
   ScopedPrefs prefs;
   AudioBackendOptions audio;
   audio.recordOnly = true;
