@@ -201,7 +201,8 @@ TEST_F(Launching, AWindowDestroyedFromOutsideIsAQuit) {
   if (shell("command -v Xvfb").empty() || shell("command -v xdotool").empty()) {
     GTEST_SKIP() << "needs Xvfb and xdotool";
   }
-  const std::string display = ":" + std::to_string(100 + getpid() % 400);
+  std::string display = ":";
+  display += std::to_string(100 + getpid() % 400);
   std::vector<std::string> xargs{"Xvfb", display, "-screen", "0", "640x480x24", "-nolisten", "tcp"};
   std::vector<char*> xargv;
   for (auto& a : xargs) xargv.push_back(a.data());
