@@ -86,6 +86,27 @@ TEST(DemoScenes, TheCameraButtonSwingsTheCameraLeftAndBack) {
   EXPECT_EQ(test::problemsLogged(), "");
 }
 
+// demo_effects' hotel lights button switches the bloom through the hotel controller.
+TEST(DemoScenes, TheHotelLightsButtonSwitchesTheBloom) {
+  ScopedPrefs store;
+  TestWorld w;
+  w->system<UiSystem>().setScreenSize(1280, 720);
+  ASSERT_TRUE(w->loadSceneNow("demo_effects")) << w.lastError();
+  w.frames(2);
+  auto* bloom = w->find("Main Camera")->getComponent<BloomEffect>();
+  ASSERT_NE(bloom, nullptr);
+  const bool before = bloom->enabled();
+  for (int press = 1; press <= 2; ++press) {
+    const auto at = test::uiCentre(w.world(), "HotelLights");
+    ASSERT_TRUE(at);
+    w->system<UiSystem>().pointer(UiPointerEvent::down(*at));
+    w->system<UiSystem>().pointer(UiPointerEvent::up(*at));
+    w.frame();
+    EXPECT_EQ(bloom->enabled(), press % 2 ? !before : before) << "press " << press;
+  }
+  EXPECT_EQ(test::problemsLogged(), "");
+}
+
 // Each demo runs two seconds with nothing logged wrong, has its menu button and shows what it
 // is there for.
 TEST(DemoScenes, EachLoadsCleanAndDoesItsPart) {
