@@ -329,7 +329,10 @@ bool writeField(Component& c, std::string_view field, const Json& value, SerialC
   }
   const size_t before = ctx.errors().size();
   DirectContext direct(ctx);
-  f->load(&c, value, direct, "/" + std::string(field));
+  // Appended rather than "/" + string: GCC 12 at -O3 warns on that concatenation (overlap).
+  std::string path = "/";
+  path += field;
+  f->load(&c, value, direct, path);
   for (size_t i = 0; i < direct.errors().size(); ++i) ctx.error("", direct.errors()[i]);
   return ctx.errors().size() == before;
 }

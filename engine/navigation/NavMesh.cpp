@@ -46,10 +46,16 @@ class Writer {
  public:
   template <class T>
   void put(const T& value) {
-    const auto* p = reinterpret_cast<const unsigned char*>(&value);
-    bytes.insert(bytes.end(), p, p + sizeof(T));
+    putBytes(reinterpret_cast<const unsigned char*>(&value), sizeof(T));
   }
-  void putBytes(const unsigned char* data, size_t size) { bytes.insert(bytes.end(), data, data + size); }
+  // Grow, then copy: GCC 12 at -O3 misreads a range insert into a vector that may be empty as
+  // a write past its end.
+  void putBytes(const unsigned char* data, size_t size) {
+    if (size == 0) return;
+    const size_t at = bytes.size();
+    bytes.resize(at + size);
+    std::memcpy(bytes.data() + at, data, size);
+  }
   std::vector<unsigned char> bytes;
 };
 

@@ -21,6 +21,7 @@ AH_REFLECT(ParticleEmitter) {
   t.field(AH_FIELD(gravity));
   t.field(AH_FIELD(coneAngle));
   t.field(AH_FIELD(maxParticles));
+  t.field(AH_FIELD(duration));
   t.field(AH_FIELD(material));
   t.method("Play", &ParticleEmitter::play);
   t.method("Stop", &ParticleEmitter::stop);
@@ -34,7 +35,10 @@ void ParticleEmitter::awake() {
 }
 
 void ParticleEmitter::play() {
-  if (!playing_) emitDebt_ = 0.0f;
+  if (!playing_) {
+    emitDebt_ = 0.0f;
+    playedFor_ = 0.0f;
+  }
   playing_ = true;
 }
 
@@ -72,6 +76,16 @@ void ParticleEmitter::simulate(float dt) {
     p.position += p.velocity * dt;
   }
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+  if (playing_ && duration > 0.0f) {
+    // A puff: the rate runs for `duration`, then the emitter stops by itself.
+    const float left = duration - playedFor_;
+    playedFor_ += dt;
+    if (left <= 0.0f) {
+      stop();
+      return;
+    }
+    dt = std::min(dt, left);
+  }
   if (playing_ && emission && rateOverTime > 0.0f) {
     emitDebt_ += rateOverTime * dt;
     while (emitDebt_ >= 1.0f) {

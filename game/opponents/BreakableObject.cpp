@@ -1,5 +1,8 @@
 #include "game/opponents/BreakableObject.h"
 
+#include <algorithm>
+
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -23,11 +26,33 @@ AH_REFLECT(BreakableObject) {
   t.method("StartExplosion", &BreakableObject::StartExplosion);
 }
 
+// The object goes at the end of this frame and its source with it, cutting the sound after
+// a frame: the sound plays from an object of its own at the same place, gone once it ends.
+void BreakableObject::playDetached(const AudioSource& sound, float pitch) {
+  GameObject& o = world().createObject(gameObject().name() + " break sound");
+  o.transform().setPosition(transform().position());
+  AudioSource& copy = o.addComponent<AudioSource>();
+  copy.clip = sound.clip;
+  copy.loop = false;
+  copy.playOnAwake = false;
+  copy.spatialBlend = sound.spatialBlend;
+  copy.minDistance = sound.minDistance;
+  copy.maxDistance = sound.maxDistance;
+  copy.group = sound.group;
+  copy.setVolume(sound.volume());
+  copy.setMute(sound.mute());
+  copy.setPitch(pitch);
+  copy.play();
+  const double seconds = sound.clip->length() / std::max(static_cast<double>(pitch), 0.05);
+  world().destroy(o, static_cast<float>(seconds) + 0.1f);
+}
+
 void BreakableObject::start() {
   myTransform = &transform();
   // The kind decides the hit points, whatever the scene wrote.
   hitPoints = mech ? kMechHitPoints : kHitPoints;
-  breakParticles = getComponent<ParticleEmitter>();
+  // Particles on the object itself go with it at once; a scene may link some that stay.
+  if (!breakParticles) breakParticles = getComponent<ParticleEmitter>();
   // Looked up by name: the controller lives in the shooter kit, which this need not know.
   if (!AIComponent) AIComponent = gameObject().getComponent("NpcController");
   if (instant) startSequence(delaybroken());
@@ -50,8 +75,13 @@ void BreakableObject::ApplyDamage(float damage) {
   }
   if (auto* sound = getComponent<AudioSource>()) {
     const float scale = Time::timeScale();
-    sound->setPitch(world().random().range(0.95f * scale, scale));
-    sound->play();
+    const float pitch = world().random().range(0.95f * scale, scale);
+    if (shield || !sound->clip) {
+      sound->setPitch(pitch);
+      sound->play();
+    } else {
+      playDetached(*sound, pitch);
+    }
   }
   StartExplosion();
   broken = true;

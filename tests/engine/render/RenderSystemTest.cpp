@@ -367,6 +367,25 @@ TEST_F(RenderSystemTest, ParticleCountsFollowRateLifetimeAndBursts) {
   EXPECT_EQ(frame().cameras[0].particles[0].particles->size(), static_cast<size_t>(e.particleCount()));
 }
 
+// A puff (a broken crate's dust) runs its rate for its duration, then stops by itself; what
+// it made lives out its lifetime, and playing again starts a new puff.
+TEST_F(RenderSystemTest, AnEmitterWithADurationStopsByItself) {
+  GameObject& o = w.make("dust");
+  auto& e = o.addComponent<ParticleEmitter>();
+  e.rateOverTime = 100.0f;
+  e.lifetime = 1.0f;
+  e.duration = 0.25f;
+  w.runFor(0.5);
+  EXPECT_FALSE(e.isPlaying());
+  EXPECT_NEAR(e.particleCount(), 25, 2) << "a quarter of a second at 100 a second";
+  w.runFor(1.1);
+  EXPECT_EQ(e.particleCount(), 0);
+  e.play();
+  w.runFor(0.1);
+  EXPECT_TRUE(e.isPlaying());
+  EXPECT_GT(e.particleCount(), 0);
+}
+
 TEST_F(RenderSystemTest, ParticlesMoveAlongTheEmitterAndFall) {
   GameObject& o = w.make("jet");
   o.transform().setRotation(quatFromEuler({0, 90, 0}));  // facing +X

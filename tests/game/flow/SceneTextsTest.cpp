@@ -12,8 +12,8 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/SystemServices.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/Font.h"
-#include "engine/ui/GlUiRenderer.h"
+#include "engine/ui/gl/Font.h"
+#include "engine/ui/gl/GlUiRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Text3D.h"
@@ -37,8 +37,6 @@ struct EnglishOnly {
 };
 const EnglishOnly kEnglishOnly[] = {
     {"Main", "Canvas/Title", "the game's name"},
-    {"Menu", "Canvas/GoldVideo/Label", "gold texts stay English"},
-    {"Levels Level2 Level3 Level4", "Canvas/GoldVideo/Label", "gold texts stay English"},
     {"Levels Level2 Level3 Level4", "Canvas/Previous/Label", "an arrow, not a word"},
     {"Levels Level2 Level3 Level4", "Canvas/Next/Label", "an arrow, not a word"},
     {"Main", "Settings/Panel/Frame/*/Value", "a setting's choice, written in the player's language by its SettingChoice"},
