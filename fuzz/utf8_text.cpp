@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/ui/FixedAdvanceMeasurer.h"
-#include "engine/ui/Font.h"
+#include "engine/ui/gl/Font.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/UiTextLayout.h"
