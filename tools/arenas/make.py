@@ -185,7 +185,7 @@ def end_panel():
         return [{"name": name + "Label", "components": [centred([-120, y], [240, 50]), t(label, 30, "MiddleRight")]},
                 {"name": name, "components": [centred([120, y], [240, 50]), t("", 34, "MiddleLeft", [1, 0.85, 0.3, 1])]}]
     return {"name": "Win", "active": False, "components": [
-        {"type": "Final", "pause": f"{IFACE}/Hud/Pause", "WaveManager": "WaveManager",
+        {"type": "Final", "pause": f"{IFACE}/Hud", "WaveManager": "WaveManager",
          "Kills": f"{panel_path}/Kills", "Gold": f"{panel_path}/Gold", "TimeText": f"{panel_path}/Time",
          "Dinocounter": f"{IFACE}/Dinocounter", "final1": f"{panel_path}/Heading",
          "final2": f"{panel_path}/Buttons", "final3": f"{panel_path}/Flash"}],
