@@ -175,6 +175,24 @@ def police_group(name, points, template_body):
     return {"name": name, "active": False, "children": kids}
 
 
+# The level end's captions in the interface's eight languages.
+LABELS = {
+    "Kills": ["Kills", "Éliminations", "Uccisioni", "Abschüsse", "Bajas", "Abates", "Убийства", "击杀"],
+    "Score": ["Score", "Score", "Punteggio", "Punkte", "Puntos", "Pontos", "Очки", "得分"],
+    "Time": ["Time", "Temps", "Tempo", "Zeit", "Tiempo", "Tempo", "Время", "时间"],
+    "LEVEL COMPLETE": ["LEVEL COMPLETE", "NIVEAU TERMINÉ", "LIVELLO COMPLETATO", "LEVEL GESCHAFFT",
+                       "NIVEL COMPLETADO", "NÍVEL CONCLUÍDO", "УРОВЕНЬ ПРОЙДЕН", "关卡完成"],
+    "Retry": ["Retry", "Rejouer", "Riprova", "Nochmal", "Reintentar", "Repetir", "Заново", "重试"],
+    "Menu": ["Menu", "Menu", "Menu", "Menü", "Menú", "Menu", "Меню", "菜单"],
+    "Next level": ["Next level", "Niveau suivant", "Avanti", "Nächstes Level", "Siguiente nivel",
+                   "Próximo nível", "Дальше", "下一关"],
+}
+
+
+def localised(value):
+    return dict({"type": "LocalisedLabel"}, **dict(zip(ui.LANGS, LABELS[value])))
+
+
 def end_panel():
     t = ui.text
     centred = ui.centred
@@ -182,10 +200,10 @@ def end_panel():
     face = {"name": "Face", "components": [centred([0, 0], [1280, 720]), {"type": "Image", "color": [0.9, 0.05, 0.05, 0.55],
                                                                           "enabled": False, "raycastTarget": False}]}
     def row(name, label, y):
-        return [{"name": name + "Label", "components": [centred([-120, y], [240, 50]), t(label, 30, "MiddleRight")]},
+        return [{"name": name + "Label", "components": [centred([-120, y], [240, 50]), t(label, 30, "MiddleRight"), localised(label)]},
                 {"name": name, "components": [centred([120, y], [240, 50]), t("", 34, "MiddleLeft", [1, 0.85, 0.3, 1])]}]
     return {"name": "Win", "active": False, "components": [
-        {"type": "Final", "pause": f"{IFACE}/Hud", "WaveManager": "WaveManager",
+        {"type": "Final", "pause": f"{IFACE}/Hud/Pause", "WaveManager": "WaveManager",
          "Kills": f"{panel_path}/Kills", "Gold": f"{panel_path}/Gold", "TimeText": f"{panel_path}/Time",
          "Dinocounter": f"{IFACE}/Dinocounter", "final1": f"{panel_path}/Heading",
          "final2": f"{panel_path}/Buttons", "final3": f"{panel_path}/Flash"}],
@@ -196,15 +214,16 @@ def end_panel():
             "children": [{"name": "Shade", "components": [ui.stretch(), {"type": "Image", "color": ui.PANEL}]}]
             + row("Kills", "Kills", -120) + row("Gold", "Score", -60) + row("Time", "Time", 0) + [
                 {"name": "Heading", "active": False, "components": [centred([0, -230], [900, 80]),
-                                                                   t("LEVEL COMPLETE", 56, color=[1, 0.85, 0.3, 1])]},
+                                                                   t("LEVEL COMPLETE", 56, color=[1, 0.85, 0.3, 1]),
+                                                                   localised("LEVEL COMPLETE")]},
                 {"name": "Buttons", "active": False, "components": [centred([0, 0], [1280, 720])], "children": [
                     # Retry replays this arena with the same keys, through the pause menu's reload.
                     ui.button("Retry", centred([-330, 170], [280, 72]), f"{IFACE}/MenuPause", "Reset", color=ui.BUTTON_DARK,
-                              label={"name": "Label", "components": [ui.stretch(), t("Retry", 32)]}),
+                              label={"name": "Label", "components": [ui.stretch(), t("Retry", 32), localised("Retry")]}),
                     ui.button("BackMenu", centred([0, 170], [280, 72]), "Win", "BackMenu", color=ui.BUTTON_DARK,
-                              label={"name": "Label", "components": [ui.stretch(), t("Menu", 32)]}),
+                              label={"name": "Label", "components": [ui.stretch(), t("Menu", 32), localised("Menu")]}),
                     ui.button("NextLevel", centred([330, 170], [280, 72]), "Win", "NextLevel",
-                              label={"name": "Label", "components": [ui.stretch(), t("Next level", 32)]})]},
+                              label={"name": "Label", "components": [ui.stretch(), t("Next level", 32), localised("Next level")]})]},
                 {"name": "Flash", "active": False, "components": [ui.stretch()], "children": [face]}]}]}
 
 
@@ -226,6 +245,7 @@ def arena(name, a, rig, base):
             comp["GoldText"] = "GoldDisplay"
             # The school's skin and mode panels belong to the school, not to these levels.
             comp.pop("textinit", None)
+            comp.pop("finaltext", None)
     gangster = character("Gangster", base, "npc_gangster", True, True)
     police = character("Police", base, "npc_police", False, False)
     gangster_spawners = spawners(a["gangsters"], "Gangster", [2, 3, 4], "GangSpawner")
@@ -234,7 +254,12 @@ def arena(name, a, rig, base):
     swat_body = copy.deepcopy(police)
     objects = [
         rig,
-        {"prefab": IFACE, "overrides": {"Dinocounter": {"components": [dict(
+        # Before the interface: the panel hides the pause button when it shows.
+        end_panel(),
+        {"prefab": IFACE, "overrides": {
+            # The longest word of the pause menu, in Russian, fits its button only at 12.
+            "MenuPause/Canvas/Main/Privacy/Label": {"components": [{"type": "Text", "fontSize": 12}]},
+            "Dinocounter": {"components": [dict(
             {"type": "DinosaurCount"},
             **{w: HAND + w for w in ["Flashlight", "Knife", "M1911", "Shotgun", "MP5", "AK47", "MP4",
                                      "Sniper", "Katana", "Bow", "Shield", "FragGrenade"]})]}}},
@@ -257,8 +282,7 @@ def arena(name, a, rig, base):
         {"type": "LevelGoal"}]},
         police_group("swat", a["police"], swat_body),
         police_group("swatshield", [[p[0] * 0.8, 0, p[2] + 2] for p in a["police"]], swat_body),
-        police_group("robots", [[0, 0, -a["player"][2]]], swat_body),
-        end_panel()]
+        police_group("robots", [[0, 0, -a["player"][2]]], swat_body)]
     return {"// ": a["note"] + " Written by tools/arenas/make.py.",
             "settings": {"render": {"ambientLight": a["ambient"]}},
             "objects": objects}
