@@ -11,6 +11,7 @@ Run from the repository root: python3 tools/arenas/make.py
 import copy
 import importlib.util
 import json
+import math
 import pathlib
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
@@ -43,7 +44,7 @@ ARENAS = {
             ("Car1", [-3, 0.6, 4], [1.8, 1.2, 4.2], "arena_metal"),
             ("Car2", [4, 0.6, -3], [1.8, 1.2, 4.2], "arena_metal"),
             ("Car3", [-10, 0.6, -2], [4.2, 1.2, 1.8], "arena_metal"),
-            ("Barrier", [2, 0.5, -6.5], [4, 1.0, 0.4], "arena_concrete"),
+            ("Barrier", [8, 0.5, -8], [4, 1.0, 0.4], "arena_concrete"),
         ],
         "gangsters": [[-12, 0, 12], [12, 0, 12], [0, 0, 13]],
         "police": [[-13, 0, 0], [13, 0, 0]],
@@ -112,11 +113,15 @@ def character(name, base, material, mafia, ranged):
     for comp in c["components"]:
         if comp["type"] == "GameNpcController":
             comp["factionNumber"] = 3
-            comp["attackRange"] = 18 if ranged else 10
+            # Out of sight behind cover, they walk the arena's round until they see the player.
+            comp["waypointGroup"] = "Route"
+            # They come looking: the whole arena is in sight, whatever the facing.
+            comp["attackRange"] = 40
+            comp["fieldOfView"] = 220
             comp["footstepFx"] = ["sounds/step_concrete_1.wav", "sounds/step_concrete_2.wav"] \
                 if (ROOT / "content" / "sounds" / "step_concrete_1.wav").exists() else comp["footstepFx"]
         if comp["type"] == "GameNpcAttack":
-            comp.update({"melee": not ranged, "range": 16 if ranged else 1.6, "damage": 6 if ranged else 10,
+            comp.update({"melee": not ranged, "range": (16 if mafia else 10) if ranged else 1.6, "damage": 6 if ranged else 10,
                          "attackInterval": 1.6, "spread": 4 if ranged else 0})
     c["components"] += [
         {"type": "CharacterDamage", "AIComponent": ".", "initialHitPoints": 100, "mafia": mafia,
@@ -157,8 +162,13 @@ def popups():
                                            popup("Headshot", "Scoreheadshot", 100, [1, 0.35, 0.2, 1])]}
 
 
+def facing_centre(p):
+    """The yaw that turns a character at p towards the middle of the arena."""
+    return [0, round(math.degrees(math.atan2(-p[0], -p[2])), 1), 0]
+
+
 def spawners(points, template, per_wave, prefix):
-    return [{"name": f"{prefix}{i}", "position": p, "components": [
+    return [{"name": f"{prefix}{i}", "position": p, "rotation": facing_centre(p), "components": [
         {"type": "NpcSpawner", "templates": [template], "perWave": per_wave, "spawnInterval": 1.0,
          "maxAlive": 4, "waveManager": "WaveManager"}]} for i, p in enumerate(points)]
 
@@ -170,6 +180,7 @@ def police_group(name, points, template_body):
         cop = copy.deepcopy(template_body)
         cop["name"] = f"{name}{i}"
         cop["position"] = p
+        cop["rotation"] = facing_centre(p)
         cop.pop("active", None)
         kids.append(cop)
     return {"name": name, "active": False, "children": kids}
@@ -247,7 +258,8 @@ def arena(name, a, rig, base):
             comp.pop("textinit", None)
             comp.pop("finaltext", None)
     gangster = character("Gangster", base, "npc_gangster", True, True)
-    police = character("Police", base, "npc_police", False, False)
+    # Both sides shoot from range: the school's rule takes a player caught within 3 m.
+    police = character("Police", base, "npc_police", False, True)
     gangster_spawners = spawners(a["gangsters"], "Gangster", [2, 3, 4], "GangSpawner")
     police_spawners = spawners(a["police"], "Police", [1, 1, 2], "PoliceSpawner")
     all_spawners = [s["name"] for s in gangster_spawners + police_spawners]
@@ -274,6 +286,11 @@ def arena(name, a, rig, base):
     objects += [{"name": n, "position": p, "components": [{"type": "Light", "color": c, "intensity": i, "range": r}]}
                 for n, p, c, i, r in a["lights"]]
     objects += gold_displays()
+    floor = a["boxes"][0][2]
+    hx, hz = floor[0] / 2 - 3, floor[2] / 2 - 3
+    route = [[-hx, 0, hz], [0, 0, 1.5], [hx, 0, hz], [hx, 0, -hz], [0, 0, -hz + 2], [-hx, 0, -hz]]
+    objects += [{"name": "Route", "components": [{"type": "NpcWaypointGroup"}],
+                 "children": [{"name": f"W{i}", "position": p} for i, p in enumerate(route)]}]
     objects += [gangster, police, popups()]
     objects += gangster_spawners + police_spawners
     objects += [{"name": "WaveManager", "components": [

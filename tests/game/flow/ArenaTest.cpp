@@ -16,6 +16,7 @@
 #include "game/flow/Final.h"
 #include "game/opponents/CharacterDamage.h"
 #include "game/opponents/LocationDamage.h"
+#include "kits/fps/NpcAttack.h"
 #include "kits/fps/NpcController.h"
 #include "kits/fps/NpcSpawner.h"
 #include "kits/fps/WaveManager.h"
@@ -94,15 +95,21 @@ TEST(Arenas, EachLoadsCleanlyAndItsWavesReleaseGangstersAndPoliceWhoCloseIn) {
     EXPECT_GE(police.size(), 2u) << c.scene;
     auto* waves = a.w->find("WaveManager")->getComponent<WaveManager>();
     EXPECT_EQ(waves->killzombies, 15) << c.scene;
-    // The mesh carries them: someone has walked off the spot the spawner gave.
-    bool moved = false;
+    // They engage: walk off the spots they were released at over the mesh (in on the player,
+    // or round the arena when cover hides him), or shoot from there when he is in range.
+    bool moved = false, engaging = true;
+    const Vec3 player = a.w->find("Player")->transform().position();
     for (CharacterDamage* g : gangsters) {
-      const Vec3 at = g->transform().position();
-      for (NpcSpawner* s : a.w->findComponents<NpcSpawner>()) {
-        moved = moved || glm::length(at - s->transform().position()) > 1.0f;
-      }
+      NpcController* npc = g->AIComponent.get();
+      const bool walked = glm::length(g->transform().position() - npc->spawner->transform().position()) > 2.0f;
+      const bool inRange = glm::length(g->transform().position() - player) <= npc->npcAttack->range + 0.5f;
+      moved = moved || walked;
+      engaging = engaging && (walked || (npc->hunting && inRange));
     }
-    EXPECT_TRUE(moved) << c.scene;
+    EXPECT_TRUE(engaging) << c.scene;
+    if (std::string(c.scene) != "club") {
+      EXPECT_TRUE(moved) << c.scene << ": the player is out of range at the start";
+    }
     for (auto* g : gangsters) {
       for (GameObject* part : {&g->gameObject().transform().find("Model/Head")->gameObject()}) {
         EXPECT_GT(part->getComponent<LocationDamage>()->damageMultiplier, 1.0f) << c.scene;
