@@ -8,6 +8,8 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Text3D.h"
@@ -149,6 +151,26 @@ TEST(Arenas, HeadAndBodyKillsShowTheirPopupAndPoliceKillsCountApart) {
   for (Text3D* t : a.w->findComponents<Text3D>()) {
     EXPECT_EQ(t->gameObject().name().find("(Clone)"), std::string::npos) << "popups go after a moment";
   }
+}
+
+// The player's own controls: the AK47 bought in the shop, picked by its number and held on the
+// trigger, brings down the gangster walking in at the middle and is paid its popup.
+TEST(Arenas, ThePlayersRifleHeldOnTheTriggerKillsGangstersComingIn) {
+  Arena a;
+  prefs().setInt("Level", 1);
+  prefs().setInt("Weapon", 5);
+  ASSERT_TRUE(a.w->loadSceneNow("parking")) << a.w.lastError();
+  auto script = std::make_shared<ScriptedInput>();
+  a.w->system<InputSystem>().setScreenSize({1280, 720});
+  a.w->system<InputSystem>().setScript(script);
+  script->add(Time::frameCount() + 5, InputEvent::keyDown(Key::Digit5));
+  script->add(Time::frameCount() + 7, InputEvent::keyUp(Key::Digit5));
+  script->add(Time::frameCount() + 20, InputEvent::mouseDown(0));
+  auto* waves = a.w->find("WaveManager")->getComponent<WaveManager>();
+  const double until = Time::time() + 20;
+  while (waves->killedCount < 1 && Time::time() < until) a.w.runFor(0.5);
+  EXPECT_GE(waves->killedCount, 1);
+  EXPECT_GE(prefs().getInt("GoldLevel"), 50);
 }
 
 // Map menu -> House -> level 1 -> the kill target -> the level end -> the next level -> a
