@@ -211,8 +211,8 @@ def end_panel():
     face = {"name": "Face", "components": [centred([0, 0], [1280, 720]), {"type": "Image", "color": [0.9, 0.05, 0.05, 0.55],
                                                                           "enabled": False, "raycastTarget": False}]}
     def row(name, label, y):
-        return [{"name": name + "Label", "components": [centred([-120, y], [240, 50]), t(label, 30, "MiddleRight"), localised(label)]},
-                {"name": name, "components": [centred([120, y], [240, 50]), t("", 34, "MiddleLeft", [1, 0.85, 0.3, 1])]}]
+        return [{"name": name + "Label", "components": [centred([-135, y], [240, 50]), t(label, 30, "MiddleRight"), localised(label)]},
+                {"name": name, "components": [centred([135, y], [240, 50]), t("", 34, "MiddleLeft", [1, 0.85, 0.3, 1])]}]
     return {"name": "Win", "active": False, "components": [
         {"type": "Final", "pause": f"{IFACE}/Hud/Pause", "WaveManager": "WaveManager",
          "Kills": f"{panel_path}/Kills", "Gold": f"{panel_path}/Gold", "TimeText": f"{panel_path}/Time",
