@@ -128,6 +128,7 @@ void ControlsPage::refresh() {
 
 void ControlsPage::listen(const std::string& action) {
   listening_ = action;
+  listenFrame_ = world().time().frameCount;
   if (Text* w = warning.get()) w->text.clear();
   refresh();
 }
@@ -140,7 +141,7 @@ void ControlsPage::ResetBindings() {
 }
 
 void ControlsPage::update() {
-  if (listening_.empty()) return;
+  if (listening_.empty() || world().time().frameCount == listenFrame_) return;
   VirtualButtons* vb = VirtualButtons::active(world());
   if (!vb) return;
   const InputSystem& in = world().system<InputSystem>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -39,6 +40,7 @@ class ControlsPage : public Behaviour {
   void refresh();
 
   std::string listening_;
+  uint64_t listenFrame_ = 0;  // the press that started listening is not the new binding
   bool built_ = false;
 };
 

@@ -17,6 +17,7 @@
 #include "engine/ui/Text.h"
 #include "game/flow/Captions.h"
 #include "game/flow/LocalisedMessage.h"
+#include "game/story/StoryNames.h"
 
 namespace ah {
 
@@ -54,22 +55,21 @@ const bigbrother::Line bigbrother::kLines[6] = {
     {"goout", kGoOut},   {"follow", kFollow}, {"wait", kWait},
 };
 
-void bigbrother::reflect(TypeBuilder<bigbrother>& t) {
-  t.field("lighthearth", &bigbrother::lighthearth);
-  t.field("textini", &bigbrother::textini);
-  t.field("shortobj", &bigbrother::shortobj);
-  t.field("skinobj", &bigbrother::skinobj);
-  t.field("maskkid", &bigbrother::maskkid);
-  t.field("textbigbrother", &bigbrother::textbigbrother);
-  t.field("text1", &bigbrother::text1);
-  t.field("parentkid", &bigbrother::parentkid);
-  t.field("waittext", &bigbrother::waittext);
-  t.field("voice", &bigbrother::voice);
+AH_REFLECT(bigbrother) {
+  t.field(AH_FIELD(lighthearth));
+  t.field(AH_FIELD(textini));
+  t.field(AH_FIELD(shortobj));
+  t.field(AH_FIELD(skinobj));
+  t.field(AH_FIELD(maskkid));
+  t.field(AH_FIELD(textbigbrother));
+  t.field(AH_FIELD(text1));
+  t.field(AH_FIELD(parentkid));
+  t.field(AH_FIELD(waittext));
+  t.field(AH_FIELD(voice));
   t.method("bigwait", &bigbrother::bigwait);
   t.method("bigfollow", &bigbrother::bigfollow);
   t.method("bigtellgoout", &bigbrother::bigtellgoout);
 }
-AH_REGISTER_COMPONENT(bigbrother);
 
 void bigbrother::start() {
   startSequence(delaylight());
@@ -97,8 +97,8 @@ void bigbrother::onTriggerEnter(Collider& other) {
   text1 = true;
   if (auto* sphere = getComponent<SphereCollider>()) sphere->setEnabled(false);
   if (auto* box = getComponent<BoxCollider>()) box->setEnabled(true);
-  if (prefs().getInt("textinitbigbrother") != 0) return;
-  prefs().setInt("textinitbigbrother", 1);
+  if (prefs().getInt(StoryKeys::kTextInitBigBrother) != 0) return;
+  prefs().setInt(StoryKeys::kTextInitBigBrother, 1);
   startSequence(textbig1());
 }
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/animation/Animation.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/physics/BoxCollider.h"
@@ -15,6 +17,7 @@
 #include "kits/fps/NpcAttack.h"
 #include "kits/fps/NpcController.h"
 #include "kits/fps/NpcRegistry.h"
+#include "kits/fps/Weapon.h"
 #include "kits/fps/NpcSpawner.h"
 #include "kits/fps/StuckProjectile.h"
 #include "kits/fps/WaveManager.h"
@@ -241,6 +244,36 @@ TEST(NpcController, ThePlayerIsTheTaggedBodyNotTheTaggedCamera) {
   EXPECT_EQ(w->find("Npc")->getComponent<NpcController>()->player(), w->find("Player"));
 }
 
+TEST(NpcController, RoarsWhenItTakesUpAChaseButNotAgainAtOnce) {
+  test::TestWorld w;
+  json objects = floorAndPlayer({0, 0, 40});  // out of its sight
+  objects.push_back(npcObject("Brute", {0, 0, -6}, {{"alertCooldown", 8.0}, {"attackRange", 20.0}}));
+  ASSERT_TRUE(load(w, objects));
+  auto* npc = w->find("Brute")->getComponent<NpcController>();
+  npc->voiceSource = &w->find("Brute")->addComponent<AudioSource>();
+  npc->alertFx = AudioClip::fromSamples("roar", std::vector<int16_t>(800, 0), 1, 8000);
+  auto roars = [&] {
+    int n = 0;
+    for (const auto& e : w->system<AudioSystem>().journal()) n += e.event == AudioEvent::OneShot && e.clip == "roar";
+    return n;
+  };
+  w.runFor(1.0);
+  EXPECT_EQ(roars(), 0) << "nothing seen yet";
+  GameObject* player = w->find("Player");
+  player->transform().setPosition({0, 0, 2});
+  w.runFor(1.0);
+  EXPECT_EQ(npc->routine(), NpcController::Routine::Chase);
+  EXPECT_EQ(roars(), 1);
+  // Lost and found again within the cooldown: no second roar.
+  player->transform().setPosition({0, 0, 40});
+  npc->hunting = false;
+  npc->RestartBehaviour();
+  player->transform().setPosition({0, 0, 2});
+  w.runFor(1.0);
+  EXPECT_EQ(npc->routine(), NpcController::Routine::Chase);
+  EXPECT_EQ(roars(), 1);
+}
+
 TEST(NpcController, AFriendlyCharacterLeavesThePlayerAlone) {
   test::TestWorld w;
   json objects = floorAndPlayer({0, 0, 3});
@@ -307,6 +340,24 @@ TEST(NpcRegistry, ANoiseBringsTheHostileCharactersThatHearIt) {
   EXPECT_FALSE(w->find("Friend")->getComponent<NpcController>()->hunting) << "friends do not come";
   w.runFor(6.0);
   EXPECT_LT(flatDistance(nearNpc->transform().position(), {6, 0, 6}), 1.0f);
+}
+
+// Guns are heard; a knife's swing and a bow's arrow are not.
+TEST(NpcRegistry, AGunshotIsHeardAndAKnifeIsNot) {
+  for (const char* kind : {"hitscan", "melee", "projectile"}) {
+    test::TestWorld w;
+    json objects = floorAndPlayer({6, 0, 6});
+    objects.push_back(npcObject("Near", {0, 0, 0}, {{"huntPlayer", false}, {"hearingRange", 12.0}}));
+    objects.push_back({{"name", "Gun"}, {"position", {6, 1.5, 6}},
+                       {"components", {{{"type", "Weapon"}, {"kind", kind}, {"owned", true}, {"ammo", 10}}}}});
+    ASSERT_TRUE(load(w, objects));
+    w.frame();
+    ASSERT_TRUE(w->find("Gun")->getComponent<Weapon>()->Fire()) << kind;
+    auto* npc = w->find("Near")->getComponent<NpcController>();
+    const bool gun = std::string(kind) == "hitscan";
+    EXPECT_EQ(npc->hunting, gun) << kind;
+    EXPECT_EQ(npc->heardPlayer, gun) << kind;
+  }
 }
 
 TEST(NpcRegistry, SendsOnlyTheFollowersToAPoint) {
