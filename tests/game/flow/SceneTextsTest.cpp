@@ -48,6 +48,14 @@ const EnglishOnly kEnglishOnly[] = {
     {"Weapons Weapons2", "*Name", "a weapon's name, the same in every language"},
     {"Weapons Weapons2", "Canvas/*/Name", "a weapon's name, the same in every language"},
     {"Weapons Weapons2", "Canvas/*/Price", "a price in gold: a number"},
+    {"parking club factory", "PlayerInterface/Hud/*/Glyph", "a touch button's symbol, not a word"},
+    {"parking club factory", "PlayerInterface/Hud/Hint", "the player's hint line, written while playing"},
+    {"parking club factory", "PlayerInterface/Panels/Final/*", "the school's finished-game panel, never shown in these levels"},
+    {"parking club factory", "PlayerInterface/Panels/Final/*/Label", "the school's finished-game panel, never shown in these levels"},
+    {"parking club factory", "Popups/*", "the kill popups are written by the popup in English"},
+    {"parking club factory", "Win/Canvas/Kills", "a number"},
+    {"parking club factory", "Win/Canvas/Gold", "gold texts stay English"},
+    {"parking club factory", "Win/Canvas/Time", "a time, minutes and seconds"},
 };
 
 bool covers(const EnglishOnly& e, std::string_view scene) {

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/PreferenceStore.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Text3D.h"
+#include "engine/ui/UiSystem.h"
+#include "game/economy/KillReward.h"
+#include "game/flow/Final.h"
+#include "game/opponents/CharacterDamage.h"
+#include "game/opponents/LocationDamage.h"
+#include "kits/fps/NpcAttack.h"
+#include "kits/fps/NpcController.h"
+#include "kits/fps/NpcSpawner.h"
+#include "kits/fps/WaveManager.h"
+#include "tests/game/flow/FlowFixture.h"
+
+namespace ah::test {
+namespace {
+
+// The build's real scenes on a 1280 x 720 screen, played through their buttons.
+struct Arena {
+  ScopedPrefs store;
+  TestWorld w;
+  UiSystem* ui = nullptr;
+  Arena() {
+    ui = &w->system<UiSystem>();
+    ui->setScreenSize(1280, 720);
+    EXPECT_TRUE(w->loadBuildSettings());
+  }
+  void click(const char* path) {
+    GameObject* o = w->findPath(path);
+    if (!o) o = w->find(path);
+    ASSERT_NE(o, nullptr) << path;
+    const Vec2 at = o->getComponent<RectTransform>()->rect().center();
+    ui->pointer(UiPointerEvent::down(at));
+    ui->pointer(UiPointerEvent::up(at));
+  }
+  // Runs until `scene` is the active one, at most `seconds` of game time.
+  bool reach(const std::string& scene, double seconds = 10) {
+    const double until = Time::time() + seconds;
+    while (Time::time() < until) {
+      w.frame();
+      if (w->activeScene().name == scene && !w->sceneLoadPending()) return true;
+    }
+    return false;
+  }
+  // Living spawned characters, gangsters or police.
+  std::vector<CharacterDamage*> alive(bool mafia) {
+    std::vector<CharacterDamage*> out;
+    for (CharacterDamage* c : w->findComponents<CharacterDamage>()) {
+      NpcController* npc = c->AIComponent.get();
+      if (c->mafia == mafia && c->hitPoints > 0 && npc && npc->spawned && c->gameObject().activeInHierarchy())
+        out.push_back(c);
+    }
+    return out;
+  }
+  // The player's shot as the kit delivers it: the hit reaction on the part, then its damage.
+  void shoot(CharacterDamage& c, const char* part, float damage) {
+    GameObject* hit = c.gameObject().transform().find(part) ? &c.gameObject().transform().find(part)->gameObject() : nullptr;
+    ASSERT_NE(hit, nullptr) << part;
+    if (hit->tag() == "Brian") hit->sendMessage("hitbrian");
+    hit->getComponent<LocationDamage>()->ApplyDamage(damage, kForward, c.transform().position() - kForward * 5.0f,
+                                                     nullptr, true, false);
+  }
+  bool logged(const std::string& line) {
+    for (const LogEntry& e : Log::entries())
+      if (e.message == line) return true;
+    return false;
+  }
+};
+
+TEST(Arenas, EachLoadsCleanlyAndItsWavesReleaseGangstersAndPoliceWhoCloseIn) {
+  const struct {
+    const char* scene;
+    int map;
+  } cases[] = {{"parking", 0}, {"club", 1}, {"factory", 3}};
+  for (const auto& c : cases) {
+    Arena a;
+    prefs().setInt("Level", 3);
+    prefs().setInt("Map", c.map);
+    ASSERT_TRUE(a.w->loadSceneNow(c.scene)) << a.w.lastError();
+    a.w.runFor(8.0);
+    EXPECT_EQ(problemsLogged(), "") << c.scene;
+    const auto gangsters = a.alive(true);
+    const auto police = a.alive(false);
+    EXPECT_GE(gangsters.size(), 3u) << c.scene;
+    EXPECT_GE(police.size(), 2u) << c.scene;
+    auto* waves = a.w->find("WaveManager")->getComponent<WaveManager>();
+    EXPECT_EQ(waves->killzombies, 15) << c.scene;
+    // They engage: walk off the spots they were released at over the mesh (in on the player,
+    // or round the arena when cover hides him), or shoot from there when he is in range.
+    bool moved = false, engaging = true;
+    const Vec3 player = a.w->find("Player")->transform().position();
+    for (CharacterDamage* g : gangsters) {
+      NpcController* npc = g->AIComponent.get();
+      const bool walked = glm::length(g->transform().position() - npc->spawner->transform().position()) > 2.0f;
+      const bool inRange = glm::length(g->transform().position() - player) <= npc->npcAttack->range + 0.5f;
+      moved = moved || walked;
+      engaging = engaging && (walked || (npc->hunting && inRange));
+    }
+    EXPECT_TRUE(engaging) << c.scene;
+    if (std::string(c.scene) != "club") {
+      EXPECT_TRUE(moved) << c.scene << ": the player is out of range at the start";
+    }
+    for (auto* g : gangsters) {
+      for (GameObject* part : {&g->gameObject().transform().find("Model/Head")->gameObject()}) {
+        EXPECT_GT(part->getComponent<LocationDamage>()->damageMultiplier, 1.0f) << c.scene;
+      }
+    }
+  }
+}
+
+TEST(Arenas, HeadAndBodyKillsShowTheirPopupAndPoliceKillsCountApart) {
+  Arena a;
+  prefs().setInt("Level", 2);
+  prefs().setInt("Map", 0);
+  ASSERT_TRUE(a.w->loadSceneNow("parking")) << a.w.lastError();
+  a.w.runFor(6.0);
+  auto gangsters = a.alive(true);
+  auto police = a.alive(false);
+  ASSERT_GE(gangsters.size(), 2u);
+  ASSERT_GE(police.size(), 1u);
+  const int gold = prefs().getInt("GoldLevel");
+  a.shoot(*gangsters[0], "Model/Head", 50);  // 2.5 x 50 kills at once
+  a.w.frames(2);
+  a.shoot(*gangsters[1], "Model/Torso", 100);
+  a.w.frames(2);
+  a.shoot(*police[0], "Model/Torso", 100);
+  a.w.frames(2);
+  std::vector<std::string> shown;
+  for (Text3D* t : a.w->findComponents<Text3D>()) {
+    if (t->gameObject().name().find("(Clone)") != std::string::npos) shown.push_back(t->text);
+  }
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "HEADSHOT \n +100"), 1);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "+50"), 2) << "body kills, the policeman's too";
+  EXPECT_EQ(prefs().getInt("GoldLevel"), gold + 200);
+  auto* waves = a.w->find("WaveManager")->getComponent<WaveManager>();
+  EXPECT_EQ(waves->killedCount, 2);
+  EXPECT_EQ(waves->killedcops, 1);
+  a.w.runFor(2.0);
+  for (Text3D* t : a.w->findComponents<Text3D>()) {
+    EXPECT_EQ(t->gameObject().name().find("(Clone)"), std::string::npos) << "popups go after a moment";
+  }
+}
+
+// The player's own controls: the AK47 bought in the shop, picked by its number and held on the
+// trigger, brings down the gangster walking in at the middle and is paid its popup.
+TEST(Arenas, ThePlayersRifleHeldOnTheTriggerKillsGangstersComingIn) {
+  Arena a;
+  prefs().setInt("Level", 1);
+  prefs().setInt("Weapon", 5);
+  ASSERT_TRUE(a.w->loadSceneNow("parking")) << a.w.lastError();
+  auto script = std::make_shared<ScriptedInput>();
+  a.w->system<InputSystem>().setScreenSize({1280, 720});
+  a.w->system<InputSystem>().setScript(script);
+  script->add(Time::frameCount() + 5, InputEvent::keyDown(Key::Digit5));
+  script->add(Time::frameCount() + 7, InputEvent::keyUp(Key::Digit5));
+  script->add(Time::frameCount() + 20, InputEvent::mouseDown(0));
+  auto* waves = a.w->find("WaveManager")->getComponent<WaveManager>();
+  const double until = Time::time() + 20;
+  while (waves->killedCount < 1 && Time::time() < until) a.w.runFor(0.5);
+  EXPECT_GE(waves->killedCount, 1);
+  EXPECT_GE(prefs().getInt("GoldLevel"), 50);
+}
+
+// Map menu -> House -> level 1 -> the kill target -> the level end -> the next level -> a
+// purchase in the shop with the gold of that level.
+TEST(Arenas, MapMenuToLevelOneTheLevelEndTheNextLevelAndTheShop) {
+  Arena a;
+  ASSERT_TRUE(a.w->loadSceneNow("Menu")) << a.w.lastError();
+  a.w.frame();
+  a.click("House");
+  ASSERT_TRUE(a.reach("Levels"));
+  EXPECT_EQ(prefs().getInt("LevelUnlock"), 1);
+  a.w.frame();
+  a.click("Level01");
+  ASSERT_TRUE(a.reach("Loading", 2));
+  ASSERT_TRUE(a.reach("parking", 3));
+  a.w.frame();
+  EXPECT_EQ(prefs().getInt("Level"), 1);
+  EXPECT_EQ(prefs().getInt("Gold"), 700);
+
+  // Five gangsters, the level's target, as they come.
+  int kills = 0;
+  const double until = Time::time() + 90;
+  while (kills < 5 && Time::time() < until) {
+    a.w.runFor(0.5);
+    for (CharacterDamage* g : a.alive(true)) {
+      if (kills == 5) break;
+      a.shoot(*g, kills % 2 ? "Model/Torso" : "Model/Head", 100);
+      ++kills;
+      a.w.frames(2);
+    }
+  }
+  ASSERT_EQ(kills, 5);
+  GameObject* win = a.w->find("Win");
+  a.w.runFor(2.0);
+  ASSERT_TRUE(win->activeSelf()) << "the level end follows the target";
+  EXPECT_EQ(prefs().getInt("EndLevel"), 1);
+  EXPECT_EQ(prefs().getInt("LevelUnlock"), 2);
+  // Three headshots at 100, two body kills at 50.
+  EXPECT_EQ(prefs().getInt("GoldLevel"), 400);
+  EXPECT_EQ(prefs().getInt("Gold"), 1100);
+  EXPECT_EQ(a.w->findPath("Win/Canvas/Kills")->getComponent<Text>()->text, "5");
+  EXPECT_EQ(a.w->findPath("Win/Canvas/Gold")->getComponent<Text>()->text, "+ 400");
+  a.w.runFor(5.5);
+  ASSERT_TRUE(a.w->findPath("Win/Canvas/Buttons")->activeSelf());
+  // The level end's rewarded video holds the screen until it has played.
+  a.w.runFor(5.0);
+  a.click("Win/Canvas/Buttons/NextLevel");
+  ASSERT_TRUE(a.reach("Loading", 2));
+  ASSERT_TRUE(a.reach("parking", 3));
+  a.w.frames(2);
+  EXPECT_EQ(prefs().getInt("Level"), 2);
+  EXPECT_EQ(prefs().getInt("EndLevel"), 0);
+  // The level's start sets the gold to its target.
+  EXPECT_EQ(prefs().getInt("Gold"), 900);
+
+  // Out through the pause menu, the main menu's template button and the map menu's shop.
+  a.w->find("MenuPause")->setActive(true);
+  a.w.frame();
+  a.click("PlayerInterface/MenuPause/Canvas/Main/Back");
+  a.w.frame();
+  a.click("PlayerInterface/MenuPause/Canvas/Confirm/Yes");
+  ASSERT_TRUE(a.reach("loadingscreen", 2));
+  ASSERT_TRUE(a.reach("Main", 8));
+  a.w.frame();
+  a.click("Template");
+  ASSERT_TRUE(a.reach("Menu", 2));
+  a.w.frame();
+  a.click("Shop");
+  a.w.frame();
+  ASSERT_TRUE(a.reach("Weapons", 2));
+  a.w.frame();
+  a.click("M1911Ammo");
+  a.w.frame();
+  EXPECT_EQ(prefs().getInt("Gold"), 800) << "the upgrade costs 100";
+  EXPECT_EQ(prefs().getInt("M1911Ammo"), 10);
+  for (const char* scene : {"Menu", "Levels", "Loading", "parking", "loadingscreen", "Main", "Weapons"}) {
+    EXPECT_TRUE(a.logged(std::string("loaded scene \"") + scene + "\"")) << scene;
+  }
+}
+
+// Levels 31 to 40 have no buttons: the player gets there by the level end's next level from
+// 29 on, and Pizza House plays the stored level in the factory.
+TEST(Arenas, NextLevelReachesEveryLevelFromThirtyOneToFortyAndPizzaHousePlaysIt) {
+  int level = 29, map = 2;
+  std::vector<int> seen;
+  while (level < 40) {
+    const Final::Next n = Final::nextAfter(level, map, false);
+    ASSERT_GE(n.level, 31);
+    EXPECT_NE(n.map, 3);
+    level = n.level;
+    map = n.map < 0 ? 0 : n.map;
+    seen.push_back(level);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{31, 32, 33, 34, 35, 36, 37, 38, 39, 40}));
+
+  Arena a;
+  prefs().setInt("Level", 35);
+  ASSERT_TRUE(a.w->loadSceneNow("Menu")) << a.w.lastError();
+  a.w.frame();
+  a.click("PizzaHouse");
+  ASSERT_TRUE(a.reach("factory", 4));
+  EXPECT_EQ(prefs().getInt("Level"), 35);
+  a.w.frame();
+  EXPECT_EQ(a.w->find("WaveManager")->getComponent<WaveManager>()->killzombies, 175);
+}
+
+}  // namespace
+}  // namespace ah::test

@@ -1,0 +1,318 @@
+#!/usr/bin/env python3
+"""Writes the three shooter arenas: content/scenes/parking.json, club.json and factory.json.
+
+Each arena is its room (boxes with colliders, the floor and cover walkable for planning), two or
+three lamps, the game's player with its interface (the player room's rig), the gold displays,
+the wave manager with its spawners of gangsters and police, the police reinforcements, the kill
+popups and the level-end panel. The characters are the characters scene's bodies, recoloured.
+
+Run from the repository root: python3 tools/arenas/make.py
+"""
+import copy
+import importlib.util
+import json
+import math
+import pathlib
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+SCENES = ROOT / "content" / "scenes"
+
+spec = importlib.util.spec_from_file_location("player_room", ROOT / "tools" / "player_room" / "make.py")
+ui = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(ui)
+
+IFACE = "PlayerInterface"
+HAND = "FpsRig/FpsCamera/Main Camera/Weapons/Pivot/Hand/"
+
+ARENAS = {
+    "parking": {
+        "note": "Map 0: an underground car park; gangsters come from the ramps, police from the lifts.",
+        "ambient": [0.16, 0.16, 0.18], "background": [0.02, 0.02, 0.03, 1],
+        "player": [0, 0, -12], "player_yaw": 0,
+        "lights": [("Lamp", [0, 3.5, 0], [1.0, 0.85, 0.6, 1], 1.6, 30),
+                   ("Lamp2", [9.0, 3.5, 9.0], [0.6, 0.65, 0.8, 1], 0.8, 18.0)],
+        "boxes": [
+            ("Floor", [0, -0.1, 0], [30, 0.2, 30], "arena_concrete"),
+            ("WallNorth", [0, 2.0, 15.1], [30.4, 4, 0.2], "arena_concrete"),
+            ("WallSouth", [0, 2.0, -15.1], [30.4, 4, 0.2], "arena_concrete"),
+            ("WallEast", [15.1, 2.0, 0], [0.2, 4, 30], "arena_concrete"),
+            ("WallWest", [-15.1, 2.0, 0], [0.2, 4, 30], "arena_concrete"),
+            ("Pillar0", [-7, 2, -7], [0.8, 4, 0.8], "arena_concrete"),
+            ("Pillar1", [7, 2, -7], [0.8, 4, 0.8], "arena_concrete"),
+            ("Pillar2", [-7, 2, 7], [0.8, 4, 0.8], "arena_concrete"),
+            ("Pillar3", [7, 2, 7], [0.8, 4, 0.8], "arena_concrete"),
+            ("Car1", [-3, 0.6, 4], [1.8, 1.2, 4.2], "arena_metal"),
+            ("Car2", [4, 0.6, -3], [1.8, 1.2, 4.2], "arena_metal"),
+            ("Car3", [-10, 0.6, -2], [4.2, 1.2, 1.8], "arena_metal"),
+            ("Barrier", [8, 0.5, -8], [4, 1.0, 0.4], "arena_concrete"),
+        ],
+        "gangsters": [[-12, 0, 12], [12, 0, 12], [0, 0, 13]],
+        "police": [[-13, 0, 0], [13, 0, 0]],
+    },
+    "club": {
+        "note": "Map 1: a low club room with a bar and crates; gangsters from the back, police at the doors.",
+        "ambient": [0.14, 0.1, 0.14], "background": [0.02, 0.01, 0.03, 1],
+        "player": [0, 0, -6], "player_yaw": 0,
+        "lights": [("Lamp", [0, 3.0, 0], [0.9, 0.3, 0.6, 1], 1.6, 20),
+                   ("Lamp2", [6.0, 3.0, 4.8], [0.6, 0.65, 0.8, 1], 0.8, 12.0)],
+        "boxes": [
+            ("Floor", [0, -0.1, 0], [20, 0.2, 16], "arena_tiles"),
+            ("WallNorth", [0, 1.75, 8.1], [20.4, 3.5, 0.2], "arena_plaster"),
+            ("WallSouth", [0, 1.75, -8.1], [20.4, 3.5, 0.2], "arena_plaster"),
+            ("WallEast", [10.1, 1.75, 0], [0.2, 3.5, 16], "arena_plaster"),
+            ("WallWest", [-10.1, 1.75, 0], [0.2, 3.5, 16], "arena_plaster"),
+            ("Bar", [0, 0.55, 5.4], [10, 1.1, 1], "arena_crate"),
+            ("Crate1", [-6, 0.5, -4], [1, 1, 1], "arena_crate"),
+            ("Crate2", [5, 0.5, -2], [1, 1, 1], "arena_crate"),
+            ("Booth1", [-8, 0.6, 2], [2.4, 1.2, 0.5], "arena_crate"),
+            ("Booth2", [8, 0.6, 1], [2.4, 1.2, 0.5], "arena_crate"),
+        ],
+        "gangsters": [[-8, 0, 7], [8, 0, 7], [0, 0, 7]],
+        "police": [[-9, 0, -6], [9, 0, -6]],
+    },
+    "factory": {
+        "note": "Map 3: a factory hall with machine blocks; gangsters from the loading bays, police from the offices.",
+        "ambient": [0.15, 0.16, 0.18], "background": [0.02, 0.02, 0.03, 1],
+        "player": [0, 0, -10], "player_yaw": 0,
+        "lights": [("Lamp", [0, 6.5, 0], [0.8, 0.9, 1.0, 1], 1.6, 36),
+                   ("Lamp2", [10.8, 6.5, 7.2], [0.6, 0.65, 0.8, 1], 0.8, 21.6)],
+        "boxes": [
+            ("Floor", [0, -0.1, 0], [36, 0.2, 24], "arena_concrete"),
+            ("WallNorth", [0, 3.5, 12.1], [36.4, 7, 0.2], "arena_brick"),
+            ("WallSouth", [0, 3.5, -12.1], [36.4, 7, 0.2], "arena_brick"),
+            ("WallEast", [18.1, 3.5, 0], [0.2, 7, 24], "arena_brick"),
+            ("WallWest", [-18.1, 3.5, 0], [0.2, 7, 24], "arena_brick"),
+            ("Machine1", [-8, 1.5, 0], [4, 3, 6], "arena_metal"),
+            ("Machine2", [8, 1.5, 4], [4, 3, 6], "arena_metal"),
+            ("Crate1", [0, 0.5, -6], [1, 1, 1], "arena_crate"),
+            ("Crate2", [-3, 0.5, 5], [2, 1, 1], "arena_crate"),
+            ("Crate3", [12, 0.5, -6], [1, 1, 2], "arena_crate"),
+        ],
+        "gangsters": [[-16, 0, 10], [16, 0, 10], [0, 0, 10]],
+        "police": [[-16, 0, -4], [16, 0, -4]],
+    },
+}
+
+
+def box(name, pos, scale, material):
+    node = {"name": name, "position": pos, "scale": scale, "components": [
+        {"type": "MeshRenderer", "mesh": "primitive:box", "materials": [material]},
+        {"type": "BoxCollider"}]}
+    # The walls bound the mesh; the floor and the cover are what planning walks and walks round.
+    if not name.startswith("Wall"):
+        node["components"].append({"type": "NavMeshGeometry"})
+    return node
+
+
+def character(name, base, material, mafia, ranged):
+    """A character template from the characters scene's body, with hit parts and its reward."""
+    c = copy.deepcopy(base)
+    c["name"] = name
+    c["active"] = False
+    c["position"] = [0, -30, 0]
+    for comp in c["components"]:
+        if comp["type"] == "GameNpcController":
+            comp["factionNumber"] = 3
+            # Out of sight behind cover, they walk the arena's round until they see the player.
+            comp["waypointGroup"] = "Route"
+            # They come looking: the whole arena is in sight, whatever the facing.
+            comp["attackRange"] = 40
+            comp["fieldOfView"] = 220
+            comp["footstepFx"] = ["sounds/step_concrete_1.wav", "sounds/step_concrete_2.wav"] \
+                if (ROOT / "content" / "sounds" / "step_concrete_1.wav").exists() else comp["footstepFx"]
+        if comp["type"] == "GameNpcAttack":
+            comp.update({"melee": not ranged, "range": (16 if mafia else 10) if ranged else 1.6, "damage": 6 if ranged else 10,
+                         "attackInterval": 1.6, "spread": 4 if ranged else 0})
+    c["components"] += [
+        {"type": "CharacterDamage", "AIComponent": ".", "initialHitPoints": 100, "mafia": mafia,
+         "sloMoKillChance": 0},
+        {"type": "KillReward", "popup": "Popups/Score", "headshotPopup": "Popups/Headshot",
+         "head": "./Model/Head"}]
+
+    def recolour(node):
+        for comp in node.get("components", []):
+            if comp["type"] == "MeshRenderer" and comp.get("materials") == ["npc_monster"]:
+                comp["materials"] = [material]
+        for ch in node.get("children", []):
+            recolour(ch)
+    recolour(c)
+    model = next(ch for ch in c["children"] if ch["name"] == "Model")
+    head = next(ch for ch in model["children"] if ch["name"] == "Head")
+    torso = next(ch for ch in model["children"] if ch["name"] == "Torso")
+    # Head shots hit a sphere tagged for the kit's hit reaction, which marks the headshot.
+    head.update({"layer": 13, "tag": "Brian"})
+    head["components"] = head.get("components", []) + [
+        {"type": "SphereCollider", "radius": 0.17},
+        {"type": "LocationDamage", "AIComponent": "../..", "damageMultiplier": 2.5},
+        {"type": "HeadshotMark"}]
+    torso["layer"] = 13
+    torso["components"] += [{"type": "BoxCollider"},
+                            {"type": "LocationDamage", "AIComponent": "../..", "damageMultiplier": 1.0}]
+    # Nothing of the monster's own: no jump scare, no glow.
+    c["children"] = [ch for ch in c["children"] if ch["name"] not in ("JumpScare", "Glow")]
+    return c
+
+
+def popups():
+    def popup(name, kind, score, colour):
+        return {"name": name, "active": False, "components": [
+            {"type": "Text3D", "text": "", "size": 0.45, "fontSize": 48, "color": colour, "alignment": "Center"},
+            {"type": kind, "score": score}]}
+    return {"name": "Popups", "children": [popup("Score", "Score", 50, [1, 0.85, 0.25, 1]),
+                                           popup("Headshot", "Scoreheadshot", 100, [1, 0.35, 0.2, 1])]}
+
+
+def facing_centre(p):
+    """The yaw that turns a character at p towards the middle of the arena."""
+    return [0, round(math.degrees(math.atan2(-p[0], -p[2])), 1), 0]
+
+
+def spawners(points, template, per_wave, prefix):
+    return [{"name": f"{prefix}{i}", "position": p, "rotation": facing_centre(p), "components": [
+        {"type": "NpcSpawner", "templates": [template], "perWave": per_wave, "spawnInterval": 1.0,
+         "maxAlive": 4, "waveManager": "WaveManager"}]} for i, p in enumerate(points)]
+
+
+def police_group(name, points, template_body):
+    """Reinforcements waiting out of play; they come in when the wave manager switches them on."""
+    kids = []
+    for i, p in enumerate(points):
+        cop = copy.deepcopy(template_body)
+        cop["name"] = f"{name}{i}"
+        cop["position"] = p
+        cop["rotation"] = facing_centre(p)
+        cop.pop("active", None)
+        kids.append(cop)
+    return {"name": name, "active": False, "children": kids}
+
+
+# The level end's captions in the interface's eight languages.
+LABELS = {
+    "Kills": ["Kills", "Éliminations", "Uccisioni", "Abschüsse", "Bajas", "Abates", "Убийства", "击杀"],
+    "Score": ["Score", "Score", "Punteggio", "Punkte", "Puntos", "Pontos", "Очки", "得分"],
+    "Time": ["Time", "Temps", "Tempo", "Zeit", "Tiempo", "Tempo", "Время", "时间"],
+    "LEVEL COMPLETE": ["LEVEL COMPLETE", "NIVEAU TERMINÉ", "LIVELLO COMPLETATO", "LEVEL GESCHAFFT",
+                       "NIVEL COMPLETADO", "NÍVEL CONCLUÍDO", "УРОВЕНЬ ПРОЙДЕН", "关卡完成"],
+    "Retry": ["Retry", "Rejouer", "Riprova", "Nochmal", "Reintentar", "Repetir", "Заново", "重试"],
+    "Menu": ["Menu", "Menu", "Menu", "Menü", "Menú", "Menu", "Меню", "菜单"],
+    "Next level": ["Next level", "Niveau suivant", "Avanti", "Nächstes Level", "Siguiente nivel",
+                   "Próximo nível", "Дальше", "下一关"],
+}
+
+
+def localised(value):
+    return dict({"type": "LocalisedLabel"}, **dict(zip(ui.LANGS, LABELS[value])))
+
+
+def end_panel():
+    t = ui.text
+    centred = ui.centred
+    panel_path = "Win/Canvas"
+    face = {"name": "Face", "components": [centred([0, 0], [1280, 720]), {"type": "Image", "color": [0.9, 0.05, 0.05, 0.55],
+                                                                          "enabled": False, "raycastTarget": False}]}
+    def row(name, label, y):
+        return [{"name": name + "Label", "components": [centred([-135, y], [240, 50]), t(label, 30, "MiddleRight"), localised(label)]},
+                {"name": name, "components": [centred([135, y], [240, 50]), t("", 34, "MiddleLeft", [1, 0.85, 0.3, 1])]}]
+    return {"name": "Win", "active": False, "components": [
+        {"type": "Final", "pause": f"{IFACE}/Hud/Pause", "WaveManager": "WaveManager",
+         "Kills": f"{panel_path}/Kills", "Gold": f"{panel_path}/Gold", "TimeText": f"{panel_path}/Time",
+         "Dinocounter": f"{IFACE}/Dinocounter", "final1": f"{panel_path}/Heading",
+         "final2": f"{panel_path}/Buttons", "final3": f"{panel_path}/Flash"}],
+        "children": [{"name": "Canvas", "components": [
+            {"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 30},
+            {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
+             "matchWidthOrHeight": 0.5}],
+            "children": [{"name": "Shade", "components": [ui.stretch(), {"type": "Image", "color": ui.PANEL}]}]
+            + row("Kills", "Kills", -120) + row("Gold", "Score", -60) + row("Time", "Time", 0) + [
+                {"name": "Heading", "active": False, "components": [centred([0, -230], [900, 80]),
+                                                                   t("LEVEL COMPLETE", 56, color=[1, 0.85, 0.3, 1]),
+                                                                   localised("LEVEL COMPLETE")]},
+                {"name": "Buttons", "active": False, "components": [centred([0, 0], [1280, 720])], "children": [
+                    # Retry replays this arena with the same keys, through the pause menu's reload.
+                    ui.button("Retry", centred([-330, 170], [280, 72]), f"{IFACE}/MenuPause", "Reset", color=ui.BUTTON_DARK,
+                              label={"name": "Label", "components": [ui.stretch(), t("Retry", 32), localised("Retry")]}),
+                    ui.button("BackMenu", centred([0, 170], [280, 72]), "Win", "BackMenu", color=ui.BUTTON_DARK,
+                              label={"name": "Label", "components": [ui.stretch(), t("Menu", 32), localised("Menu")]}),
+                    ui.button("NextLevel", centred([330, 170], [280, 72]), "Win", "NextLevel",
+                              label={"name": "Label", "components": [ui.stretch(), t("Next level", 32), localised("Next level")]})]},
+                {"name": "Flash", "active": False, "components": [ui.stretch()], "children": [face]}]}]}
+
+
+def gold_displays():
+    # Under the life bar, clear of the touch buttons on the right.
+    return [{"name": "GoldDisplay", "components": [{"type": "OverlayText", "fontSize": 28},
+                                                   {"type": "GoldText", "horizontalOffset": 0.02, "verticalOffset": 0.15}]},
+            {"name": "GoldTarget", "components": [{"type": "OverlayText", "fontSize": 28},
+                                                  {"type": "Goldtext2", "horizontalOffset": 0.02, "verticalOffset": 0.2}]}]
+
+
+def arena(name, a, rig, base):
+    rig = copy.deepcopy(rig)
+    rig["position"] = a["player"]
+    rig["rotation"] = [0, a["player_yaw"], 0]
+    player = next(ch for ch in rig["children"] if ch["name"] == "Player")
+    for comp in player["components"]:
+        if comp["type"] == "FPSPlayer":
+            comp["GoldText"] = "GoldDisplay"
+            # The school's skin and mode panels belong to the school, not to these levels.
+            comp.pop("textinit", None)
+            comp.pop("finaltext", None)
+    gangster = character("Gangster", base, "npc_gangster", True, True)
+    # Both sides shoot from range: the school's rule takes a player caught within 3 m.
+    police = character("Police", base, "npc_police", False, True)
+    gangster_spawners = spawners(a["gangsters"], "Gangster", [2, 3, 4], "GangSpawner")
+    police_spawners = spawners(a["police"], "Police", [1, 1, 2], "PoliceSpawner")
+    all_spawners = [s["name"] for s in gangster_spawners + police_spawners]
+    swat_body = copy.deepcopy(police)
+    objects = [
+        rig,
+        # Before the interface: the panel hides the pause button when it shows.
+        end_panel(),
+        {"prefab": IFACE, "overrides": {
+            # The longest word of the pause menu, in Russian, fits its button only at 12.
+            "MenuPause/Canvas/Main/Privacy/Label": {"components": [{"type": "Text", "fontSize": 12}]},
+            "Dinocounter": {"components": [dict(
+            {"type": "DinosaurCount"},
+            **{w: HAND + w for w in ["Flashlight", "Knife", "M1911", "Shotgun", "MP5", "AK47", "MP4",
+                                     "Sniper", "Katana", "Bow", "Shield", "FragGrenade"]})]}}},
+        {"name": "NPC Manager", "components": [{"type": "NpcRegistry"}]},
+    ]
+    floor = a["boxes"][0]
+    height = max(b[1][1] + b[2][1] / 2 for b in a["boxes"] if b[0].startswith("Wall"))
+    ceiling = {"name": "Ceiling", "position": [0, height + 0.1, 0], "scale": [floor[2][0], 0.2, floor[2][2]],
+               "components": [{"type": "MeshRenderer", "mesh": "primitive:box", "materials": [floor[3]]},
+                              {"type": "BoxCollider"}]}
+    objects += [{"name": "Arena", "children": [box(*b) for b in a["boxes"]] + [ceiling]}]
+    objects += [{"name": n, "position": p, "components": [{"type": "Light", "color": c, "intensity": i, "range": r}]}
+                for n, p, c, i, r in a["lights"]]
+    objects += gold_displays()
+    floor = a["boxes"][0][2]
+    hx, hz = floor[0] / 2 - 3, floor[2] / 2 - 3
+    route = [[-hx, 0, hz], [0, 0, 1.5], [hx, 0, hz], [hx, 0, -hz], [0, 0, -hz + 2], [-hx, 0, -hz]]
+    objects += [{"name": "Route", "components": [{"type": "NpcWaypointGroup"}],
+                 "children": [{"name": f"W{i}", "position": p} for i, p in enumerate(route)]}]
+    objects += [gangster, police, popups()]
+    objects += gangster_spawners + police_spawners
+    objects += [{"name": "WaveManager", "components": [
+        {"type": "GameWaveManager", "spawners": all_spawners, "warmupTime": 3, "waveCount": 0,
+         "win": "Win", "swat": "swat", "swatshield": "swatshield", "robots": "robots"},
+        {"type": "LevelGoal"}]},
+        police_group("swat", a["police"], swat_body),
+        police_group("swatshield", [[p[0] * 0.8, 0, p[2] + 2] for p in a["police"]], swat_body),
+        police_group("robots", [[0, 0, -a["player"][2]]], swat_body)]
+    return {"// ": a["note"] + " Written by tools/arenas/make.py.",
+            "settings": {"render": {"ambientLight": a["ambient"]}},
+            "objects": objects}
+
+
+def main():
+    room = json.loads((SCENES / "demo_player_room.json").read_text())
+    rig = next(o for o in room["objects"] if o.get("name") == "FpsRig")
+    chars = json.loads((SCENES / "characters.json").read_text())
+    base = next(o for o in chars["objects"] if o.get("name") == "Stalker")
+    for name, a in ARENAS.items():
+        (SCENES / f"{name}.json").write_text(json.dumps(arena(name, a, rig, base), ensure_ascii=False, indent=1) + "\n")
+
+
+if __name__ == "__main__":
+    main()
