@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <memory>
 
@@ -73,23 +74,31 @@ int run(const ah::CommandLine& cl) {
     scene = world.buildSettings().scenes.front();
   }
   display = ah::Display::open(world, cl);
-  const long frames = cl.frames >= 0 ? cl.frames : (display->windowed() ? -1 : 600);
+  auto& input = world.system<ah::InputSystem>();
+  if (!input.useFiles(cl.inputScript, cl.record, cl.replay)) return 2;
+  // A replay runs as the recording did: its frame count and step, unless asked otherwise.
+  const ah::ScriptedInput* replay = cl.replay.empty() ? nullptr : input.script();
+  const float frameTime = replay && replay->frameTime() && !cl.fixedFrameTime ? *replay->frameTime() : cl.frameTime;
+  const long recordedFrames = replay ? static_cast<long>(replay->frames()) : 0;
+  const long frames =
+      cl.frames >= 0 ? cl.frames : recordedFrames > 0 ? recordedFrames : (display->windowed() ? -1 : 600);
+  // A state hash every second of game frames.
+  input.startChecks(cl.seed, frameTime, static_cast<uint32_t>(std::max(1L, std::lround(1.0 / frameTime))));
   // Without --at-frame the shot is of the last frame run.
   const long shotFrame = cl.atFrame >= 0 ? cl.atFrame : std::max(frames, 1L);
   if (!cl.screenshot.empty()) display->screenshotAt(world, shotFrame, cl.screenshot);
-  auto& input = world.system<ah::InputSystem>();
-  if (!input.useFiles(cl.inputScript, cl.record, cl.replay)) return 2;
   // The player's volumes, picture and language, from the store, before the first scene.
   world.system<ah::GameSettings>();
   if (!world.loadSceneNow(scene)) return 2;
   // A window runs on the clock unless a fixed step was asked for; replays and headless runs
   // step evenly so they repeat exactly.
-  const bool realTime = display->windowed() && !cl.fixedFrameTime && cl.replay.empty();
+  // A recording steps evenly too, or its replay could not follow it.
+  const bool realTime = display->windowed() && !cl.fixedFrameTime && cl.replay.empty() && cl.record.empty();
   FrameClock clock;
   long ran = 0;
   while ((frames < 0 || ran < frames) && !ah::SystemServices::quitRequested()) {
     if (!display->pumpEvents(world)) break;
-    world.step(realTime ? clock.tick(cl.frameTime) : cl.frameTime);
+    world.step(realTime ? clock.tick(frameTime) : frameTime);
     ++ran;
   }
   ah::Log::infof("ran {} frames of \"{}\"", ran, world.activeScene().name);
@@ -101,6 +110,7 @@ int run(const ah::CommandLine& cl) {
     if (display->rendering()) ah::Log::warningf("no screenshot written: frame {} was not reached", shotFrame);
   }
   if (!input.finishRecording()) return 2;
+  if (!input.finishReplay()) return 3;
   return shotMissing ? 1 : 0;
 }
 

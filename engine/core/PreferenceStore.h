@@ -63,6 +63,12 @@ class PreferenceStore {
   bool deleteAll();
 
   size_t size() const { return cache_.size(); }
+  using Value = std::variant<int32_t, float, std::string>;
+  // Every key with its value, in no fixed order.
+  template <class Fn>
+  void forEach(Fn&& fn) const {
+    for (const auto& [key, value] : cache_) fn(std::string_view(key), value);
+  }
   // True when writes reach a file (false for in-memory stores and fallbacks).
   bool persistent() const { return !file_.empty(); }
   // The file the store writes to; empty in memory.
@@ -71,7 +77,6 @@ class PreferenceStore {
   const std::filesystem::path& keptAside() const { return keptAside_; }
 
  private:
-  using Value = std::variant<int32_t, float, std::string>;
   struct KeyHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }

@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
+#include <tuple>
+
 #include "engine/core/Log.h"
+#include "engine/core/PreferenceStore.h"
+#include "engine/core/StateHash.h"
 
 namespace ah {
 
@@ -57,6 +63,7 @@ bool InputSystem::useFiles(const std::filesystem::path& inputScript,
     setScript(std::make_shared<const ScriptedInput>(std::move(*s)));
     // A replay must see only what was recorded, or the run would drift from the original.
     setLiveInput(replay.empty());
+    replayFile_ = replay;
     Log::infof("input from {}: {} events up to frame {}", file.string(), script_->eventCount(),
                script_->lastFrame());
   }
@@ -69,11 +76,84 @@ bool InputSystem::useFiles(const std::filesystem::path& inputScript,
 
 bool InputSystem::finishRecording() {
   if (!recorder_ || recordFile_.empty()) return true;
+  if (hashEvery_) recorder_->run().setFrames(world_.time().frameCount);
   const bool ok = recorder_->save(recordFile_);
   if (ok)
     Log::infof("input recorded to {}: {} events", recordFile_.string(),
                recorder_->recording().eventCount());
   return ok;
+}
+
+void InputSystem::startChecks(std::optional<uint64_t> seedAsked, float frameTime,
+                              uint32_t hashEvery) {
+  hashEvery_ = hashEvery;
+  if (!replayFile_.empty() && script_) {
+    const std::string file = replayFile_.string();
+    if (const auto& recorded = script_->seed()) {
+      if (seedAsked && *seedAsked != *recorded) {
+        mismatch_ = Mismatch{0, fmt::format("recorded with seed {}, this run uses seed {}", *recorded, *seedAsked)};
+        Log::errorf("replay {}: {}", file, mismatch_->what);
+      } else {
+        world_.random().setSeed(*recorded);
+      }
+    }
+    if (const auto& step = script_->frameTime(); step && *step != frameTime)
+      Log::warningf("replay {}: recorded with frames of {} s, this run steps {} s, so its state will drift",
+                    file, *step, frameTime);
+  }
+  if (recorder_) {
+    ScriptedInput& run = recorder_->run();
+    run.setSeed(world_.random().seed());
+    run.setFrameTime(frameTime);
+    if (hashEvery_) run.setHashEvery(hashEvery_);
+  }
+}
+
+void InputSystem::endFrame() {
+  if (!hashEvery_) return;
+  const uint64_t frame = world_.time().frameCount;
+  lastFrameRun_ = frame;
+  const bool recording = recorder_ && frame % hashEvery_ == 0;
+  const std::vector<StateCheck>* checks = replayFile_.empty() || !script_ ? nullptr : &script_->checks();
+  while (checks && nextCheck_ < checks->size() && (*checks)[nextCheck_].frame < frame) ++nextCheck_;
+  const bool checking = checks && nextCheck_ < checks->size() && (*checks)[nextCheck_].frame == frame;
+  if (!recording && !checking) return;
+  const WorldStateHash now = hashWorldState(world_, prefs());
+  if (recording) recorder_->run().addCheck(frame, now);
+  if (!checking) return;
+  const WorldStateHash& was = (*checks)[nextCheck_++].hash;
+  ++checked_;
+  // Only the first difference is worth reading: the rest follow from it.
+  if (now == was || stateDiffered_) return;
+  stateDiffered_ = true;
+  std::string parts;
+  for (auto [name, a, b] : {std::tuple{"transforms", was.transforms, now.transforms},
+                            std::tuple{"store", was.store, now.store}, std::tuple{"flags", was.flags, now.flags}}) {
+    if (a == b) continue;
+    parts += fmt::format("{}{} (recorded {:016x}, this run {:016x})", parts.empty() ? "" : ", ", name, a, b);
+  }
+  const std::string what = fmt::format("frame {} differs from the recording in {}", frame, parts);
+  Log::errorf("replay {}: {}", replayFile_.string(), what);
+  if (!mismatch_) mismatch_ = Mismatch{frame, what};
+}
+
+bool InputSystem::finishReplay() {
+  if (replayFile_.empty() || !script_) return true;
+  const std::string file = replayFile_.string();
+  const auto& checks = script_->checks();
+  if (mismatch_) return false;
+  if (checks.empty()) {
+    Log::infof("replay {}: the recording holds no state hashes, so it played unchecked", file);
+    return true;
+  }
+  const size_t missed = checks.size() - checked_;
+  if (missed)
+    Log::warningf("replay {}: {} state hashes matched; {} more lie after frame {}, where the run stopped", file,
+                  checked_, missed, lastFrameRun_);
+  else
+    Log::infof("replay {}: matches the recording ({} state hashes up to frame {}{})", file, checked_,
+               checks.back().frame, script_->seed() ? fmt::format(", seed {}", *script_->seed()) : "");
+  return true;
 }
 
 void InputSystem::setScreenSize(Vec2 pixels) {

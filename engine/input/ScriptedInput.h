@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/StateHash.h"
 #include "engine/input/InputEvent.h"
 
 namespace ah {
@@ -18,6 +19,15 @@ namespace ah {
 //   {"screen": [1280, 720],                        (optional)
 //    "events": [{"frame": 1, "type": "keyDown", "key": "w"}, ...]}
 // Events of one frame are applied in the order listed.
+// A recording also keeps what a replay needs to check itself (all optional, so older
+// recordings and hand-written scripts still play):
+//   "seed": 24301, "frames": 600, "frameTime": 0.0166667, "hashEvery": 60,
+//   "hashes": [{"frame": 60, "transforms": "<16 hex>", "store": "<16 hex>", "flags": "<16 hex>"}]
+struct StateCheck {
+  uint64_t frame = 0;
+  WorldStateHash hash;
+};
+
 class ScriptedInput {
  public:
   // Errors name the source and the JSON path ("run.json: events[2].key: unknown key \"qq\"");
@@ -37,6 +47,20 @@ class ScriptedInput {
   const std::optional<Vec2>& screenSize() const { return screen_; }
   void setScreenSize(Vec2 size) { screen_ = size; }
 
+  // --- what a recorded run kept ---
+  const std::optional<uint64_t>& seed() const { return seed_; }
+  void setSeed(uint64_t seed) { seed_ = seed; }
+  // Frames the recorded run ran; 0 when unknown.
+  uint64_t frames() const { return frames_run_; }
+  void setFrames(uint64_t n) { frames_run_ = n; }
+  const std::optional<float>& frameTime() const { return frameTime_; }
+  void setFrameTime(float seconds) { frameTime_ = seconds; }
+  uint32_t hashEvery() const { return hashEvery_; }
+  void setHashEvery(uint32_t frames) { hashEvery_ = frames; }
+  // In frame order.
+  const std::vector<StateCheck>& checks() const { return checks_; }
+  void addCheck(uint64_t frame, const WorldStateHash& hash) { checks_.push_back({frame, hash}); }
+
   nlohmann::json toJson() const;
   // False (and logged) when the file cannot be written.
   bool save(const std::filesystem::path& file) const;
@@ -44,6 +68,11 @@ class ScriptedInput {
  private:
   std::map<uint64_t, std::vector<InputEvent>> frames_;
   std::optional<Vec2> screen_;
+  std::optional<uint64_t> seed_;
+  uint64_t frames_run_ = 0;
+  std::optional<float> frameTime_;
+  uint32_t hashEvery_ = 0;
+  std::vector<StateCheck> checks_;
 };
 
 }  // namespace ah
