@@ -97,6 +97,16 @@ void InputSystem::startChecks(std::optional<uint64_t> seedAsked, float frameTime
         world_.random().setSeed(*recorded);
       }
     }
+    // The run starts from the recorded store, in memory, so neither the player's saves change
+    // the replay nor the replay the saves.
+    if (const auto& store = script_->storeAtStart()) {
+      setPrefs(PreferenceStore::inMemory());
+      for (const auto& [key, value] : *store) {
+        if (const auto* i = std::get_if<int32_t>(&value)) prefs().setInt(key, *i);
+        if (const auto* f = std::get_if<float>(&value)) prefs().setFloat(key, *f);
+        if (const auto* t = std::get_if<std::string>(&value)) prefs().setString(key, *t);
+      }
+    }
     if (const auto& step = script_->frameTime(); step && *step != frameTime)
       Log::warningf("replay {}: recorded with frames of {} s, this run steps {} s, so its state will drift",
                     file, *step, frameTime);
@@ -105,6 +115,11 @@ void InputSystem::startChecks(std::optional<uint64_t> seedAsked, float frameTime
     ScriptedInput& run = recorder_->run();
     run.setSeed(world_.random().seed());
     run.setFrameTime(frameTime);
+    ScriptedInput::StoreContents store;
+    prefs().forEach([&](std::string_view key, const PreferenceStore::Value& value) { store.emplace_back(key, value); });
+    // Sorted, so the same store always writes the same file.
+    std::sort(store.begin(), store.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    run.setStoreAtStart(std::move(store));
     if (hashEvery_) run.setHashEvery(hashEvery_);
   }
 }

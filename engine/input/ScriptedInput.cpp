@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <climits>
 #include <fstream>
+#include <variant>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -53,6 +55,21 @@ std::string readRunRecord(const nlohmann::json& j, ScriptedInput& script) {
     if (!every->is_number_unsigned() || every->get<uint64_t>() == 0 || every->get<uint64_t>() > 1000000)
       return "hashEvery: expected a frame count from 1";
     script.setHashEvery(every->get<uint32_t>());
+  }
+  if (auto store = j.find("store"); store != j.end()) {
+    if (!store->is_object()) return "store: expected an object of keys and values";
+    ScriptedInput::StoreContents contents;
+    for (const auto& [key, value] : store->items()) {
+      if (value.is_number_integer() && value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX)
+        contents.emplace_back(key, value.get<int32_t>());
+      else if (value.is_number_float())
+        contents.emplace_back(key, value.get<float>());
+      else if (value.is_string())
+        contents.emplace_back(key, value.get<std::string>());
+      else
+        return "store." + key + ": expected a 32-bit whole number, a number with a point or a string";
+    }
+    script.setStoreAtStart(std::move(contents));
   }
   auto hashes = j.find("hashes");
   if (hashes == j.end()) return "";
@@ -149,6 +166,11 @@ nlohmann::json ScriptedInput::toJson() const {
   if (frames_run_) j["frames"] = frames_run_;
   if (frameTime_) j["frameTime"] = *frameTime_;
   if (hashEvery_) j["hashEvery"] = hashEvery_;
+  if (store_) {
+    nlohmann::json store = nlohmann::json::object();
+    for (const auto& [key, value] : *store_) std::visit([&](const auto& v) { store[key] = v; }, value);
+    j["store"] = std::move(store);
+  }
   if (!checks_.empty()) {
     nlohmann::json hashes = nlohmann::json::array();
     for (const StateCheck& c : checks_)
@@ -177,7 +199,7 @@ bool ScriptedInput::save(const std::filesystem::path& file) const {
   if (out) {
     out << "{";
     if (j.contains("screen")) out << "\"screen\": " << j["screen"].dump() << ",\n ";
-    for (const char* key : {"seed", "frames", "frameTime", "hashEvery"})
+    for (const char* key : {"seed", "frames", "frameTime", "hashEvery", "store"})
       if (j.contains(key)) out << "\"" << key << "\": " << j[key].dump() << ",\n ";
     if (j.contains("hashes")) {
       const auto& hashes = j["hashes"];

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/PreferenceStore.h"
 #include "engine/core/StateHash.h"
 #include "engine/input/InputEvent.h"
 
@@ -22,6 +23,7 @@ namespace ah {
 // A recording also keeps what a replay needs to check itself (all optional, so older
 // recordings and hand-written scripts still play):
 //   "seed": 24301, "frames": 600, "frameTime": 0.0166667, "hashEvery": 60,
+//   "store": {"level": 3, "volume": 0.5, "name": "kid"},   (the preference store at the start)
 //   "hashes": [{"frame": 60, "transforms": "<16 hex>", "store": "<16 hex>", "flags": "<16 hex>"}]
 struct StateCheck {
   uint64_t frame = 0;
@@ -57,6 +59,10 @@ class ScriptedInput {
   void setFrameTime(float seconds) { frameTime_ = seconds; }
   uint32_t hashEvery() const { return hashEvery_; }
   void setHashEvery(uint32_t frames) { hashEvery_ = frames; }
+  using StoreContents = std::vector<std::pair<std::string, PreferenceStore::Value>>;
+  // The store as the recorded run found it, by key.
+  const std::optional<StoreContents>& storeAtStart() const { return store_; }
+  void setStoreAtStart(StoreContents contents) { store_ = std::move(contents); }
   // In frame order.
   const std::vector<StateCheck>& checks() const { return checks_; }
   void addCheck(uint64_t frame, const WorldStateHash& hash) { checks_.push_back({frame, hash}); }
@@ -72,6 +78,7 @@ class ScriptedInput {
   uint64_t frames_run_ = 0;
   std::optional<float> frameTime_;
   uint32_t hashEvery_ = 0;
+  std::optional<StoreContents> store_;
   std::vector<StateCheck> checks_;
 };
 

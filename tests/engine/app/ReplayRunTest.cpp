@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/core/PreferenceStore.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -108,6 +109,30 @@ TEST_F(ReplayRun, ASeedOtherThanTheRecordedOneIsReported) {
             std::string::npos)
       << r.output;
   EXPECT_EQ(runGame("--data-dir " + data("same") + " --replay " + recording().string() + " --seed 99").status, 0);
+}
+
+TEST_F(ReplayRun, AReplayRunsOnTheRecordedStoreAndLeavesThePlayersAlone) {
+  // The player's store has moved on since the run was recorded.
+  {
+    ah::PreferenceStore later = ah::PreferenceStore::openInDataDir(dir_ / "player");
+    later.setInt("coins", 9);
+    later.setString("extra", "x");
+  }
+  const GameRun r = runGame("--data-dir " + data("player") + " --replay " + recording().string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("matches the recording"), std::string::npos) << r.output;
+  {
+    ah::PreferenceStore after = ah::PreferenceStore::openInDataDir(dir_ / "player");
+    EXPECT_EQ(after.getInt("coins"), 9);
+    EXPECT_EQ(after.size(), 2u);
+  }
+  // A recording without its store plays on the player's, and the store is what differs.
+  nlohmann::json rec = readJson(recording());
+  rec.erase("store");
+  writeJson(dir_ / "nostore.json", rec);
+  const GameRun s = runGame("--data-dir " + data("player") + " --replay " + (dir_ / "nostore.json").string());
+  EXPECT_EQ(s.status, 3) << s.output;
+  EXPECT_NE(s.output.find("frame 60 differs from the recording in store (recorded"), std::string::npos) << s.output;
 }
 
 TEST_F(ReplayRun, OlderAndDamagedRecordings) {

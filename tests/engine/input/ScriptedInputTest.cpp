@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -93,6 +94,9 @@ TEST(ScriptedInput, RefusesBadScriptsWithTheSourceAndPath) {
       {R"({"events": [], "frameTime": 0})", "frameTime: expected seconds above 0"},
       {R"({"events": [], "hashEvery": 0})", "hashEvery: expected a frame count from 1"},
       {R"({"events": [], "hashes": {}})", "hashes: expected a list"},
+      {R"({"events": [], "store": [1]})", "store: expected an object of keys and values"},
+      {R"({"events": [], "store": {"a": 1, "b": true}})", "store.b: expected a 32-bit whole number"},
+      {R"({"events": [], "store": {"big": 4294967296}})", "store.big: expected a 32-bit whole number"},
       {R"({"events": [], "hashes": [{"frame": 60, "transforms": "00000000000000ff", "store": "0000000000000000",
            "flags": "0000000000000001"}, {"frame": 60}]})",
        "hashes[1].frame: expected a frame number after the previous one"},
@@ -123,6 +127,8 @@ TEST(ScriptedInput, ARecordingKeepsItsSeedStepAndHashesThroughTheFile) {
   s.setFrameTime(1.0f / 60.0f);
   s.setHashEvery(60);
   // All 64 bits of each part, high ones included, must come back.
+  // A float with a whole value stays a float, a tenth stays the same float.
+  s.setStoreAtStart({{"coins", 5}, {"level", 5.0f}, {"volume", 0.1f}, {"name", std::string("kid")}});
   s.addCheck(60, {0xffffffffffffffffull, 0, 0x8000000000000001ull});
   s.addCheck(120, {1, 0xa5a5a5a5a5a5a5a5ull, 0x0123456789abcdefull});
   ASSERT_TRUE(s.save(dir / "run.json"));
@@ -138,6 +144,12 @@ TEST(ScriptedInput, ARecordingKeepsItsSeedStepAndHashesThroughTheFile) {
     EXPECT_EQ(back->checks()[i].hash, s.checks()[i].hash);
   }
   EXPECT_EQ(back->eventsAt(3).size(), 1u);
+  ASSERT_TRUE(back->storeAtStart());
+  auto sorted = [](ScriptedInput::StoreContents c) {
+    std::sort(c.begin(), c.end());
+    return c;
+  };
+  EXPECT_EQ(sorted(*back->storeAtStart()), sorted(*s.storeAtStart()));
 }
 
 TEST(ScriptedInput, MissingFileIsNamed) {
@@ -212,6 +224,8 @@ TEST(InputSystem, UseFilesRefusesAScriptWithAReplay) {
 }
 
 TEST(InputSystem, AReplayTakesTheRecordedSeedAndReportsTheFirstHashThatDiffers) {
+  // A replay swaps in the recorded store: keep the process's own.
+  ScopedPrefs scoped;
   const test::TempDir dir("ah-input");
   const fs::path file = dir / "record.json";
   // A box that steps along x every frame; `stumble` is the frame where a replay steps twice.
