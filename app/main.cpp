@@ -80,10 +80,11 @@ int run(const ah::CommandLine& cl) {
   const ah::ScriptedInput* replay = cl.replay.empty() ? nullptr : input.script();
   const float frameTime = replay && replay->frameTime() && !cl.fixedFrameTime ? *replay->frameTime() : cl.frameTime;
   const long recordedFrames = replay ? static_cast<long>(replay->frames()) : 0;
+  if (replay && cl.scene.empty() && !replay->scene().empty()) scene = replay->scene();
   const long frames =
       cl.frames >= 0 ? cl.frames : recordedFrames > 0 ? recordedFrames : (display->windowed() ? -1 : 600);
   // A state hash every second of game frames.
-  input.startChecks(cl.seed, frameTime, static_cast<uint32_t>(std::max(1L, std::lround(1.0 / frameTime))));
+  input.startChecks(cl.seed, scene, frameTime, static_cast<uint32_t>(std::max(1L, std::lround(1.0 / frameTime))));
   // Without --at-frame the shot is of the last frame run.
   const long shotFrame = cl.atFrame >= 0 ? cl.atFrame : std::max(frames, 1L);
   if (!cl.screenshot.empty()) display->screenshotAt(world, shotFrame, cl.screenshot);

@@ -84,15 +84,19 @@ bool InputSystem::finishRecording() {
   return ok;
 }
 
-void InputSystem::startChecks(std::optional<uint64_t> seedAsked, float frameTime,
+void InputSystem::startChecks(std::optional<uint64_t> seedAsked, std::string_view scene, float frameTime,
                               uint32_t hashEvery) {
   hashEvery_ = hashEvery;
   if (!replayFile_.empty() && script_) {
     const std::string file = replayFile_.string();
+    if (!script_->scene().empty() && script_->scene() != scene) {
+      mismatch_ = Mismatch{0, fmt::format("recorded in scene \"{}\", this run begins in \"{}\"", script_->scene(), scene)};
+      Log::errorf("replay {}: {}", file, mismatch_->what);
+    }
     if (const auto& recorded = script_->seed()) {
       if (seedAsked && *seedAsked != *recorded) {
-        mismatch_ = Mismatch{0, fmt::format("recorded with seed {}, this run uses seed {}", *recorded, *seedAsked)};
-        Log::errorf("replay {}: {}", file, mismatch_->what);
+        if (!mismatch_) mismatch_ = Mismatch{0, fmt::format("recorded with seed {}, this run uses seed {}", *recorded, *seedAsked)};
+        Log::errorf("replay {}: recorded with seed {}, this run uses seed {}", file, *recorded, *seedAsked);
       } else {
         world_.random().setSeed(*recorded);
       }
@@ -113,6 +117,7 @@ void InputSystem::startChecks(std::optional<uint64_t> seedAsked, float frameTime
   }
   if (recorder_) {
     ScriptedInput& run = recorder_->run();
+    run.setScene(std::string(scene));
     run.setSeed(world_.random().seed());
     run.setFrameTime(frameTime);
     ScriptedInput::StoreContents store;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -51,11 +52,12 @@ class InputSystem final : public System {
   // hash every `hashEvery` frames. A replay takes the recorded seed unless one was asked for
   // (a different one is a mismatch) and compares each recorded hash as its frame ends; the
   // first difference is logged with its frame and the parts that differ.
-  void startChecks(std::optional<uint64_t> seedAsked, float frameTime, uint32_t hashEvery);
+  // `scene` is the one this run begins in: a replay that begins elsewhere is a mismatch.
+  void startChecks(std::optional<uint64_t> seedAsked, std::string_view scene, float frameTime, uint32_t hashEvery);
   // Logs a replay's verdict in one line; false when the run differed from the recording.
   bool finishReplay();
   struct Mismatch {
-    uint64_t frame = 0;  // 0: the seed
+    uint64_t frame = 0;  // 0: the start (scene or seed)
     std::string what;
   };
   const std::optional<Mismatch>& firstMismatch() const { return mismatch_; }

@@ -39,6 +39,10 @@ bool fromHex(const nlohmann::json& j, uint64_t& out) {
 
 // The seed, frame count, step and state hashes of a recording; "" when sound, else the error.
 std::string readRunRecord(const nlohmann::json& j, ScriptedInput& script) {
+  if (auto scene = j.find("scene"); scene != j.end()) {
+    if (!scene->is_string() || scene->get_ref<const std::string&>().empty()) return "scene: expected a scene name";
+    script.setScene(scene->get<std::string>());
+  }
   if (auto seed = j.find("seed"); seed != j.end()) {
     if (!seed->is_number_unsigned()) return "seed: expected a whole number from 0";
     script.setSeed(seed->get<uint64_t>());
@@ -162,6 +166,7 @@ size_t ScriptedInput::eventCount() const {
 nlohmann::json ScriptedInput::toJson() const {
   nlohmann::json j = nlohmann::json::object();
   if (screen_) j["screen"] = {screen_->x, screen_->y};
+  if (!scene_.empty()) j["scene"] = scene_;
   if (seed_) j["seed"] = *seed_;
   if (frames_run_) j["frames"] = frames_run_;
   if (frameTime_) j["frameTime"] = *frameTime_;
@@ -199,7 +204,7 @@ bool ScriptedInput::save(const std::filesystem::path& file) const {
   if (out) {
     out << "{";
     if (j.contains("screen")) out << "\"screen\": " << j["screen"].dump() << ",\n ";
-    for (const char* key : {"seed", "frames", "frameTime", "hashEvery", "store"})
+    for (const char* key : {"scene", "seed", "frames", "frameTime", "hashEvery", "store"})
       if (j.contains(key)) out << "\"" << key << "\": " << j[key].dump() << ",\n ";
     if (j.contains("hashes")) {
       const auto& hashes = j["hashes"];

@@ -22,7 +22,7 @@ namespace ah {
 // Events of one frame are applied in the order listed.
 // A recording also keeps what a replay needs to check itself (all optional, so older
 // recordings and hand-written scripts still play):
-//   "seed": 24301, "frames": 600, "frameTime": 0.0166667, "hashEvery": 60,
+//   "scene": "classroom", "seed": 24301, "frames": 600, "frameTime": 0.0166667, "hashEvery": 60,
 //   "store": {"level": 3, "volume": 0.5, "name": "kid"},   (the preference store at the start)
 //   "hashes": [{"frame": 60, "transforms": "<16 hex>", "store": "<16 hex>", "flags": "<16 hex>"}]
 struct StateCheck {
@@ -50,6 +50,9 @@ class ScriptedInput {
   void setScreenSize(Vec2 size) { screen_ = size; }
 
   // --- what a recorded run kept ---
+  // The scene the run began in; empty when unknown.
+  const std::string& scene() const { return scene_; }
+  void setScene(std::string name) { scene_ = std::move(name); }
   const std::optional<uint64_t>& seed() const { return seed_; }
   void setSeed(uint64_t seed) { seed_ = seed; }
   // Frames the recorded run ran; 0 when unknown.
@@ -74,6 +77,7 @@ class ScriptedInput {
  private:
   std::map<uint64_t, std::vector<InputEvent>> frames_;
   std::optional<Vec2> screen_;
+  std::string scene_;
   std::optional<uint64_t> seed_;
   uint64_t frames_run_ = 0;
   std::optional<float> frameTime_;

@@ -24,7 +24,7 @@ struct GameRun {
 // replay checks, in a fraction of the time.
 GameRun runGame(const std::string& args) {
   const std::string cmd = "LIBGL_DRIVERS_PATH=/nonexistent __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl.json " +
-                          std::string(AH_AFTERHOURS_EXE) + " --headless --scene classroom " + args + " 2>&1";
+                          std::string(AH_AFTERHOURS_EXE) + " --headless " + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   std::array<char, 4096> buf;
@@ -50,7 +50,7 @@ class ReplayRun : public ::testing::Test {
     writeJson(dir_ / "script.json", nlohmann::json::parse(R"({"events": [
         {"frame": 100, "type": "keyDown", "key": "e"}, {"frame": 102, "type": "keyUp", "key": "e"},
         {"frame": 200, "type": "keyDown", "key": "f"}, {"frame": 201, "type": "keyUp", "key": "f"}]})"));
-    const GameRun r = runGame("--frames 300 --seed 99 --data-dir " + data("record") + " --input-script " +
+    const GameRun r = runGame("--scene classroom --frames 300 --seed 99 --data-dir " + data("record") + " --input-script " +
                               (dir_ / "script.json").string() + " --record " + recording().string());
     ASSERT_EQ(r.status, 0) << r.output;
   }
@@ -73,10 +73,10 @@ TEST_F(ReplayRun, ARecordedRunReplaysWithEveryHashEqual) {
   EXPECT_NE(rec["hashes"][1]["transforms"], rec["hashes"][2]["transforms"]);
   EXPECT_NE(rec["hashes"][2]["flags"], rec["hashes"][3]["flags"]);
 
-  // Its frame count and seed come from the recording.
+  // Its scene, frame count and seed come from the recording.
   const GameRun r = replay(recording());
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("ran 300 frames"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("ran 300 frames of \"classroom\""), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("matches the recording (5 state hashes up to frame 300, seed 99)"), std::string::npos)
       << r.output;
 }
@@ -102,13 +102,20 @@ TEST_F(ReplayRun, AMovedEventIsReportedAtTheFirstFrameThatDiffers) {
   }
 }
 
-TEST_F(ReplayRun, ASeedOtherThanTheRecordedOneIsReported) {
-  const GameRun r = replay(recording(), "--seed 7");
-  EXPECT_EQ(r.status, 3) << r.output;
-  EXPECT_NE(r.output.find("replay " + recording().string() + ": recorded with seed 99, this run uses seed 7"),
-            std::string::npos)
-      << r.output;
-  EXPECT_EQ(runGame("--data-dir " + data("same") + " --replay " + recording().string() + " --seed 99").status, 0);
+TEST_F(ReplayRun, AStartOtherThanTheRecordedOneIsReported) {
+  struct Case {
+    const char* flags;
+    int status;
+    std::string message;
+  };
+  const std::string prefix = "replay " + recording().string() + ": ";
+  for (const Case& c : {Case{"--seed 7", 3, prefix + "recorded with seed 99, this run uses seed 7"},
+                        Case{"--scene sample", 3, prefix + "recorded in scene \"classroom\", this run begins in \"sample\""},
+                        Case{"--seed 99 --scene classroom", 0, prefix + "matches the recording"}}) {
+    const GameRun r = replay(recording(), c.flags);
+    EXPECT_EQ(r.status, c.status) << c.flags << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.flags << "\n" << r.output;
+  }
 }
 
 TEST_F(ReplayRun, AReplayRunsOnTheRecordedStoreAndLeavesThePlayersAlone) {

@@ -94,6 +94,7 @@ TEST(ScriptedInput, RefusesBadScriptsWithTheSourceAndPath) {
       {R"({"events": [], "frameTime": 0})", "frameTime: expected seconds above 0"},
       {R"({"events": [], "hashEvery": 0})", "hashEvery: expected a frame count from 1"},
       {R"({"events": [], "hashes": {}})", "hashes: expected a list"},
+      {R"({"events": [], "scene": ""})", "scene: expected a scene name"},
       {R"({"events": [], "store": [1]})", "store: expected an object of keys and values"},
       {R"({"events": [], "store": {"a": 1, "b": true}})", "store.b: expected a 32-bit whole number"},
       {R"({"events": [], "store": {"big": 4294967296}})", "store.big: expected a 32-bit whole number"},
@@ -122,6 +123,7 @@ TEST(ScriptedInput, ARecordingKeepsItsSeedStepAndHashesThroughTheFile) {
   const test::TempDir dir("ah-input");
   ScriptedInput s;
   s.add(3, InputEvent::keyDown(Key::E));
+  s.setScene("classroom");
   s.setSeed(0xfedcba9876543210ull);
   s.setFrames(600);
   s.setFrameTime(1.0f / 60.0f);
@@ -134,6 +136,7 @@ TEST(ScriptedInput, ARecordingKeepsItsSeedStepAndHashesThroughTheFile) {
   ASSERT_TRUE(s.save(dir / "run.json"));
   auto back = ScriptedInput::loadFile(dir / "run.json");
   ASSERT_TRUE(back);
+  EXPECT_EQ(back->scene(), "classroom");
   EXPECT_EQ(back->seed(), s.seed());
   EXPECT_EQ(back->frames(), 600u);
   EXPECT_EQ(back->frameTime(), s.frameTime());
@@ -240,7 +243,7 @@ TEST(InputSystem, AReplayTakesTheRecordedSeedAndReportsTheFirstHashThatDiffers) 
     TestWorld w(1.0f / 60.0f, 11);
     auto& input = w->system<InputSystem>();
     ASSERT_TRUE(input.useFiles({}, file, {}));
-    input.startChecks(std::nullopt, w.frameTime(), 2);
+    input.startChecks(std::nullopt, "test", w.frameTime(), 2);
     play(w, 99);
     ASSERT_TRUE(input.finishRecording());
   }
@@ -257,7 +260,7 @@ TEST(InputSystem, AReplayTakesTheRecordedSeedAndReportsTheFirstHashThatDiffers) 
     // As the app does: an asked seed is set before the files are read.
     if (c.seedAsked) w->random().setSeed(*c.seedAsked);
     ASSERT_TRUE(input.useFiles({}, {}, file));
-    input.startChecks(c.seedAsked, w.frameTime(), 2);
+    input.startChecks(c.seedAsked, "test", w.frameTime(), 2);
     EXPECT_EQ(w->random().seed(), c.seedAsked.value_or(11)) << c.stumble;
     play(w, c.stumble);
     EXPECT_EQ(input.finishReplay(), !c.firstFrame) << c.stumble;
