@@ -54,6 +54,12 @@ class PreferenceStore {
   float getFloat(std::string_view key, float fallback = 0.0f) const;
   std::string getString(std::string_view key, std::string_view fallback = {}) const;
   bool hasKey(std::string_view key) const;
+  using Value = std::variant<int32_t, float, std::string>;
+  // Every key with its value, in no fixed order.
+  template <class Fn>
+  void forEach(Fn&& fn) const {
+    for (const auto& [key, value] : cache_) fn(std::string_view(key), value);
+  }
 
   // Each returns true once the change is committed to the file (always true in memory).
   bool setInt(std::string_view key, int32_t value);
@@ -63,12 +69,6 @@ class PreferenceStore {
   bool deleteAll();
 
   size_t size() const { return cache_.size(); }
-  using Value = std::variant<int32_t, float, std::string>;
-  // Every key with its value, in no fixed order.
-  template <class Fn>
-  void forEach(Fn&& fn) const {
-    for (const auto& [key, value] : cache_) fn(std::string_view(key), value);
-  }
   // True when writes reach a file (false for in-memory stores and fallbacks).
   bool persistent() const { return !file_.empty(); }
   // The file the store writes to; empty in memory.
