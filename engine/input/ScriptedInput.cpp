@@ -52,7 +52,8 @@ std::string readRunRecord(const nlohmann::json& j, ScriptedInput& script) {
     script.setFrames(frames->get<uint64_t>());
   }
   if (auto step = j.find("frameTime"); step != j.end()) {
-    if (!step->is_number() || !(step->get<double>() > 0)) return "frameTime: expected seconds above 0";
+    if (!step->is_number() || !(step->get<double>() > 0) || step->get<double>() > 1)
+      return "frameTime: expected seconds above 0, at most 1";
     script.setFrameTime(step->get<float>());
   }
   if (auto every = j.find("hashEvery"); every != j.end()) {
