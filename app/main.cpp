@@ -84,7 +84,7 @@ int run(const ah::CommandLine& cl) {
   const long frames =
       cl.frames >= 0 ? cl.frames : recordedFrames > 0 ? recordedFrames : (display->windowed() ? -1 : 600);
   // A state hash every second of game frames.
-  input.startChecks(cl.seed, scene, frameTime, static_cast<uint32_t>(std::max(1L, std::lround(1.0 / frameTime))));
+  input.startChecks(cl.seed, scene, frameTime, static_cast<uint32_t>(std::lround(std::clamp(1.0 / frameTime, 1.0, 1e5))));
   // Without --at-frame the shot is of the last frame run.
   const long shotFrame = cl.atFrame >= 0 ? cl.atFrame : std::max(frames, 1L);
   if (!cl.screenshot.empty()) display->screenshotAt(world, shotFrame, cl.screenshot);

@@ -97,8 +97,9 @@ void InputSystem::startChecks(std::optional<uint64_t> seedAsked, std::string_vie
       if (seedAsked && *seedAsked != *recorded) {
         if (!mismatch_) mismatch_ = Mismatch{0, fmt::format("recorded with seed {}, this run uses seed {}", *recorded, *seedAsked)};
         Log::errorf("replay {}: recorded with seed {}, this run uses seed {}", file, *recorded, *seedAsked);
-      } else {
+      } else if (world_.random().seed() != *recorded) {
         world_.random().setSeed(*recorded);
+        Log::infof("replay {}: random seed {}, as recorded", file, *recorded);
       }
     }
     // The run starts from the recorded store, in memory, so neither the player's saves change
