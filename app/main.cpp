@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <chrono>
 #include <memory>
+#include <random>
+#include <thread>
 
 #include "app/CommandLine.h"
 #include "app/Display.h"
@@ -51,6 +54,31 @@ class FrameClock {
   uint64_t last_ = 0;
 };
 
+// A fresh seed for every launch, from the system's entropy. 63 bits, so the logged number is
+// one that --seed (a signed number) takes back.
+uint64_t entropySeed() {
+  std::random_device device;
+  return ((static_cast<uint64_t>(device()) << 32) ^ device()) & 0x7fff'ffff'ffff'ffffull;
+}
+
+// Holds a loop to a steady rate: nobody sees an offscreen stand-in for a window, so running it
+// flat out would only burn a core.
+class FramePacer {
+ public:
+  explicit FramePacer(int hz) : period_(std::chrono::nanoseconds(1'000'000'000 / std::max(hz, 1))) {}
+  void wait() {
+    const auto now = std::chrono::steady_clock::now();
+    next_ = next_.time_since_epoch().count() == 0 ? now + period_ : next_ + period_;
+    // Far behind (a stall): start afresh rather than run a burst of frames to catch up.
+    if (next_ < now - period_) next_ = now + period_;
+    std::this_thread::sleep_until(next_);
+  }
+
+ private:
+  std::chrono::nanoseconds period_;
+  std::chrono::steady_clock::time_point next_{};
+};
+
 int run(const ah::CommandLine& cl) {
   ah::Content::setRoot(cl.contentDir.empty() ? defaultContentDir() : cl.contentDir);
   if (!cl.language.empty()) ah::SystemServices::setLanguageOverride(cl.language);
@@ -63,7 +91,10 @@ int run(const ah::CommandLine& cl) {
   // Declared before the world so the world (and the renderer it holds) goes first.
   std::unique_ptr<ah::Display> display;
   ah::World world;
-  if (cl.seed) world.random().setSeed(*cl.seed);
+  const uint64_t seed = cl.seed ? *cl.seed : entropySeed();
+  world.random().setSeed(seed);
+  // The one number needed to play a run again (--seed).
+  ah::Log::infof("random seed {}", seed);
   if (!world.loadBuildSettings()) return 2;
   std::string scene = cl.scene;
   if (scene.empty()) {
@@ -76,13 +107,13 @@ int run(const ah::CommandLine& cl) {
   display = ah::Display::open(world, cl);
   auto& input = world.system<ah::InputSystem>();
   if (!input.useFiles(cl.inputScript, cl.record, cl.replay)) return 2;
-  // A replay runs as the recording did: its frame count and step, unless asked otherwise.
+  // A replay runs as the recording did: its scene, frame count and step, unless asked otherwise.
   const ah::ScriptedInput* replay = cl.replay.empty() ? nullptr : input.script();
   const float frameTime = replay && replay->frameTime() && !cl.fixedFrameTime ? *replay->frameTime() : cl.frameTime;
   const long recordedFrames = replay ? static_cast<long>(replay->frames()) : 0;
   if (replay && cl.scene.empty() && !replay->scene().empty()) scene = replay->scene();
-  const long frames =
-      cl.frames >= 0 ? cl.frames : recordedFrames > 0 ? recordedFrames : (display->windowed() ? -1 : 600);
+  const bool asWindow = display->windowed() || display->standsInForWindow();
+  const long frames = cl.frames >= 0 ? cl.frames : recordedFrames > 0 ? recordedFrames : (asWindow ? -1 : 600);
   // A state hash every second of game frames.
   input.startChecks(cl.seed, scene, frameTime, static_cast<uint32_t>(std::lround(std::clamp(1.0 / frameTime, 1.0, 1e5))));
   // Without --at-frame the shot is of the last frame run.
@@ -94,13 +125,17 @@ int run(const ah::CommandLine& cl) {
   // A window runs on the clock unless a fixed step was asked for; replays and headless runs
   // step evenly so they repeat exactly.
   // A recording steps evenly too, or its replay could not follow it.
-  const bool realTime = display->windowed() && !cl.fixedFrameTime && cl.replay.empty() && cl.record.empty();
+  const bool realTime = asWindow && !cl.fixedFrameTime && cl.replay.empty() && cl.record.empty();
+  // --frames asks for a run as fast as it goes.
+  const bool paced = display->standsInForWindow() && cl.frames < 0;
+  FramePacer pacer(display->refreshRate());
   FrameClock clock;
   long ran = 0;
   while ((frames < 0 || ran < frames) && !ah::SystemServices::quitRequested()) {
     if (!display->pumpEvents(world)) break;
     world.step(realTime ? clock.tick(frameTime) : frameTime);
     ++ran;
+    if (paced) pacer.wait();
   }
   ah::Log::infof("ran {} frames of \"{}\"", ran, world.activeScene().name);
   // A picture that was asked for and not made is a failed run, whatever else went well.

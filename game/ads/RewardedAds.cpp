@@ -4,6 +4,7 @@
 #include "engine/core/PreferenceStore.h"
 #include "game/ads/Music.h"
 #include "kits/adsdk/AdServices.h"
+#include "game/economy/EconomyNames.h"
 
 namespace ah {
 
@@ -29,28 +30,36 @@ void fallbackOrMusic(World& world, bool musicRequired) {
 }  // namespace
 
 std::string_view RewardedAds::placement(RewardedRequester requester) {
-  return requester == RewardedRequester::TemplateMenuGold ? kPlacementRewardedVideo
-                                                          : kPlacementVideo;
+  return requester == RewardedRequester::TemplateMenuGold || requester == RewardedRequester::WeaponOffer
+             ? kPlacementRewardedVideo
+             : kPlacementVideo;
 }
 
 void RewardedAds::showFallbackInterstitial(World& world) {
   AdServices::of(world).fallbackInterstitial().showInterstitial(kHomeScreenLocation);
 }
 
-void RewardedAds::request(World& world, RewardedRequester requester,
+bool RewardedAds::request(World& world, RewardedRequester requester,
                           std::function<void(int)> handler) {
   RewardedVideoSdk& video = AdServices::of(world).rewardedVideo();
   const std::string_view where = placement(requester);
   if (video.isReady(where)) {
     video.show(where, RewardedShowOptions{std::move(handler)});
-    return;
+    return true;
   }
   switch (requester) {
     case RewardedRequester::LevelPanel: fallbackOrMusic(world, false); break;
     case RewardedRequester::PauseMenu: fallbackOrMusic(world, true); break;
     case RewardedRequester::TemplateMenu: showFallbackInterstitial(world); break;
     case RewardedRequester::TemplateMenuGold: break;
+    case RewardedRequester::WeaponOffer: {
+      // The weapon comes without a video; a cached fallback advert shows first if there is one.
+      FallbackInterstitialSdk& fallback = AdServices::of(world).fallbackInterstitial();
+      if (fallback.hasInterstitial(kHomeScreenLocation)) fallback.showInterstitial(kHomeScreenLocation);
+      break;
+    }
   }
+  return false;
 }
 
 bool RewardedAds::logResult(int result) {
@@ -77,8 +86,9 @@ void RewardedAds::handleResult(World& world, RewardedRequester requester, int re
       if (!finished) showFallbackInterstitial(world);
       break;
     case RewardedRequester::TemplateMenuGold:
-      if (finished) prefs().setInt("Gold", prefs().getInt("Gold") + 1000);
+      if (finished) prefs().setInt(EconomyKeys::kGold, prefs().getInt(EconomyKeys::kGold) + 1000);
       break;
+    case RewardedRequester::WeaponOffer: break;  // the offer panel grants or closes itself
   }
 }
 

@@ -14,6 +14,7 @@ enum class RewardedRequester {
   PauseMenu,         // Menugraphicspause
   TemplateMenu,      // Menu ShowRewardedAd
   TemplateMenuGold,  // Menu ShowRewardedAdGold
+  WeaponOffer,       // buyminigun
 };
 
 // The request and result scheme the menus share. A component's ShowRewardedAd calls request()
@@ -22,9 +23,9 @@ enum class RewardedRequester {
 class RewardedAds {
  public:
   static std::string_view placement(RewardedRequester requester);
-  // Shows the requester's placement when ready, with `handler` as the result callback;
-  // otherwise takes the requester's not-ready path.
-  static void request(World& world, RewardedRequester requester, std::function<void(int)> handler);
+  // Shows the requester's placement when ready, with `handler` as the result callback, and says
+  // so; otherwise takes the requester's not-ready path and returns false.
+  static bool request(World& world, RewardedRequester requester, std::function<void(int)> handler);
   // Writes the result's log line, then the requester's follow-up. Other results do nothing.
   static void handleResult(World& world, RewardedRequester requester, int result);
   // The log line alone; false for a result outside 0..2.

@@ -2,16 +2,19 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
+#include "kits/fps/DamageReceivers.h"
 
 namespace ah {
 
+class AudioSource;
 class ParticleEmitter;
 
 // A prop with hit points (crate, window, barricade, machine). When they run out it starts its
-// particles, plays its break sound at a pitch following the time scale, sends "Explode" to
+// particles, plays its break sound at a pitch following the time scale (from an object of its
+// own at the same place when the prop is removed, so the sound outlives it), sends "Explode" to
 // itself and every child (the mesh shatter answers) and is removed, or, as a shield, stays as
 // an invisible, non-solid shell. Damage dealers call ApplyDamage directly.
-class BreakableObject : public Behaviour {
+class BreakableObject : public Behaviour, public BreakableDamageReceiver {
   AH_COMPONENT(BreakableObject, Behaviour)
 
  public:
@@ -31,11 +34,12 @@ class BreakableObject : public Behaviour {
 
   void start() override;
 
-  void ApplyDamage(float damage);
+  void ApplyDamage(float damage) override;
   void StartExplosion();
 
  private:
   Sequence delaybroken();
+  void playDetached(const AudioSource& sound, float pitch);
 };
 
 }  // namespace ah

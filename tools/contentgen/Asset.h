@@ -22,9 +22,13 @@ void addSurfaceTextures(std::vector<Asset>& out);
 void addEffectTextures(std::vector<Asset>& out);
 void addSkinTextures(std::vector<Asset>& out);
 void addFoleySounds(std::vector<Asset>& out);
+void addWorldSounds(std::vector<Asset>& out);
 void addCreatureSounds(std::vector<Asset>& out);
+void addNpcVoices(std::vector<Asset>& out);
 void addActionSounds(std::vector<Asset>& out);
 void addAmbientSounds(std::vector<Asset>& out);
 void addMusic(std::vector<Asset>& out);
+void addWeaponAssets(std::vector<Asset>& out);
+void addPlayerAssets(std::vector<Asset>& out);
 
 }  // namespace ah::contentgen

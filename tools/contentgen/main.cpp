@@ -161,10 +161,14 @@ int main(int argc, char** argv) {
   addEffectTextures(assets);
   addSkinTextures(assets);
   addFoleySounds(assets);
+  addWorldSounds(assets);
   addCreatureSounds(assets);
+  addNpcVoices(assets);
   addActionSounds(assets);
   addAmbientSounds(assets);
   addMusic(assets);
+  addWeaponAssets(assets);
+  addPlayerAssets(assets);
 
   if (!expectList.empty() && !matchesExpected(assets, expectList)) return 1;
 

@@ -42,13 +42,14 @@ size_t count(const std::string& text, const std::string& part) {
 nlohmann::json readJson(const fs::path& file) { return nlohmann::json::parse(std::ifstream(file)); }
 void writeJson(const fs::path& file, const nlohmann::json& j) { std::ofstream(file) << j.dump(); }
 
-// A short run of the classroom: the door is opened with E at frame 100 (it swings for a
-// while), the flashlight switched off with F at frame 200.
+// A short run of the classroom: the door is opened at frame 100 by a click on the button in
+// the top right corner (it swings for a while), the flashlight switched off with F at 200.
 class ReplayRun : public ::testing::Test {
  protected:
   void SetUp() override {
     writeJson(dir_ / "script.json", nlohmann::json::parse(R"({"events": [
-        {"frame": 100, "type": "keyDown", "key": "e"}, {"frame": 102, "type": "keyUp", "key": "e"},
+        {"frame": 99, "type": "mouseMove", "x": 1100, "y": 648},
+        {"frame": 100, "type": "mouseDown", "button": 0}, {"frame": 102, "type": "mouseUp", "button": 0},
         {"frame": 200, "type": "keyDown", "key": "f"}, {"frame": 201, "type": "keyUp", "key": "f"}]})"));
     const GameRun r = runGame("--scene classroom --frames 300 --seed 99 --data-dir " + data("record") + " --input-script " +
                               (dir_ / "script.json").string() + " --record " + recording().string());

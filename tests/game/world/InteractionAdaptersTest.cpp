@@ -12,7 +12,10 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/Text3D.h"
 #include "game/world/CameraMovement.h"
+#include "game/world/DoorScript.h"
+#include "kits/horror/Keypad.h"
 #include "game/world/EdgeClimbTriggerActivate.h"
 #include "game/world/HotelController.h"
 #include "kits/horror/TouchManager.h"
@@ -89,17 +92,43 @@ TEST(CameraMovement, OnlyTheReleaseOfTheCameraButtonPlaysTheMoveEachTimeFromTheS
   EXPECT_GT(r.move().time(), 0.0f);
 }
 
-TEST(CameraMovement, KeypadKeysAndAButtonWithoutACameraDoNothing) {
-  for (int type : {0, 1, 2}) {
-    SCOPED_TRACE(type);
-    CameraRig r(type);
-    r.w.frame();
-    r.button->gameObject().sendMessage("OnTouchUp");
-    EXPECT_FALSE(r.animation->isPlaying("leftcamera"));
-  }
+TEST(CameraMovement, KeypadKeysTypeAndConfirmWithoutMovingTheCamera) {
+  // A keypad guarding a door, and one camera-movement button of each keypad type.
   CameraRig r(CameraMovement::kCameraButton);
-  r.button->CameraMove = nullptr;
+  GameObject& doorObject = r.w.make("Door_Storeroom");
+  auto& door = doorObject.addComponent<DoorScript>();
+  GameObject& pad = r.w.make("Keypad");
+  auto& keypad = pad.addComponent<Keypad>();
+  keypad.code = "58";
+  keypad.guarded = &doorObject;
+  auto& display = r.w.make("Display", &pad).addComponent<Text3D>();
+  keypad.display = &display;
+  auto key = [&](int type, int value) -> CameraMovement& {
+    auto& b = r.w.make("key").addComponent<CameraMovement>();
+    b.buttonType = type;
+    b.buttonValue = value;
+    b.numPadInteractObj = &pad;
+    b.CameraMove = r.button->CameraMove;
+    return b;
+  };
+  CameraMovement& five = key(0, 5);
+  CameraMovement& eight = key(0, 8);
+  CameraMovement& back = key(1, 0);
+  CameraMovement& confirm = key(2, 0);
   r.w.frame();
+  EXPECT_EQ(five.numPadInteractComp.get(), &keypad) << "the keypad link is filled at start";
+  eight.OnTouchUp();
+  back.OnCustomMouseUp();
+  five.OnTouchUp();
+  eight.OnTouchUp();
+  EXPECT_EQ(display.text, "58");
+  EXPECT_FALSE(door.Opened);
+  confirm.OnTouchUp();
+  EXPECT_TRUE(door.Opened);
+  EXPECT_FALSE(r.animation->isPlaying("leftcamera"));
+
+  // A camera button without a camera does nothing.
+  r.button->CameraMove = nullptr;
   r.button->gameObject().sendMessage("OnTouchUp");
   EXPECT_FALSE(r.animation->isPlaying("leftcamera"));
 }

@@ -21,7 +21,6 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Text3D.h"
-#include "kits/common/DoorSwing.h"
 #include "kits/common/FlickeringLight.h"
 #include "kits/common/Flashlight.h"
 #include "kits/common/LocalisedLabel.h"
@@ -81,9 +80,10 @@ TEST(ClassroomScene, LoadsFromTheBuildListWithEveryPieceInPlace) {
   ASSERT_NE(flicker[0]->buzz.get(), nullptr);
   EXPECT_TRUE(flicker[0]->buzz->isPlaying());
 
-  auto doors = w->findComponents<DoorSwing>();
-  ASSERT_EQ(doors.size(), 1u);
-  EXPECT_TRUE(doors[0]->getComponent<Animation>()->has("classroom_door_open"));
+  auto* door = w->find("Door");
+  ASSERT_NE(door, nullptr);
+  ASSERT_NE(door->getComponent("DoorScript"), nullptr);
+  EXPECT_TRUE(door->getComponent<Animation>()->has("Door_open"));
 
   EXPECT_TRUE(RenderSettings::fog());
   EXPECT_EQ(RenderSettings::fogMode(), FogKind::Exponential);
@@ -189,10 +189,14 @@ TEST(ClassroomScene, TheButtonSwingsTheDoor) {
   TestWorld w;
   ASSERT_TRUE(w->loadSceneNow("classroom")) << w.lastError();
   w.frame();
-  DoorSwing* door = w->findComponents<DoorSwing>()[0];
-  const bool before = door->isOpen();
+  // The door is the game's door; the button opens it as a use would.
+  Component* door = w->find("Door")->getComponent("DoorScript");
+  ASSERT_NE(door, nullptr);
+  EXPECT_EQ(TestWorld::field(*door, "Opened"), false);
   w->find("ContinueButton")->getComponent<Button>()->press();
-  EXPECT_NE(door->isOpen(), before);
+  EXPECT_EQ(TestWorld::field(*door, "Opened"), true);
+  w.runFor(1.5);
+  EXPECT_GT(w->findPath("Room/Door/Hinge")->transform().localEulerAngles().y, 95.0f);
 }
 
 }  // namespace

@@ -1,0 +1,114 @@
+#include "engine/ui/gl/GlTextRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstddef>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/render/gl/GlContext.h"
+#include "engine/render/gl/GlSpriteBuffer.h"
+#include "engine/render/gl/GlTexture.h"
+#include "engine/render/gl/ShaderProgram.h"
+#include "engine/ui/gl/Font.h"
+
+namespace ah {
+
+GlTextRenderer::GlTextRenderer(GlContext& context) : context_(context) {}
+
+GlTextRenderer::~GlTextRenderer() = default;
+
+std::unique_ptr<GlTextRenderer> GlTextRenderer::create(GlContext& context, const std::string& shaderDir) {
+  std::unique_ptr<GlTextRenderer> r(new GlTextRenderer(context));
+  r->ownedShader_ = ShaderProgram::load(shaderDir + "/Text.glsl");
+  if (!r->ownedShader_) {
+    Log::errorf("text: no text shader in '{}'", shaderDir);
+    return nullptr;
+  }
+  r->shader_ = r->ownedShader_.get();
+  r->quads_ = std::make_unique<GlSpriteBuffer>();
+  return r;
+}
+
+const GlTexture& GlTextRenderer::pageTexture(const Font& font, int page) {
+  const GlyphAtlas& atlas = font.atlas();
+  auto& list = pages_[atlas.id()];
+  const auto& src = atlas.pages()[static_cast<size_t>(page)];
+  if (list.size() <= static_cast<size_t>(page)) list.resize(static_cast<size_t>(page) + 1);
+  PageTexture& pt = list[static_cast<size_t>(page)];
+  if (!pt.texture) {
+    TextureSettings ts;
+    ts.wrap = TextureWrap::Clamp;
+    ts.mipmaps = false;
+    pt.texture = GlTexture::create(src.width, src.height, TextureFormat::R8, ts);
+  }
+  // Glyphs were added (or the page grew) since the last upload.
+  if (pt.version != src.version) {
+    pt.texture->upload(src.width, src.height, src.pixels);
+    pt.version = src.version;
+  }
+  return *pt.texture;
+}
+
+void GlTextRenderer::drawQuads(Font& font, const TextLayout& layout, const glm::mat4& matrix, glm::vec2 origin,
+                               float scale, float ySign, const glm::vec4& colour) {
+  // Glyph edges blend over what is there; both faces show, so 3D text reads mirrored from behind.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  shader_->use();
+  shader_->set("uMatrix", matrix);
+  const uint8_t c[4] = {unorm8(colour.x), unorm8(colour.y), unorm8(colour.z), unorm8(colour.w)};
+  const size_t pageCount = font.atlas().pages().size();
+  std::vector<SpriteVertex>& vertices = vertices_;
+  for (size_t page = 0; page < pageCount; ++page) {
+    vertices.clear();
+    const auto& src = font.atlas().pages()[page];
+    const float iw = 1.0f / static_cast<float>(src.width), ih = 1.0f / static_cast<float>(src.height);
+    for (const PlacedGlyph& g : layout.glyphs) {
+      if (static_cast<size_t>(g.page) != page) continue;
+      const float x0 = origin.x + g.position.x * scale, x1 = x0 + static_cast<float>(g.width) * scale;
+      const float y0 = origin.y + ySign * g.position.y * scale;
+      const float y1 = y0 + ySign * static_cast<float>(g.height) * scale;
+      const float u0 = static_cast<float>(g.atlasX) * iw, u1 = static_cast<float>(g.atlasX + g.width) * iw;
+      const float v0 = static_cast<float>(g.atlasY) * ih, v1 = static_cast<float>(g.atlasY + g.height) * ih;
+      const SpriteVertex quad[4] = {{{x0, y0, 0}, {u0, v0}, {c[0], c[1], c[2], c[3]}},
+                                    {{x1, y0, 0}, {u1, v0}, {c[0], c[1], c[2], c[3]}},
+                                    {{x1, y1, 0}, {u1, v1}, {c[0], c[1], c[2], c[3]}},
+                                    {{x0, y1, 0}, {u0, v1}, {c[0], c[1], c[2], c[3]}}};
+      vertices.insert(vertices.end(), quad, quad + 4);
+    }
+    if (vertices.empty()) continue;
+    const GlTexture& texture = pageTexture(font, static_cast<int>(page));
+    shader_->bindTexture("uAtlas", texture.id());
+    quads_->drawQuads(vertices);
+    ++drawCalls_;
+  }
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+}
+
+void GlTextRenderer::draw(Font& font, const TextLayout& layout, glm::vec2 position, const glm::vec4& colour,
+                          GlRenderTarget* target) {
+  const glm::ivec2 size = context_.bindTarget(target);
+  glDisable(GL_DEPTH_TEST);
+  // Pixels from the top-left, y down, as the layout counts them.
+  const glm::mat4 pixels = glm::ortho(0.0f, static_cast<float>(size.x), static_cast<float>(size.y), 0.0f, -1.0f, 1.0f);
+  drawQuads(font, layout, pixels, glm::round(position), 1.0f, 1.0f, colour);
+  glEnable(GL_DEPTH_TEST);
+}
+
+void GlTextRenderer::drawInWorld(Font& font, const TextLayout& layout, const glm::mat4& world, float unitsPerPixel,
+                                 const ViewParams& view, const glm::vec4& colour, GlRenderTarget* target) {
+  const glm::ivec4 rect = view.viewportIn(context_.bindTarget(target));
+  glViewport(rect.x, rect.y, rect.z, rect.w);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  drawQuads(font, layout, view.viewProjection() * world, glm::vec2(0.0f), unitsPerPixel, -1.0f, colour);
+  glDepthMask(GL_TRUE);
+}
+
+}  // namespace ah

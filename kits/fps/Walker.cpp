@@ -1,0 +1,372 @@
+#include "kits/fps/Walker.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "kits/fps/DamageReceivers.h"
+
+namespace ah {
+
+void WalkerVolume::reflect(TypeBuilder<WalkerVolume>& t) {
+  t.field("kind", &WalkerVolume::kind);
+  t.field("surfaceHeight", &WalkerVolume::surfaceHeight);
+}
+AH_REGISTER_COMPONENT(WalkerVolume);
+
+void Walker::reflect(TypeBuilder<Walker>& t) {
+  t.field("capsule", &Walker::capsule);
+  t.field("footsteps", &Walker::footsteps);
+  t.field("crouchedStateObj", &Walker::crouchedStateObj);
+  t.field("standingStateObj", &Walker::standingStateObj);
+  t.field("inputX", &Walker::inputX);
+  t.field("inputY", &Walker::inputY);
+  t.field("sprintHeld", &Walker::sprintHeld);
+  t.field("cancelSprint", &Walker::cancelSprint);
+  t.field("speedMultiplier", &Walker::speedMultiplier);
+  t.field("holdingObject", &Walker::holdingObject);
+  t.field("hideWeapon", &Walker::hideWeapon);
+  t.field("walkSpeed", &Walker::walkSpeed);
+  t.field("sprintSpeed", &Walker::sprintSpeed);
+  t.field("crouchSpeed", &Walker::crouchSpeed);
+  t.field("backwardFactor", &Walker::backwardFactor);
+  t.field("acceleration", &Walker::acceleration);
+  t.field("airControl", &Walker::airControl);
+  t.field("jumpSpeed", &Walker::jumpSpeed);
+  t.field("gravity", &Walker::gravity);
+  t.field("standingHeight", &Walker::standingHeight);
+  t.field("crouchHeight", &Walker::crouchHeight);
+  t.field("crouchSeconds", &Walker::crouchSeconds);
+  t.field("playerHeightMod", &Walker::playerHeightMod);
+  t.field("canRun", &Walker::canRun);
+  t.field("canCrouch", &Walker::canCrouch);
+  t.field("canJump", &Walker::canJump);
+  t.field("fallDamageThreshold", &Walker::fallDamageThreshold);
+  t.field("fallDamageMultiplier", &Walker::fallDamageMultiplier);
+  t.field("swimSpeed", &Walker::swimSpeed);
+  t.field("climbSpeed", &Walker::climbSpeed);
+  t.field("breathSeconds", &Walker::breathSeconds);
+  t.field("drownDamage", &Walker::drownDamage);
+  t.field("drownInterval", &Walker::drownInterval);
+  t.field("crouched", &Walker::crouched);
+  t.field("sprinting", &Walker::sprinting);
+  t.field("proneMoving", &Walker::proneMoving);
+  t.field("grounded", &Walker::grounded);
+  t.field("jumping", &Walker::jumping);
+  t.field("climbing", &Walker::climbing);
+  t.field("inWater", &Walker::inWater);
+  t.field("swimming", &Walker::swimming);
+  t.field("holdingBreath", &Walker::holdingBreath);
+  t.field("drowning", &Walker::drowning);
+  t.field("sprintStopTime", &Walker::sprintStopTime);
+  t.field("groundTag", &Walker::groundTag);
+  t.field("landingSound", &Walker::landingSound);
+  t.method("Jump", &Walker::Jump);
+  t.method("ToggleCrouch", &Walker::ToggleCrouch);
+}
+AH_REGISTER_COMPONENT(Walker);
+
+GroundSurface Walker::surfaceFor(const std::string& tag) {
+  if (tag == "Water") return GroundSurface::Water;
+  if (tag == "Dirt") return GroundSurface::Dirt;
+  if (tag == "Wood") return GroundSurface::Wood;
+  if (tag == "Metal") return GroundSurface::Metal;
+  if (tag == "Stone") return GroundSurface::Stone;
+  return GroundSurface::Other;
+}
+
+CharacterMover* Walker::mover() const {
+  if (capsule) return capsule.get();
+  return getComponent<CharacterMover>();
+}
+
+Footsteps* Walker::steps() const {
+  if (footsteps) return footsteps.get();
+  return gameObject().getComponentInChildren<Footsteps>(true);
+}
+
+float Walker::currentHeight() const {
+  const CharacterMover* m = mover();
+  return m ? m->height() : standingHeight;
+}
+
+void Walker::awake() {
+  breath_ = breathSeconds;
+  if (!mover()) Log::warningf("{}: Walker has no CharacterMover to move", gameObject().path());
+}
+
+void Walker::start() {
+  if (CharacterMover* m = mover()) {
+    heightNow_ = crouched ? crouchHeight : standingHeight;
+    m->setHeight(heightNow_);
+  }
+  applyCrouchObjects();
+  fallStartY_ = transform().position().y;
+}
+
+void Walker::onEnable() {
+  // Back from an inactive spell (a cutscene, a hiding place): no fall is owed.
+  fallStartY_ = transform().position().y;
+  velocity_ = Vec3(0.0f);
+}
+
+void Walker::applyCrouchObjects() {
+  if (crouchedStateObj) crouchedStateObj->setActive(crouched);
+  if (standingStateObj) standingStateObj->setActive(!crouched);
+}
+
+bool Walker::SetCrouched(bool on) {
+  if (on == crouched) return true;
+  if (on) {
+    if (!canCrouch) return false;
+    crouched = true;
+  } else {
+    // Stand only where the full height fits: try it, then go back to the eased height.
+    CharacterMover* m = mover();
+    if (m) {
+      const float now = m->height();
+      if (!m->setHeight(standingHeight)) return false;
+      m->setHeight(now);
+    }
+    crouched = false;
+  }
+  applyCrouchObjects();
+  return true;
+}
+
+void Walker::Teleport(Vec3 position) {
+  transform().setPosition(position);
+  velocity_ = Vec3(0.0f);
+  fallStartY_ = position.y;
+  wasGrounded_ = true;
+}
+
+void Walker::update() { step(Time::deltaTime()); }
+
+void Walker::step(float dt) {
+  CharacterMover* m = mover();
+  if (!m || dt <= 0.0f) return;
+  const double now = Time::time();
+
+  if (crouchQueued_) {
+    crouchQueued_ = false;
+    SetCrouched(!crouched);
+  }
+  // Ease the capsule towards its height; growing stops under anything in the way.
+  const float goal = crouched ? crouchHeight : standingHeight;
+  if (heightNow_ <= 0.0f) heightNow_ = m->height();
+  if (heightNow_ != goal) {
+    const float rate = std::abs(standingHeight - crouchHeight) / std::max(0.01f, crouchSeconds);
+    const float next = heightNow_ < goal ? std::min(goal, heightNow_ + rate * dt)
+                                         : std::max(goal, heightNow_ - rate * dt);
+    if (m->setHeight(next)) heightNow_ = next;
+  }
+
+  // Sprint: forward only, standing, on the ground to start it.
+  const bool wasSprinting = sprinting;
+  if (cancelSprint) {
+    sprinting = false;
+    cancelSprint = false;
+    sprintHeld = false;
+  } else {
+    const bool wants = canRun && sprintHeld && inputY > 0.1f && !crouched && !climbing && !swimming;
+    sprinting = wants && (sprinting || grounded);
+  }
+  if (wasSprinting && !sprinting) sprintStopTime = now;
+
+  Vec2 in(inputX, inputY);
+  if (glm::length(in) > 1.0f) in = glm::normalize(in);
+  Transform& tr = transform();
+  Vec3 fwd = tr.forward();
+  fwd.y = 0;
+  fwd = glm::length(fwd) > 1e-4f ? glm::normalize(fwd) : Vec3(0, 0, 1);
+  const Vec3 right(fwd.z, 0, -fwd.x);
+
+  float speed = crouched ? crouchSpeed : (sprinting ? sprintSpeed : walkSpeed);
+  if (swimming) speed = swimSpeed;
+  speed *= std::max(0.0f, speedMultiplier);
+  if (in.y < 0) in.y *= backwardFactor;
+  const Vec3 wish = (right * in.x + fwd * in.y) * speed;
+
+  const bool jumpNow = jumpQueued_;
+  jumpQueued_ = false;
+
+  // At the foot of a ladder, backing away walks off it rather than pressing into the floor.
+  RaycastHit below;
+  const bool atFoot = climbing && inputY < 0.0f && (m->isGrounded() || m->groundHit(below, 0.05f));
+  const bool onLadder = climbing && !atFoot;
+  if (onLadder) {
+    // On a ladder forward climbs, back goes down, and a jump lets go.
+    velocity_ = right * in.x * climbSpeed * 0.5f + fwd * std::max(0.0f, in.y) * 1.0f;
+    velocity_.y = inputY * climbSpeed;
+    if (jumpNow) {
+      climbing = false;
+      velocity_ = -fwd * 2.0f + Vec3(0, jumpSpeed * 0.5f, 0);
+    }
+  } else if (swimming) {
+    const float k = std::min(1.0f, acceleration * 0.3f * dt);
+    velocity_.x += (wish.x - velocity_.x) * k;
+    velocity_.z += (wish.z - velocity_.z) * k;
+    // Float up towards the surface, or swim up with jump held.
+    const float rise = sprintHeld || jumpNow ? swimSpeed : 0.6f;
+    velocity_.y += (rise - velocity_.y) * k;
+  } else {
+    const float a = acceleration * (grounded ? 1.0f : airControl) * dt;
+    Vec3 h(velocity_.x, 0, velocity_.z);
+    const Vec3 diff = wish - h;
+    const float len = glm::length(diff);
+    h = len <= a ? wish : h + diff * (a / len);
+    velocity_.x = h.x;
+    velocity_.z = h.z;
+    if (grounded && velocity_.y <= 0.0f) {
+      velocity_.y = -1.0f;  // keeps the capsule pressed onto slopes and down steps
+      jumping = false;
+      if (jumpNow && canJump) {
+        velocity_.y = jumpSpeed;
+        jumping = true;
+      }
+    } else {
+      velocity_.y -= gravity * dt;
+    }
+  }
+  if (inWater && !swimming) {
+    velocity_.x *= 0.75f + 0.25f * std::exp(-dt);
+    velocity_.z *= 0.75f + 0.25f * std::exp(-dt);
+  }
+
+  const float yBefore = tr.position().y;
+  const int flags = m->move(velocity_ * dt);
+  const Vec3 actual = m->velocity();
+  velocity_.x = actual.x;
+  velocity_.z = actual.z;
+  if ((flags & kCollidedAbove) && velocity_.y > 0.0f) velocity_.y = 0.0f;
+
+  const bool nowGrounded = m->isGrounded() && !climbing && !swimming;
+  const float y = tr.position().y;
+  if (!nowGrounded) {
+    if (wasGrounded_ || climbing || swimming || inWater) fallStartY_ = std::max(yBefore, y);
+    fallStartY_ = std::max(fallStartY_, y);
+  } else if (!wasGrounded_) {
+    land(fallStartY_ - y);
+    velocity_.y = -1.0f;
+  }
+  grounded = nowGrounded;
+  wasGrounded_ = nowGrounded;
+  proneMoving = false;
+
+  // Footsteps by distance walked on the ground.
+  if (grounded) {
+    const float moved = glm::length(Vec2(actual.x, actual.z)) * dt;
+    stepDistance_ += moved;
+    const float stride = (steps() ? steps()->strideLength : 1.6f) *
+                         (sprinting && steps() ? steps()->sprintStride : 1.0f);
+    if (stepDistance_ >= stride) {
+      stepDistance_ = 0.0f;
+      if (Footsteps* f = steps()) f->playStep(surfaceFor(groundTag));
+    }
+  }
+  updateWater(dt);
+}
+
+void Walker::land(float fallDistance) {
+  lastFallDistance = std::max(0.0f, fallDistance);
+  if (Footsteps* f = steps(); f && landingSound && lastFallDistance > 0.3f)
+    f->playLanding(landingSound, std::clamp(lastFallDistance / 3.0f, 0.4f, 1.0f));
+  if (lastFallDistance > fallDamageThreshold && !inWater)
+    hurt(lastFallDistance * fallDamageMultiplier);
+}
+
+void Walker::hurt(float damage) {
+  if (damage <= 0.0f) return;
+  if (auto* p = gameObject().getComponentInParent<PlayerDamageReceiver>())
+    p->ApplyDamage(damage, nullptr, false);
+}
+
+void Walker::updateWater(float dt) {
+  if (!water_) {
+    inWater = swimming = holdingBreath = drowning = false;
+    breath_ = breathSeconds;
+    return;
+  }
+  const float feet = transform().position().y;
+  const float h = currentHeight();
+  const float depth = waterSurfaceY_ - feet;
+  inWater = depth > 0.0f;
+  swimming = depth > h * 0.6f;
+  holdingBreath = feet + h * 0.9f < waterSurfaceY_;
+  if (!holdingBreath) {
+    breath_ = breathSeconds;
+    drowning = false;
+    drownTimer_ = 0.0f;
+    return;
+  }
+  breath_ = std::min(breath_, breathSeconds) - dt;
+  if (breath_ > 0.0f) return;
+  breath_ = 0.0f;
+  drowning = true;
+  drownTimer_ -= dt;
+  if (drownTimer_ <= 0.0f) {
+    drownTimer_ = drownInterval;
+    hurt(drownDamage);
+  }
+}
+
+void Walker::onTriggerEnter(Collider& other) {
+  auto* v = other.getComponent<WalkerVolume>();
+  if (!v || !v->enabled()) return;
+  if (v->kind == WalkerVolume::Kind::Water) {
+    water_ = Ref<Collider>(&other);
+    waterSurfaceY_ = other.transform().position().y + v->surfaceHeight;
+  } else {
+    ladder_ = Ref<Collider>(&other);
+    climbing = true;
+    velocity_ = Vec3(0.0f);
+  }
+}
+
+void Walker::onTriggerExit(Collider& other) {
+  if (water_.get() == &other) water_.reset();
+  if (ladder_.get() == &other) {
+    ladder_.reset();
+    climbing = false;
+    fallStartY_ = transform().position().y;
+  }
+}
+
+void Walker::fixedUpdate() { groundCheck(); }
+
+void Walker::groundCheck() {
+  if (!ladder_) climbing = false;
+  if (climbing || inWater || swimming) return;
+  CharacterMover* m = mover();
+  if (!m) return;
+  // A ray down the middle finds the ground in most steps for a fraction of a capsule sweep;
+  // the sweep covers the capsule standing on an edge with its middle over nothing.
+  RaycastHit hit;
+  const Vec3 feet = transform().position();
+  const float up = std::max(0.3f, m->height() * 0.5f);
+  const int mask = ~((1 << gameObject().layer()) | (1 << 2));
+  const bool found = (Physics::raycast(feet + Vec3(0, up, 0), Vec3(0, -1, 0), hit, up + 0.2f, mask) &&
+                      hit.collider) ||
+                     m->groundHit(hit, 0.15f);
+  if (!found || !hit.collider) return;
+  groundHit = hit;
+  groundTag = hit.collider->gameObject().tag();
+  const GroundSurface surface = surfaceFor(groundTag);
+  // A row whose clip is missing changes neither the sound nor the game's flags.
+  Footsteps* f = steps();
+  std::shared_ptr<AudioClip> clip = f ? f->landingFor(surface) : nullptr;
+  if (!clip) return;
+  landingSound = clip;
+  onGroundSurface(surface, groundTag);
+}
+
+void Walker::onGroundSurface(GroundSurface surface, const std::string& tag) {
+  for (auto* l : gameObject().getComponents<GroundTagListener>()) l->onGroundSurface(*this, surface, tag);
+}
+
+}  // namespace ah

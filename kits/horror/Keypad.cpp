@@ -1,0 +1,54 @@
+#include "kits/horror/Keypad.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/PreferenceStore.h"
+#include "engine/ui/Text3D.h"
+
+namespace ah {
+
+void Keypad::reflect(TypeBuilder<Keypad>& t) {
+  t.field("code", &Keypad::code);
+  t.field("guarded", &Keypad::guarded);
+  t.field("openMessage", &Keypad::openMessage);
+  t.field("view", &Keypad::view);
+  t.field("display", &Keypad::display);
+  t.field("storeKey", &Keypad::storeKey);
+  t.field("solved", &Keypad::solved);
+  t.method("PickUpItem", &Keypad::PickUpItem);
+  t.method("Exit", &Keypad::Exit);
+}
+AH_REGISTER_COMPONENT(Keypad);
+
+void Keypad::start() {
+  if (view) view->setActive(false);
+  if (!storeKey.empty() && prefs().getInt(storeKey) == 1) {
+    solved = true;
+    // What it guards was opened in an earlier run.
+    if (guarded) guarded->sendMessage(openMessage);
+  }
+}
+
+void Keypad::PickUpItem() {
+  inUse = true;
+  if (display) display->text.clear();
+  if (view) view->setActive(true);
+}
+
+void Keypad::Exit() {
+  inUse = false;
+  if (view) view->setActive(false);
+}
+
+bool Keypad::Check(const std::string& entered) {
+  if (entered != code) return false;
+  solved = true;
+  if (!storeKey.empty()) prefs().setInt(storeKey, 1);
+  if (guarded) {
+    guarded->sendMessage(openMessage);
+  } else {
+    Log::warningf("{}: the right code opens nothing (no guarded object)", gameObject().path());
+  }
+  return true;
+}
+
+}  // namespace ah
