@@ -39,6 +39,7 @@ const EnglishOnly kEnglishOnly[] = {
     {"Main", "Canvas/Title", "the game's name"},
     {"Levels Level2 Level3 Level4", "Canvas/Previous/Label", "an arrow, not a word"},
     {"Levels Level2 Level3 Level4", "Canvas/Next/Label", "an arrow, not a word"},
+    {"Menu", "Canvas/GoldCount", "gold texts stay English"},
     {"Main", "Settings/Panel/Frame/*/Value", "a setting's choice, written in the player's language by its SettingChoice"},
     {"Main", "Settings/Panel/Controls/Warning", "empty until a conflict, then written in the player's language"},
     {"Weapons Weapons2", "GoldLine", "gold texts stay English"},
