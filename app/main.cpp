@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <chrono>
 #include <memory>
@@ -104,19 +105,27 @@ int run(const ah::CommandLine& cl) {
     scene = world.buildSettings().scenes.front();
   }
   display = ah::Display::open(world, cl);
+  auto& input = world.system<ah::InputSystem>();
+  if (!input.useFiles(cl.inputScript, cl.record, cl.replay)) return 2;
+  // A replay runs as the recording did: its scene, frame count and step, unless asked otherwise.
+  const ah::ScriptedInput* replay = cl.replay.empty() ? nullptr : input.script();
+  const float frameTime = replay && replay->frameTime() && !cl.fixedFrameTime ? *replay->frameTime() : cl.frameTime;
+  const long recordedFrames = replay ? static_cast<long>(replay->frames()) : 0;
+  if (replay && cl.scene.empty() && !replay->scene().empty()) scene = replay->scene();
   const bool asWindow = display->windowed() || display->standsInForWindow();
-  const long frames = cl.frames >= 0 ? cl.frames : (asWindow ? -1 : 600);
+  const long frames = cl.frames >= 0 ? cl.frames : recordedFrames > 0 ? recordedFrames : (asWindow ? -1 : 600);
+  // A state hash every second of game frames.
+  input.startChecks(cl.seed, scene, frameTime, static_cast<uint32_t>(std::lround(std::clamp(1.0 / frameTime, 1.0, 1e5))));
   // Without --at-frame the shot is of the last frame run.
   const long shotFrame = cl.atFrame >= 0 ? cl.atFrame : std::max(frames, 1L);
   if (!cl.screenshot.empty()) display->screenshotAt(world, shotFrame, cl.screenshot);
-  auto& input = world.system<ah::InputSystem>();
-  if (!input.useFiles(cl.inputScript, cl.record, cl.replay)) return 2;
   // The player's volumes, picture and language, from the store, before the first scene.
   world.system<ah::GameSettings>();
   if (!world.loadSceneNow(scene)) return 2;
   // A window runs on the clock unless a fixed step was asked for; replays and headless runs
   // step evenly so they repeat exactly.
-  const bool realTime = asWindow && !cl.fixedFrameTime && cl.replay.empty();
+  // A recording steps evenly too, or its replay could not follow it.
+  const bool realTime = asWindow && !cl.fixedFrameTime && cl.replay.empty() && cl.record.empty();
   // --frames asks for a run as fast as it goes.
   const bool paced = display->standsInForWindow() && cl.frames < 0;
   FramePacer pacer(display->refreshRate());
@@ -124,7 +133,7 @@ int run(const ah::CommandLine& cl) {
   long ran = 0;
   while ((frames < 0 || ran < frames) && !ah::SystemServices::quitRequested()) {
     if (!display->pumpEvents(world)) break;
-    world.step(realTime ? clock.tick(cl.frameTime) : cl.frameTime);
+    world.step(realTime ? clock.tick(frameTime) : frameTime);
     ++ran;
     if (paced) pacer.wait();
   }
@@ -137,6 +146,7 @@ int run(const ah::CommandLine& cl) {
     if (display->rendering()) ah::Log::warningf("no screenshot written: frame {} was not reached", shotFrame);
   }
   if (!input.finishRecording()) return 2;
+  if (!input.finishReplay()) return 3;
   return shotMissing ? 1 : 0;
 }
 

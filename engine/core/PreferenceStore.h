@@ -61,6 +61,12 @@ class PreferenceStore {
   float getFloat(std::string_view key, float fallback = 0.0f) const;
   std::string getString(std::string_view key, std::string_view fallback = {}) const;
   bool hasKey(std::string_view key) const;
+  using Value = std::variant<int32_t, float, std::string>;
+  // Every key with its value, in no fixed order.
+  template <class Fn>
+  void forEach(Fn&& fn) const {
+    for (const auto& [key, value] : cache_) fn(std::string_view(key), value);
+  }
 
   // Each returns true once the change is committed to the file (always true in memory).
   bool setInt(std::string_view key, int32_t value);
@@ -87,7 +93,6 @@ class PreferenceStore {
   const std::filesystem::path& keptAside() const { return keptAside_; }
 
  private:
-  using Value = std::variant<int32_t, float, std::string>;
   struct KeyHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }

@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
+#include <tuple>
+
 #include "engine/core/Log.h"
+#include "engine/core/PreferenceStore.h"
+#include "engine/core/StateHash.h"
 
 namespace ah {
 
@@ -57,6 +63,7 @@ bool InputSystem::useFiles(const std::filesystem::path& inputScript,
     setScript(std::make_shared<const ScriptedInput>(std::move(*s)));
     // A replay must see only what was recorded, or the run would drift from the original.
     setLiveInput(replay.empty());
+    replayFile_ = replay;
     Log::infof("input from {}: {} events up to frame {}", file.string(), script_->eventCount(),
                script_->lastFrame());
   }
@@ -69,11 +76,105 @@ bool InputSystem::useFiles(const std::filesystem::path& inputScript,
 
 bool InputSystem::finishRecording() {
   if (!recorder_ || recordFile_.empty()) return true;
+  if (hashEvery_) recorder_->run().setFrames(world_.time().frameCount);
   const bool ok = recorder_->save(recordFile_);
   if (ok)
     Log::infof("input recorded to {}: {} events", recordFile_.string(),
                recorder_->recording().eventCount());
   return ok;
+}
+
+void InputSystem::startChecks(std::optional<uint64_t> seedAsked, std::string_view scene, float frameTime,
+                              uint32_t hashEvery) {
+  hashEvery_ = hashEvery;
+  if (!replayFile_.empty() && script_) {
+    const std::string file = replayFile_.string();
+    if (!script_->scene().empty() && script_->scene() != scene) {
+      mismatch_ = Mismatch{0, fmt::format("recorded in scene \"{}\", this run begins in \"{}\"", script_->scene(), scene)};
+      Log::errorf("replay {}: {}", file, mismatch_->what);
+    }
+    if (const auto& recorded = script_->seed()) {
+      if (seedAsked && *seedAsked != *recorded) {
+        if (!mismatch_) mismatch_ = Mismatch{0, fmt::format("recorded with seed {}, this run uses seed {}", *recorded, *seedAsked)};
+        Log::errorf("replay {}: recorded with seed {}, this run uses seed {}", file, *recorded, *seedAsked);
+      } else if (world_.random().seed() != *recorded) {
+        world_.random().setSeed(*recorded);
+        Log::infof("replay {}: random seed {}, as recorded", file, *recorded);
+      }
+    }
+    // The run starts from the recorded store, in memory, so neither the player's saves change
+    // the replay nor the replay the saves.
+    if (const auto& store = script_->storeAtStart()) {
+      setPrefs(PreferenceStore::inMemory());
+      for (const auto& [key, value] : *store) {
+        if (const auto* i = std::get_if<int32_t>(&value)) prefs().setInt(key, *i);
+        if (const auto* f = std::get_if<float>(&value)) prefs().setFloat(key, *f);
+        if (const auto* t = std::get_if<std::string>(&value)) prefs().setString(key, *t);
+      }
+    }
+    if (const auto& step = script_->frameTime(); step && *step != frameTime)
+      Log::warningf("replay {}: recorded with frames of {} s, this run steps {} s, so its state will drift",
+                    file, *step, frameTime);
+  }
+  if (recorder_) {
+    ScriptedInput& run = recorder_->run();
+    run.setScene(std::string(scene));
+    run.setSeed(world_.random().seed());
+    run.setFrameTime(frameTime);
+    ScriptedInput::StoreContents store;
+    prefs().forEach([&](std::string_view key, const PreferenceStore::Value& value) { store.emplace_back(key, value); });
+    // Sorted, so the same store always writes the same file.
+    std::sort(store.begin(), store.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    run.setStoreAtStart(std::move(store));
+    if (hashEvery_) run.setHashEvery(hashEvery_);
+  }
+}
+
+void InputSystem::endFrame() {
+  if (!hashEvery_) return;
+  const uint64_t frame = world_.time().frameCount;
+  lastFrameRun_ = frame;
+  const bool recording = recorder_ && frame % hashEvery_ == 0;
+  const std::vector<StateCheck>* checks = replayFile_.empty() || !script_ ? nullptr : &script_->checks();
+  while (checks && nextCheck_ < checks->size() && (*checks)[nextCheck_].frame < frame) ++nextCheck_;
+  const bool checking = checks && nextCheck_ < checks->size() && (*checks)[nextCheck_].frame == frame;
+  if (!recording && !checking) return;
+  const WorldStateHash now = hashWorldState(world_, prefs());
+  if (recording) recorder_->run().addCheck(frame, now);
+  if (!checking) return;
+  const WorldStateHash& was = (*checks)[nextCheck_++].hash;
+  ++checked_;
+  // Only the first difference is worth reading: the rest follow from it.
+  if (now == was || stateDiffered_) return;
+  stateDiffered_ = true;
+  std::string parts;
+  for (auto [name, a, b] : {std::tuple{"transforms", was.transforms, now.transforms},
+                            std::tuple{"store", was.store, now.store}, std::tuple{"flags", was.flags, now.flags}}) {
+    if (a == b) continue;
+    parts += fmt::format("{}{} (recorded {:016x}, this run {:016x})", parts.empty() ? "" : ", ", name, a, b);
+  }
+  const std::string what = fmt::format("frame {} differs from the recording in {}", frame, parts);
+  Log::errorf("replay {}: {}", replayFile_.string(), what);
+  if (!mismatch_) mismatch_ = Mismatch{frame, what};
+}
+
+bool InputSystem::finishReplay() {
+  if (replayFile_.empty() || !script_) return true;
+  const std::string file = replayFile_.string();
+  const auto& checks = script_->checks();
+  if (mismatch_) return false;
+  if (checks.empty()) {
+    Log::infof("replay {}: the recording holds no state hashes, so it played unchecked", file);
+    return true;
+  }
+  const size_t missed = checks.size() - checked_;
+  if (missed)
+    Log::warningf("replay {}: {} state hashes matched; {} more lie after frame {}, where the run stopped", file,
+                  checked_, missed, lastFrameRun_);
+  else
+    Log::infof("replay {}: matches the recording ({} state hashes up to frame {}{})", file, checked_,
+               checks.back().frame, script_->seed() ? fmt::format(", seed {}", *script_->seed()) : "");
+  return true;
 }
 
 void InputSystem::setScreenSize(Vec2 pixels) {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -46,11 +48,26 @@ class InputSystem final : public System {
   // Writes the recording asked for by useFiles; true when none was asked.
   bool finishRecording();
 
+  // Checked runs, after useFiles. A recording keeps the world's seed, the step and a state
+  // hash every `hashEvery` frames. A replay takes the recorded seed unless one was asked for
+  // (a different one is a mismatch) and compares each recorded hash as its frame ends; the
+  // first difference is logged with its frame and the parts that differ.
+  // `scene` is the one this run begins in: a replay that begins elsewhere is a mismatch.
+  void startChecks(std::optional<uint64_t> seedAsked, std::string_view scene, float frameTime, uint32_t hashEvery);
+  // Logs a replay's verdict in one line; false when the run differed from the recording.
+  bool finishReplay();
+  struct Mismatch {
+    uint64_t frame = 0;  // 0: the start (scene or seed)
+    std::string what;
+  };
+  const std::optional<Mismatch>& firstMismatch() const { return mismatch_; }
+
   // Window size in pixels: normalised screen rectangles are measured against it.
   void setScreenSize(Vec2 pixels);
   Vec2 screenSize() const { return screen_; }
 
   void beginFrame() override;
+  void endFrame() override;
 
   // --- keys ---
   bool getKey(Key k) const { return held_[index(k)]; }
@@ -119,6 +136,13 @@ class InputSystem final : public System {
   std::shared_ptr<const ScriptedInput> script_;
   std::unique_ptr<InputRecorder> recorder_;
   std::filesystem::path recordFile_;
+  std::filesystem::path replayFile_;
+  uint32_t hashEvery_ = 0;
+  size_t nextCheck_ = 0;
+  size_t checked_ = 0;
+  uint64_t lastFrameRun_ = 0;
+  std::optional<Mismatch> mismatch_;
+  bool stateDiffered_ = false;
   std::vector<InputEvent> queued_;
   bool live_ = true;
   bool cursorLocked_ = false;

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <climits>
 #include <fstream>
+#include <variant>
 #include <sstream>
 
 #include "engine/core/JsonLimits.h"
@@ -17,6 +19,85 @@ std::nullopt_t fail(std::string_view source, const std::string& what, std::strin
   Log::error(message);
   if (error) *error = message;
   return std::nullopt;
+}
+
+std::string hex(uint64_t v) { return fmt::format("{:016x}", v); }
+
+bool fromHex(const nlohmann::json& j, uint64_t& out) {
+  if (!j.is_string()) return false;
+  const std::string& s = j.get_ref<const std::string&>();
+  if (s.size() != 16) return false;
+  out = 0;
+  for (char c : s) {
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else return false;
+    out = out << 4 | static_cast<uint64_t>(d);
+  }
+  return true;
+}
+
+// The seed, frame count, step and state hashes of a recording; "" when sound, else the error.
+std::string readRunRecord(const nlohmann::json& j, ScriptedInput& script) {
+  if (auto scene = j.find("scene"); scene != j.end()) {
+    if (!scene->is_string() || scene->get_ref<const std::string&>().empty()) return "scene: expected a scene name";
+    script.setScene(scene->get<std::string>());
+  }
+  if (auto seed = j.find("seed"); seed != j.end()) {
+    if (!seed->is_number_unsigned()) return "seed: expected a whole number from 0";
+    script.setSeed(seed->get<uint64_t>());
+  }
+  if (auto frames = j.find("frames"); frames != j.end()) {
+    if (!frames->is_number_unsigned()) return "frames: expected a whole number from 0";
+    script.setFrames(frames->get<uint64_t>());
+  }
+  if (auto step = j.find("frameTime"); step != j.end()) {
+    if (!step->is_number() || !(step->get<double>() > 0) || step->get<double>() > 1)
+      return "frameTime: expected seconds above 0, at most 1";
+    script.setFrameTime(step->get<float>());
+  }
+  if (auto every = j.find("hashEvery"); every != j.end()) {
+    if (!every->is_number_unsigned() || every->get<uint64_t>() == 0 || every->get<uint64_t>() > 1000000)
+      return "hashEvery: expected a frame count from 1";
+    script.setHashEvery(every->get<uint32_t>());
+  }
+  if (auto store = j.find("store"); store != j.end()) {
+    if (!store->is_object()) return "store: expected an object of keys and values";
+    ScriptedInput::StoreContents contents;
+    for (const auto& [key, value] : store->items()) {
+      if (value.is_number_integer() && value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX)
+        contents.emplace_back(key, value.get<int32_t>());
+      else if (value.is_number_float())
+        contents.emplace_back(key, value.get<float>());
+      else if (value.is_string())
+        contents.emplace_back(key, value.get<std::string>());
+      else
+        return "store." + key + ": expected a 32-bit whole number, a number with a point or a string";
+    }
+    script.setStoreAtStart(std::move(contents));
+  }
+  auto hashes = j.find("hashes");
+  if (hashes == j.end()) return "";
+  if (!hashes->is_array()) return "hashes: expected a list";
+  uint64_t last = 0;
+  for (size_t i = 0; i < hashes->size(); ++i) {
+    const nlohmann::json& item = (*hashes)[i];
+    const std::string path = fmt::format("hashes[{}]", i);
+    if (!item.is_object()) return path + ": expected an object";
+    auto frame = item.find("frame");
+    if (frame == item.end() || !frame->is_number_unsigned() || frame->get<uint64_t>() <= last)
+      return path + ".frame: expected a frame number after the previous one";
+    last = frame->get<uint64_t>();
+    WorldStateHash h;
+    for (auto [name, field] : {std::pair{"transforms", &h.transforms}, std::pair{"store", &h.store},
+                               std::pair{"flags", &h.flags}}) {
+      auto v = item.find(name);
+      if (v == item.end() || !fromHex(*v, *field)) return path + "." + name + ": expected 16 hex digits";
+    }
+    script.addCheck(last, h);
+  }
+  return "";
 }
 
 }  // namespace
@@ -64,6 +145,7 @@ std::optional<ScriptedInput> ScriptedInput::fromJson(const nlohmann::json& j,
     if (!e) return fail(source, path + "." + why, error);
     script.add(frame->get<uint64_t>(), *e);
   }
+  if (std::string why = readRunRecord(j, script); !why.empty()) return fail(source, why, error);
   return script;
 }
 
@@ -94,6 +176,25 @@ size_t ScriptedInput::eventCount() const {
 nlohmann::json ScriptedInput::toJson() const {
   nlohmann::json j = nlohmann::json::object();
   if (screen_) j["screen"] = {screen_->x, screen_->y};
+  if (!scene_.empty()) j["scene"] = scene_;
+  if (seed_) j["seed"] = *seed_;
+  if (frames_run_) j["frames"] = frames_run_;
+  if (frameTime_) j["frameTime"] = *frameTime_;
+  if (hashEvery_) j["hashEvery"] = hashEvery_;
+  if (store_) {
+    nlohmann::json store = nlohmann::json::object();
+    for (const auto& [key, value] : *store_) std::visit([&](const auto& v) { store[key] = v; }, value);
+    j["store"] = std::move(store);
+  }
+  if (!checks_.empty()) {
+    nlohmann::json hashes = nlohmann::json::array();
+    for (const StateCheck& c : checks_)
+      hashes.push_back({{"frame", c.frame},
+                        {"transforms", hex(c.hash.transforms)},
+                        {"store", hex(c.hash.store)},
+                        {"flags", hex(c.hash.flags)}});
+    j["hashes"] = std::move(hashes);
+  }
   nlohmann::json list = nlohmann::json::array();
   for (const auto& [frame, events] : frames_) {
     for (const InputEvent& e : events) {
@@ -113,6 +214,14 @@ bool ScriptedInput::save(const std::filesystem::path& file) const {
   if (out) {
     out << "{";
     if (j.contains("screen")) out << "\"screen\": " << j["screen"].dump() << ",\n ";
+    for (const char* key : {"scene", "seed", "frames", "frameTime", "hashEvery", "store"})
+      if (j.contains(key)) out << "\"" << key << "\": " << j[key].dump() << ",\n ";
+    if (j.contains("hashes")) {
+      const auto& hashes = j["hashes"];
+      out << "\"hashes\": [";
+      for (size_t i = 0; i < hashes.size(); ++i) out << (i ? ",\n  " : "\n  ") << hashes[i].dump();
+      out << "\n ],\n ";
+    }
     out << "\"events\": [";
     const auto& list = j["events"];
     for (size_t i = 0; i < list.size(); ++i) out << (i ? ",\n  " : "\n  ") << list[i].dump();
