@@ -5,7 +5,7 @@
 namespace ah {
 
 const char* usageText() {
-  return "usage: afterhours [--headless] [--scene NAME] [--frames N] [--fixed-dt S] [--seed N]\n"
+  return "usage: afterhours [--headless | --no-render] [--scene NAME] [--frames N] [--fixed-dt S] [--seed N]\n"
          "                  [--language CODE] [--data-dir DIR] [--content DIR]\n"
          "                  [--windowed WxH | --fullscreen] [--no-vsync] [--screenshot FILE --at-frame N]\n"
          "                  [--input-script FILE] [--record FILE] [--replay FILE]\n";
@@ -39,6 +39,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     std::string v;
     if (a == "--headless") {
       c.headless = true;
+    } else if (a == "--no-render") {
+      c.noRender = true;
     } else if (a == "--no-vsync") {
       c.vsync = false;
     } else if (a == "--fullscreen") {
@@ -99,6 +101,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       error = "unknown option \"" + a + "\"";
       return std::nullopt;
     }
+  }
+  if (c.noRender && !c.screenshot.empty()) {
+    error = "--screenshot needs drawing: leave out --no-render";
+    return std::nullopt;
   }
   return c;
 }

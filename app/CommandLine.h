@@ -8,6 +8,8 @@ namespace ah {
 
 struct CommandLine {
   bool headless = false;
+  // No GL at all: frames run with the null render backend (long unattended runs).
+  bool noRender = false;
   bool fullscreen = false;
   int width = 1280;
   int height = 720;

@@ -34,6 +34,11 @@ Display::~Display() = default;
 
 std::unique_ptr<Display> Display::open(World& world, const CommandLine& cl) {
   std::unique_ptr<Display> d(new Display());
+  if (cl.noRender) {
+    Log::info("--no-render: running without drawing");
+    setScreenSize(world, cl.width, cl.height);
+    return d;
+  }
   std::string error;
   if (!cl.headless) {
     WindowOptions w;

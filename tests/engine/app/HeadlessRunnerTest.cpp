@@ -62,8 +62,17 @@ TEST_F(HeadlessRunner, ContentErrorsExitWithStatusTwoAndTheMessage) {
   EXPECT_NE(s.output.find("settings.json: malformed JSON"), std::string::npos) << s.output;
 }
 
+// The level's frames without any GL: the null backend, no context made, the run still whole.
+TEST_F(HeadlessRunner, NoRenderRunsTheLevelWithoutDrawing) {
+  const GameRun r = runGame("--no-render --scene mansion --frames 300 --data-dir " + (dir_ / "data").string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("--no-render: running without drawing"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("ran 300 frames of \"mansion\""), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("OpenGL"), std::string::npos) << "no context is made: " << r.output;
+}
+
 TEST_F(HeadlessRunner, BadFlagsAreRefusedWithUsage) {
-  for (const char* args : {"--frames -3", "--windowed 12", "--fixed-dt zero", "--bogus"}) {
+  for (const char* args : {"--frames -3", "--windowed 12", "--fixed-dt zero", "--bogus", "--no-render --screenshot x.png"}) {
     const GameRun r = runGame(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.output.find("usage: afterhours"), std::string::npos) << args;

@@ -196,6 +196,11 @@ struct Sign {
 const Sign kSigns[] = {
     {"Room/Chalkboard/Label", "Room/Chalkboard/Board"},
     {"Room/ExitSign/Label", "Room/ExitSign/Panel"},
+    {"Areas/Hall/ExitSign/Label", "Areas/Hall/ExitSign/Panel"},
+    {"Walls/ground/Sign_Toilets/Label", "Walls/ground/Sign_Toilets/Panel"},
+    {"Walls/ground/Sign_Library/Label", "Walls/ground/Sign_Library/Panel"},
+    {"Walls/ground/Sign_Teachers/Label", "Walls/ground/Sign_Teachers/Panel"},
+    {"Walls/ground/Sign_Music/Label", "Walls/ground/Sign_Music/Panel"},
 };
 
 // Where a 3D text spills off its surface (a unit box scaled by its transform), or "".

@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/animation/Animation.h"
+#include "engine/core/PreferenceStore.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Texture.h"
+#include "game/story/bigbrother.h"
+#include "game/story/cameramovements.h"
+#include "tests/support/TestWorld.h"
+
+namespace ah::test {
+namespace {
+
+std::string problems() {
+  std::string out;
+  for (const auto& e : Log::entries()) {
+    if (e.level >= LogLevel::Warning) out += e.message + "\n";
+  }
+  return out;
+}
+
+// The school as the build made it: expanded from its layout, with its baked mesh.
+class MansionScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(w->loadSceneNow("mansion")) << w.lastError();
+    w.frames(2);
+  }
+  Vec3 at(const char* name) {
+    GameObject* o = w->find(name);
+    EXPECT_NE(o, nullptr) << name;
+    return o ? o->transform().position() : Vec3(0);
+  }
+  const NavMesh& mesh() { return *w->system<NavigationSystem>().mesh(); }
+  // A stand-in for the player's body: what the level's triggers meet.
+  GameObject& visitor() {
+    GameObject& v = w.make("Visitor");
+    v.setTag("Player");
+    v.addComponent<SphereCollider>().setRadius(0.3f);
+    auto& body = v.addComponent<RigidBody>();
+    body.setKinematic(true);
+    body.setUseGravity(false);
+    return v;
+  }
+
+  ScopedPrefs prefs{PreferenceStore::inMemory()};
+  TestWorld w;
+};
+
+TEST_F(MansionScene, LoadsCleanlyFromTheBuildListWithItsBakedMesh) {
+  ASSERT_TRUE(w->loadBuildSettings());
+  const auto& scenes = w->buildSettings().scenes;
+  EXPECT_NE(std::find(scenes.begin(), scenes.end(), "mansion"), scenes.end());
+  EXPECT_EQ(problems(), "");
+  EXPECT_TRUE(w->system<NavigationSystem>().loadedBaked()) << "the build bakes the mesh; loading never builds it";
+  for (MeshRenderer* r : w->findComponents<MeshRenderer>()) {
+    EXPECT_TRUE(r->mesh && r->sharedMaterial()) << r->gameObject().path();
+  }
+  Camera* main = Camera::main();
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(main->gameObject().name(), "Main Camera");
+}
+
+TEST_F(MansionScene, AnchorsStandWhereTheRulesLookForThem) {
+  struct Anchor {
+    const char* name;
+    const char* tag;  // nullptr: not checked
+    int layer;
+    bool active;
+    bool onMesh;   // a place someone stands or walks to
+    bool trigger;  // a zone the player walks into
+  };
+  const Anchor anchors[] = {
+      {"Player", "Player", 8, true, false, false},
+      {"PlayerSensor", "Player1", 8, true, false, false},
+      {"PlayerSpawn", nullptr, 0, true, true, false},
+      {"TeacherSpawn", nullptr, 0, true, true, false},
+      {"ResetPos1", nullptr, 0, true, true, false},
+      {"ResetPos2", nullptr, 0, true, true, false},
+      {"BobSpot", nullptr, 0, true, true, false},
+      {"Kid_A", nullptr, 0, false, true, false},
+      {"Kid_B", nullptr, 0, false, true, false},
+      {"Kid_C", nullptr, 0, false, true, false},
+      {"Kid_D", nullptr, 0, false, true, false},
+      {"KidSafeSpot", nullptr, 0, true, true, false},
+      {"NoiseTarget_Toilets", nullptr, 0, true, true, false},
+      {"WorldOrigin", nullptr, 0, true, true, false},
+      {"Key_Toilet", "Usable", 0, true, false, false},
+      {"Key_Entrance", "Usable", 0, true, false, false},
+      {"Key_Bookcase", "Usable", 0, true, false, false},
+      {"Key_Rooftop", "Usable", 0, true, false, false},
+      {"Mask", "Usable", 0, true, false, false},
+      {"Screwdriver", "Usable", 0, true, false, false},
+      {"SoccerBall", "Usable", 0, true, false, false},
+      {"Screw_1", "Usable", 0, true, false, false},
+      {"Screw_4", "Usable", 0, true, false, false},
+      {"DuctGrille", "Usable", 0, true, false, false},
+      {"ZAM_Commode_001", "Usable", 0, true, false, false},
+      {"ZAM_Commode_002", "Usable", 0, true, false, false},
+      {"ZAM_Commode_003", "Usable", 0, true, false, false},
+      {"ZAM_BedSideTable_001", "Usable", 0, true, false, false},
+      {"ZAM_BedSideTableTwo_001", "Usable", 0, true, false, false},
+      {"ZAM_BedSideTableTwo_002", "Usable", 0, true, false, false},
+      {"DoorCabinet01", "Usable", 0, true, false, false},
+      {"DoorCabinet02", "Usable", 0, true, false, false},
+      {"ZAM_Closet_001", "Usable", 0, true, false, false},
+      {"ZAM_Closet_002", "Usable", 0, true, false, false},
+      {"LogHouse_RemoteControl", "Usable", 0, true, false, false},
+      {"Door_Entrance", "Door", 0, true, false, false},
+      {"Door_Toilets", "Door", 0, true, false, false},
+      {"Door_Bookcase", "Door", 0, true, false, false},
+      {"Door_Roof", "Door", 0, true, false, false},
+      {"Door_Storeroom", "Door", 0, true, false, false},
+      {"ResetZone1", nullptr, 0, true, false, true},
+      {"ResetZone2", nullptr, 0, false, false, true},
+      {"KidExit", nullptr, 0, true, false, true},
+      {"explosion1", nullptr, 0, true, false, true},
+      {"explosion2", nullptr, 0, true, false, true},
+      {"eventhelicopter", nullptr, 0, true, false, true},
+      {"helicopterrope", nullptr, 0, true, false, true},
+      {"StoreroomKeyZone", nullptr, 0, true, false, true},
+  };
+  for (const Anchor& a : anchors) {
+    SCOPED_TRACE(a.name);
+    GameObject* o = w->find(a.name);
+    ASSERT_NE(o, nullptr);
+    if (a.tag) {
+      EXPECT_EQ(o->tag(), a.tag);
+    }
+    EXPECT_EQ(o->layer(), a.layer);
+    EXPECT_EQ(o->activeSelf(), a.active);
+    if (a.onMesh) {
+      EXPECT_TRUE(mesh().isOnMesh(o->transform().position())) << "off the navigation mesh";
+    }
+    if (a.trigger) {
+      auto* box = o->getComponent<BoxCollider>();
+      ASSERT_NE(box, nullptr);
+      EXPECT_TRUE(box->isTrigger());
+    }
+  }
+  // Items in drawers ride with the drawer, beside the front they are used through, never under
+  // it: a use would climb from the item to the drawer's own receiver.
+  const std::pair<const char*, const char*> drawers[] = {
+      {"Key_Toilet", "ZAM_Commode_001"}, {"Key_Entrance", "ZAM_Commode_003"}, {"Key_Rooftop", "ZAM_BedSideTableTwo_001"}};
+  for (const auto& [item, front] : drawers) {
+    SCOPED_TRACE(item);
+    EXPECT_EQ(w->find(item)->transform().parent(), w->find(front)->transform().parent());
+  }
+  // Places the rules fix by number.
+  EXPECT_EQ(at("WorldOrigin"), Vec3(0, 0, 0));
+  EXPECT_EQ(at("KidSafeSpot"), Vec3(-27, 0, 143));
+  EXPECT_EQ(at("SoccerBall"), Vec3(0, 8, 0));
+  // Only hostile monsters carry "NPC"; none is placed yet, so nothing may.
+  EXPECT_TRUE(w->findAllWithTag("NPC").empty());
+}
+
+TEST_F(MansionScene, FloorsCarryTheGroundTagOfWhatTheyAreMadeOf) {
+  struct Ground {
+    const char* where;
+    Vec3 point;
+    const char* tag;
+  };
+  const Ground grounds[] = {
+      {"ground corridor", {0, 0, 40}, "Untagged"},
+      {"classroom", {-8, 0, 85}, "Untagged"},
+      {"first-floor corridor", {0, 4, 40}, "Untagged"},
+      {"gym", {0, 0, -12}, "Wood"},
+      {"toilets", {8, 0, 65}, "Water"},
+      {"duct", {14.35f, 0, 40}, "Metal"},
+      {"porch", {0, 0, 111.5f}, "Stone"},
+      {"yard", {0, 0, 140}, "Dirt"},
+      {"beside the school", {-30, 0, 50}, "Dirt"},
+      {"roof", {0, 8, 0}, "Stone"},
+      {"roof by the stair housing", {12.9f, 8, 82}, "Stone"},
+  };
+  for (const Ground& g : grounds) {
+    SCOPED_TRACE(g.where);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast(g.point + Vec3(0, 0.5f, 0), {0, -1, 0}, hit, 2.0f));
+    EXPECT_NEAR(hit.point.y, g.point.y, 1e-3f);
+    EXPECT_EQ(hit.transform->gameObject().tag(), g.tag);
+  }
+}
+
+TEST_F(MansionScene, EveryFloorIsReachableOnFootButTheDuctAndTheFieldAreNot) {
+  const Vec3 start = at("PlayerSpawn");
+  struct Goal {
+    const char* what;
+    Vec3 point;
+  };
+  const Goal reachable[] = {
+      {"the gym", at("TeacherSpawn")},
+      {"the first floor, up the main stairs", at("ResetPos2")},
+      {"the archive", {-8, 4, 5}},
+      {"the roof, up the roof stairs", at("SoccerBall")},
+      {"the yard, out of the entrance", at("KidSafeSpot")},
+  };
+  for (const Goal& g : reachable) {
+    SCOPED_TRACE(g.what);
+    const NavPath path = mesh().findPath(start, g.point);
+    ASSERT_EQ(path.status, NavPathStatus::Complete);
+    EXPECT_NEAR(path.corners.back().y, g.point.y, 0.3f);
+  }
+  // Each doorway's polygons stand apart, so a locked door can shut its room off the mesh.
+  NavMesh& nav = *w->system<NavigationSystem>().mesh();
+  const Vec3 door = at("Door_Toilets");
+  const NavVolume doorway{door - Vec3(0.6f, 0, 0.6f), door + Vec3(0.6f, 2.2f, 0.6f)};
+  ASSERT_GT(nav.setBlocked(doorway, true), 0);
+  EXPECT_NE(nav.findPath(start, at("NoiseTarget_Toilets") + Vec3(7, 0, 0)).status, NavPathStatus::Complete)
+      << "the toilets are shut while their door is";
+  nav.setBlocked(doorway, false);
+  EXPECT_EQ(nav.findPath(start, at("NoiseTarget_Toilets") + Vec3(7, 0, 0)).status, NavPathStatus::Complete);
+  // The duct is too low for anyone but a crouching player; the creature's field is fenced off.
+  EXPECT_FALSE(mesh().isOnMesh({14.35f, 0, 40}));
+  const NavPath field = mesh().findPath(start, at("GolemSpot"));
+  EXPECT_NE(field.status, NavPathStatus::Complete);
+}
+
+TEST_F(MansionScene, WindowsAreSolidGlassAndTheStairsCarryTheBody) {
+  // Through a classroom window (west wall, z 80) at eye height: the glass stops the ray.
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::raycast({-10, 1.6f, 80}, {-1, 0, 0}, hit, 10.0f));
+  EXPECT_NEAR(hit.point.x, -14.9f, 1e-3f);
+  EXPECT_NE(hit.transform->gameObject().name().find("Glass"), std::string::npos);
+  // Halfway up the main stairs the ramp is at half the storey height.
+  ASSERT_TRUE(Physics::raycast({-13.3f, 5, 100.5f}, {0, -1, 0}, hit, 6.0f));
+  EXPECT_NEAR(hit.point.y, 2.0f, 0.05f);
+}
+
+// The story pieces wired into the school react where the player walks: each zone under its
+// event object, the broken lamps blinking.
+TEST_F(MansionScene, TheStoryZonesFireWhereThePlayerWalks) {
+  GameObject& player = visitor();
+  struct Zone {
+    const char* zone;
+    const char* eventObject;
+    bool eventObjectGoes;  // else only the zone goes
+    double seconds;
+  };
+  const Zone zones[] = {
+      {"explosion1", "CarExplosion", true, 5.5},
+      {"eventhelicopter", "HelicopterFlyby", true, 10.5},
+      {"explosion2", "BoilerBlast", false, 9.5},
+  };
+  for (const Zone& z : zones) {
+    SCOPED_TRACE(z.zone);
+    GameObject* zone = w->find(z.zone);
+    ASSERT_NE(zone, nullptr);
+    ASSERT_EQ(zone->transform().parent(), &w->find(z.eventObject)->transform());
+    player.transform().setPosition(zone->transform().position() + Vec3(0, 1, 0));
+    w.frames(3);
+    w.runFor(z.seconds);
+    EXPECT_EQ(w->find(z.zone), nullptr) << "the zone is used up";
+    EXPECT_EQ(w->find(z.eventObject) == nullptr, z.eventObjectGoes);
+    player.transform().setPosition({0, 1, 40});
+    w.frames(2);
+  }
+  // Each floor's broken lamp blinks its glow and light together.
+  GameObject* lamp = w->findPath("Areas/Corridor0/CorridorLamp2/Lamp");
+  ASSERT_NE(lamp, nullptr);
+  bool seenOff = false, seenOn = false;
+  for (int i = 0; i < 90; ++i) {
+    w.frame();
+    GameObject& glow = lamp->transform().child(0)->gameObject();
+    EXPECT_EQ(glow.activeSelf(), lamp->transform().child(1)->gameObject().activeSelf());
+    (glow.activeSelf() ? seenOn : seenOff) = true;
+  }
+  EXPECT_TRUE(seenOn && seenOff);
+}
+
+TEST_F(MansionScene, BobWaitsOutsideClassroomOneAndGreetsThePlayer) {
+  GameObject* bob = w->find("Bob");
+  ASSERT_NE(bob, nullptr);
+  EXPECT_EQ(bob->layer(), 13);
+  EXPECT_NE(bob->tag(), "NPC") << "his own warning would fire whenever he stands near himself";
+  EXPECT_TRUE(mesh().isOnMesh(bob->transform().position()));
+  // Child 3 is the view a capture switches on: inactive, with its camera off.
+  ASSERT_GT(bob->transform().childCount(), 3);
+  GameObject& view = bob->transform().child(3)->gameObject();
+  EXPECT_FALSE(view.activeSelf());
+  ASSERT_NE(view.getComponent<Camera>(), nullptr);
+  EXPECT_FALSE(view.getComponent<Camera>()->enabled());
+  // Walking up to him from the classroom door starts his greeting.
+  GameObject& player = visitor();
+  player.transform().setPosition({-1, 1, 85});
+  w.frames(2);
+  player.transform().setPosition({0, 1, 82.5f});
+  w.frames(2);
+  EXPECT_TRUE(w->find("BobSense")->getComponent<bigbrother>()->text1) << "he has met the player";
+  w.runFor(1.3);
+  EXPECT_TRUE(bob->getComponent<Animation>()->isPlaying("greet1")) << "he waves";
+}
+
+// The first-run intro: the player's view goes onto classroom 1's television, the rig waits
+// hidden, and the play button's call brings it back.
+TEST_F(MansionScene, TheIntroShowsThePlayersViewOnTheClassroomTelevision) {
+  GameObject* intro = w->find("IntroTV");
+  ASSERT_NE(intro, nullptr);
+  EXPECT_FALSE(intro->activeSelf()) << "the player's first-run rule switches it on";
+  Camera* eye = w->find("Main Camera")->getComponent<Camera>();
+  intro->setActive(true);
+  ASSERT_NE(eye->targetTexture, nullptr);
+  auto screen = w->findPath("Areas/Classroom1/TV/Screen")->getComponent<MeshRenderer>()->sharedMaterial()->mainTexture();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->renderTexture(), eye->targetTexture) << "the set shows what the player's camera draws";
+  w.runFor(0.15);
+  EXPECT_FALSE(w->find("FPSMainCamera")->activeSelf());
+  intro->getComponent<cameramovements>()->OnCamera();
+  w.runFor(1.1);
+  EXPECT_TRUE(w->find("FPSMainCamera")->activeSelf());
+  EXPECT_EQ(eye->targetTexture, nullptr);
+  EXPECT_FALSE(w->find("TVCam")->activeSelf());
+}
+
+}  // namespace
+}  // namespace ah::test
