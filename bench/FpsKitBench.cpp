@@ -57,7 +57,7 @@ void BM_WalkerStep(benchmark::State& state) {
   for (int i = 0; i < count; ++i) {
     GameObject& o = world.createObject("Walker");
     o.setLayer(8);
-    o.transform().setPosition({-14.0f + (i % 8) * 4.0f, 0.1f, -6.0f + (i / 8) * 4.0f});
+    o.transform().setPosition({-21.0f + (i % 8) * 6.0f, 0.1f, -9.0f + (i / 8) * 6.0f});
     auto& m = o.addComponent<CharacterMover>();
     m.setRadius(0.35f);
     m.setCenter({0, 0.9f, 0});

@@ -59,6 +59,10 @@ class InputSystem final : public System {
   bool anyKeyDown() const { return down_.any(); }
 
   // --- mouse ---
+  // First-person look asks for the pointer to be hidden and held in the window, so mouse motion
+  // never stops at the screen's edge; a window applies it, headless runs ignore it.
+  void setCursorLocked(bool locked) { cursorLocked_ = locked; }
+  bool cursorLocked() const { return cursorLocked_; }
   Vec2 mousePosition() const { return mouse_; }
   Vec2 mouseDelta() const { return mouseDelta_; }
   Vec2 mouseWheel() const { return wheel_; }
@@ -117,6 +121,7 @@ class InputSystem final : public System {
   std::filesystem::path recordFile_;
   std::vector<InputEvent> queued_;
   bool live_ = true;
+  bool cursorLocked_ = false;
   Vec2 screen_{1280.0f, 720.0f};
   uint64_t frame_ = 0;
 

@@ -99,6 +99,10 @@ SdlInput::~SdlInput() {
 }
 
 bool SdlInput::handle(const SDL_Event& e) {
+  if (input_.cursorLocked() != locked_) {
+    locked_ = input_.cursorLocked();
+    SDL_SetRelativeMouseMode(locked_ ? SDL_TRUE : SDL_FALSE);
+  }
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {

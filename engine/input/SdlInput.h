@@ -26,6 +26,7 @@ class SdlInput {
   _SDL_GameController* pad_ = nullptr;
   // Events from other pads are ignored; -1 takes the first pad that speaks.
   int32_t padId_ = -1;
+  bool locked_ = false;
 };
 
 }  // namespace ah

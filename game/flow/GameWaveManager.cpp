@@ -6,6 +6,7 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/World.h"
 #include "engine/ui/Image.h"
+#include "game/world/WorldPlayer.h"
 
 namespace ah {
 
@@ -20,21 +21,6 @@ void GameWaveManager::reflect(TypeBuilder<GameWaveManager>& t) {
 }
 AH_REGISTER_COMPONENT(GameWaveManager);
 
-namespace {
-
-// The player's component that offers bullet time, found by what it offers so the level's
-// rules need no player header.
-Component* bulletTimeOwner(World& world) {
-  for (GameObject* p : world.findAllWithTag("Player")) {
-    for (const auto& c : p->components()) {
-      if (c->alive() && c->typeInfo().methods.contains("ActivateBulletTime")) return c.get();
-    }
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 std::string GameWaveManager::objectiveLine(const WaveObjectiveDisplay& d) {
   if (prefs().getInt("Map") == 3 || prefs().getInt("FREEMODE") != 0) return {};
   return fmt::format("Level {} - Killed Mafia: {}/{}", prefs().getInt("Level"), d.killed, d.target);
@@ -43,7 +29,7 @@ std::string GameWaveManager::objectiveLine(const WaveObjectiveDisplay& d) {
 void GameWaveManager::prepareLevel() {
   killzombies = prefs().getInt("Level") * 5;
   for (const char* key : {"Kid", "Page", "Slender", "EndLevel", "GoldLevel"}) prefs().setInt(key, 0);
-  if (!fpsPlayer) fpsPlayer = bulletTimeOwner(world());
+  if (!fpsPlayer) fpsPlayer = dynamic_cast<Component*>(world().findComponent<WorldPlayer>());
   if (!waveSource) {
     auto& src = gameObject().addComponent<AudioSource>();
     src.playOnAwake = false;
@@ -102,9 +88,9 @@ Sequence GameWaveManager::finalWave() {
   if (prefs().getInt("LevelUnlock") < level + 1) prefs().setInt("LevelUnlock", prefs().getInt("LevelUnlock") + 1);
   if (waveEndSound && !endSoundPlayed_) {
     if (AudioSource* src = waveSource.get()) src->playOneShot(waveEndSound, 1.0f);
-    if (Component* p = fpsPlayer.get()) {
-      const MessageArg one(1.0f);
-      invokeMethod(*p, "ActivateBulletTime", &one);
+    if (Component* owner = fpsPlayer.get()) {
+      // The player's own sequence, so it lasts whatever becomes of this one.
+      if (auto* p = dynamic_cast<WorldPlayer*>(owner)) owner->startSequence(p->ActivateBulletTime(1.0f));
     }
     endSoundPlayed_ = true;
   }

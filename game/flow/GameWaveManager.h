@@ -16,7 +16,7 @@ class GameWaveManager : public WaveManager {
   Ref<GameObject> swatshield;
   Ref<GameObject> robots;
   Ref<GameObject> stars;
-  // The player component (the one offering ActivateBulletTime); found when left empty.
+  // The player component (the game's player, for bullet time); found when left empty.
   Ref<Component> fpsPlayer;
 
   // Closes the level: finished line, "EndLevel", the next level unlocked, the end sound with

@@ -801,6 +801,10 @@ void FPSPlayer::update() {
   InputController* input = InputComponent.get();
   const float t = now();
 
+  // The pause menu's own buttons (continue) close it without the pause press: the pause is
+  // over then, or the kit menu would later freeze the game for good.
+  if (paused && pausemenu && !pausemenu->activeInHierarchy()) paused = false;
+
   // 1. The kit menu freezes the game; closing it gives back the speed it froze.
   if (input && input->menuPress) {
     if (menuDisplayed) {

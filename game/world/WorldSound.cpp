@@ -1,30 +1,25 @@
 #include "game/world/WorldSound.h"
 
-#include <algorithm>
-
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
+#include "kits/fps/PositionalSoundPlayer.h"
 
 namespace ah {
 
 namespace {
 
-// Holds a one-shot's object until its sound starts and ends.
+// Waits on its own object for a late sound's start, then hands it to the kit's player.
 class SoundAtPlace : public Behaviour {
   AH_COMPONENT(SoundAtPlace, Behaviour)
 
  public:
-  Sequence run(float delay, bool pitchFromTimeScale) {
-    if (delay > 0.0f) co_await wait(delay);
-    auto* source = getComponent<AudioSource>();
-    if (!source || !source->clip) co_return;
-    if (pitchFromTimeScale) source->setPitch(world().time().timeScale);
-    source->play();
-    // A pitch below 1 stretches the clip; a held one (0) is cleared after a while anyway.
-    const double seconds = source->clip->length() / std::max(0.05f, source->pitch());
-    world().destroy(gameObject(), static_cast<float>(seconds) + 0.1f);
+  Sequence run(std::shared_ptr<AudioClip> clip, SoundAt how) {
+    co_await wait(how.delay);
+    const float pitch = how.pitchFromTimeScale ? world().time().timeScale : how.pitch;
+    PositionalSoundPlayer::PlayClipAt(world(), clip, transform().position(), how.volume,
+                                      how.spatialBlend, pitch, how.minDistance, how.maxDistance);
+    world().destroy(gameObject());
   }
 };
 
@@ -35,18 +30,16 @@ void SoundAtPlace::reflect(TypeBuilder<SoundAtPlace>&) {}
 void playSoundAt(World& world, const std::shared_ptr<AudioClip>& clip, Vec3 position,
                  const SoundAt& how) {
   if (!clip) return;
-  GameObject& holder = world.createObject("One shot audio");
+  if (how.delay <= 0.0f) {
+    const float pitch = how.pitchFromTimeScale ? world.time().timeScale : how.pitch;
+    PositionalSoundPlayer::PlayClipAt(world, clip, position, how.volume, how.spatialBlend, pitch,
+                                      how.minDistance, how.maxDistance);
+    return;
+  }
+  GameObject& holder = world.createObject("Late sound");
   holder.transform().setPosition(position);
-  auto& source = holder.addComponent<AudioSource>();
-  source.playOnAwake = false;
-  source.spatialBlend = how.spatialBlend;
-  source.minDistance = how.minDistance;
-  source.maxDistance = how.maxDistance;
-  source.setVolume(how.volume);
-  source.setPitch(how.pitch);
-  source.clip = clip;
   auto& place = holder.addComponent<SoundAtPlace>();
-  place.startSequence(place.run(how.delay, how.pitchFromTimeScale));
+  place.startSequence(place.run(clip, how));
 }
 
 }  // namespace ah

@@ -22,9 +22,10 @@ struct SoundAt {
   bool pitchFromTimeScale = false;
 };
 
-// Plays a clip once at a point of the world from a short-lived object of its own, so the sound
-// outlives whatever asked for it (a screw that is destroyed, a door that is switched off).
-// Nothing happens for a null clip.
+// Plays a clip once at a point of the world through the kit's positional sound player, so the
+// sound outlives whatever asked for it; a late one waits on an object of its own, so it starts
+// even when the caller is gone by then (a character replaced by its dead body). Nothing happens
+// for a null clip.
 void playSoundAt(World& world, const std::shared_ptr<AudioClip>& clip, Vec3 position,
                  const SoundAt& how);
 

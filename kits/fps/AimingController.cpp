@@ -80,8 +80,10 @@ void AimingController::update() {
 
   Camera* cam = camera ? camera.get() : Camera::main();
   if (cam) {
+    if (written_ < 0.0f || std::abs(cam->fieldOfView - written_) > 1e-3f) normalFov = cam->fieldOfView;
     const float fov = zoomed && w && !w->zoomIsBlock ? w->zoomFov : normalFov;
     cam->fieldOfView += (fov - cam->fieldOfView) * k;
+    written_ = cam->fieldOfView;
   }
   if (inv) {
     if (auto* pivot = inv->gameObject().getComponentInChildren<WeaponPivot>()) pivot->setAim(aimAmount);

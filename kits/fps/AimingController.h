@@ -27,6 +27,8 @@ class AimingController : public Behaviour {
   ZoomMode zoomMode = ZoomMode::Both;
   bool zoomed = false;
   bool reloading = false;
+  // The unzoomed field of view: the camera's own at start, and again whenever something else
+  // (a settings screen) changes it.
   float normalFov = 65.0f;
   float fovSharpness = 12.0f;  // per second
   float aimAmount = 0.0f;      // 0 lowered .. 1 raised, eased
@@ -42,6 +44,7 @@ class AimingController : public Behaviour {
  private:
   InputController* source() const;
   float heldFor_ = 0.0f;
+  float written_ = -1.0f;  // the field of view this controller last set
   bool toggledOnPress_ = false;
 };
 

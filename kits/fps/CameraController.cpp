@@ -5,6 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/animation/Animation.h"
+#include "engine/core/PreferenceStore.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
@@ -25,6 +26,7 @@ void CameraController::reflect(TypeBuilder<CameraController>& t) {
   t.field("crouchEyeHeight", &CameraController::crouchEyeHeight);
   t.field("eyeSharpness", &CameraController::eyeSharpness);
   t.field("headBob", &CameraController::headBob);
+  t.field("headBobKey", &CameraController::headBobKey);
   t.field("bobAmount", &CameraController::bobAmount);
   t.field("bobSideways", &CameraController::bobSideways);
   t.field("landingDip", &CameraController::landingDip);
@@ -78,12 +80,13 @@ void CameraController::lateUpdate() {
     const bool moving = w->grounded && speed > 0.5f;
     bobWeight_ += ((moving ? 1.0f : 0.0f) - bobWeight_) * (1.0f - std::exp(-8.0f * dt));
     bobPhase_ += speed * dt * 2.2f;
-    if (headBob) {
+    const bool bobOn = headBob && (headBobKey.empty() || prefs().getInt(headBobKey, 1) != 0);
+    if (bobOn) {
       const float k = bobWeight_ * std::min(1.5f, speed / std::max(0.1f, w->walkSpeed));
       bob = Vec3(std::sin(bobPhase_) * bobSideways, -std::abs(std::cos(bobPhase_)) * bobAmount, 0) * k;
     }
     // A landing dips the view and springs back (critically damped).
-    if (w->grounded && !wasGrounded_ && headBob)
+    if (w->grounded && !wasGrounded_ && bobOn)
       dipSpeed_ -= landingDip * std::min(3.0f, lastFallSpeed_ / 5.0f) * 12.0f;
     if (!w->grounded) lastFallSpeed_ = std::max(0.0f, -v.y);
     wasGrounded_ = w->grounded;

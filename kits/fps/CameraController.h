@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
 
@@ -27,6 +29,8 @@ class CameraController : public Behaviour {
   float crouchEyeHeight = 0.85f;
   float eyeSharpness = 12.0f;       // how fast the eye follows a height change, per second
   bool headBob = true;
+  // A stored switch for the bob (a settings screen's), read every frame; empty: headBob alone.
+  std::string headBobKey = "settings.headBob";
   float bobAmount = 0.05f;          // metres up and down at walking speed
   float bobSideways = 0.03f;
   float landingDip = 0.12f;         // metres per 5 m/s of landing speed

@@ -64,7 +64,9 @@ void KitMenu::onGUI() {
   const float w = 320, h = 44, gap = 8;
   const float x = (static_cast<float>(Screen::width()) - w) * 0.5f;
   float y = static_cast<float>(Screen::height()) * 0.5f - 2.5f * (h + gap);
-  Gui::box(UiRect(x - 16, y - 48, w + 32, 5 * (h + gap) + 64), "Menu");
+  Gui::box(UiRect(x - 16, y - 48, w + 32, 6 * (h + gap) + 64), "Menu");
+  if (Gui::button(UiRect(x, y, w, h), "Resume")) setEnabled(false);
+  y += h + gap;
   if (Gui::button(UiRect(x, y, w, h), "Restart level")) Restart();
   y += h + gap;
   PlayerHooks* p = player();

@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "kits/fps/AimingController.h"
 #include "kits/fps/InputController.h"
+#include "kits/fps/KitMenu.h"
 #include "kits/fps/Walker.h"
 #include "kits/fps/Weapon.h"
 #include "kits/fps/WeaponInventory.h"
@@ -26,6 +27,7 @@ void KitPlayer::reflect(TypeBuilder<KitPlayer>& t) {
   t.field("hungerPoints", &KitPlayer::hungerPoints);
   t.field("thirstPoints", &KitPlayer::thirstPoints);
   t.field("invulnerable", &KitPlayer::invulnerable);
+  t.field("canBackstab", &KitPlayer::canBackstab);
   t.field("usePlayerHunger", &KitPlayer::usePlayerHunger);
   t.field("usePlayerThirst", &KitPlayer::usePlayerThirst);
   t.field("painSound", &KitPlayer::painSound);
@@ -76,7 +78,15 @@ GameObject* KitPlayer::usableInReach() const {
 
 void KitPlayer::update() {
   const auto* in = getComponent<InputController>();
-  if (!in || !in->isActiveAndEnabled() || !in->usePress) return;
+  if (!in || !in->isActiveAndEnabled()) return;
+  // The menu press opens and closes the kit's menu (which pauses, and frees the pointer).
+  if (in->menuPress) {
+    if (auto* cam = Camera::main(); cam && cam->transform().parent()) {
+      if (auto* menu = cam->transform().parent()->gameObject().getComponent<KitMenu>())
+        menu->setEnabled(!menu->enabled());
+    }
+  }
+  if (!in->usePress) return;
   if (GameObject* o = usableInReach()) {
     o->sendMessageUpwards("PickUpItem", MessageArg(&gameObject()));
     if (o->activeInHierarchy() && !o->pendingDestroy()) o->sendMessageUpwards("ActivateObject");

@@ -21,6 +21,7 @@ class KitPlayer : public Behaviour, public PlayerDamageReceiver, public PlayerHo
   float hungerPoints = 0.0f;
   float thirstPoints = 0.0f;
   bool invulnerable = false;
+  bool canBackstab = true;
   bool usePlayerHunger = false;
   bool usePlayerThirst = false;
   bool dead = false;
@@ -38,6 +39,7 @@ class KitPlayer : public Behaviour, public PlayerDamageReceiver, public PlayerHo
   // PlayerHooks
   bool zoomedState() const override;
   bool decidesZoom() const override { return false; }
+  bool backstabAllowed() const override { return canBackstab; }
   bool invulnerableState() const override { return invulnerable; }
   void setInvulnerable(bool on) override { invulnerable = on; }
   bool hungerThirstOn() const override { return usePlayerHunger && usePlayerThirst; }

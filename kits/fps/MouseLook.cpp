@@ -6,6 +6,8 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
 #include "kits/fps/CameraController.h"
 #include "kits/fps/InputController.h"
 
@@ -21,6 +23,7 @@ void MouseLook::reflect(TypeBuilder<MouseLook>& t) {
   t.field("maxPitch", &MouseLook::maxPitch);
   t.field("smoothing", &MouseLook::smoothing);
   t.field("invertY", &MouseLook::invertY);
+  t.field("lockCursor", &MouseLook::lockCursor);
   t.field("deadZoneAiming", &MouseLook::deadZoneAiming);
   t.field("yaw", &MouseLook::yaw);
   t.field("pitch", &MouseLook::pitch);
@@ -68,7 +71,12 @@ void MouseLook::addLook(Vec2 units) {
   pitch = std::clamp(pitch - units.y * k * (invertY ? -1.0f : 1.0f), minPitch, maxPitch);
 }
 
+void MouseLook::onDisable() {
+  if (lockCursor) world().system<InputSystem>().setCursorLocked(false);
+}
+
 void MouseLook::update() {
+  if (lockCursor) world().system<InputSystem>().setCursorLocked(Time::timeScale() > 0.0f);
   // A live change (the pause menu's slider) takes effect at once, paused or not.
   smoothedSensitivity = sensitivity;
   Vec2 units = input && input->isActiveAndEnabled() ? input->look : Vec2(0.0f);

@@ -26,6 +26,8 @@ class MouseLook : public Behaviour {
   // 0: raw; higher follows the input over a few milliseconds to hide uneven touch samples.
   float smoothing = 0.0f;
   bool invertY = false;
+  // Holds the pointer in a window while looking (released while the game is paused).
+  bool lockCursor = true;
   bool deadZoneAiming = false;  // the weapon aims inside a dead zone rather than the centre
   float yaw = 0.0f;
   float pitch = 0.0f;
@@ -42,6 +44,7 @@ class MouseLook : public Behaviour {
   void awake() override;
   void start() override;
   void update() override;
+  void onDisable() override;
 
  private:
   void apply();

@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavMeshAgent.h"
+#include "engine/physics/CharacterMover.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "kits/fps/NpcAttack.h"
@@ -164,13 +165,17 @@ void NpcController::onDestroy() {
 
 GameObject* NpcController::player() const {
   if (GameObject* p = playerObj.get()) return p;
-  GameObject* p = world().findWithTag("Player");
-  // The camera carries the tag too; the player is the root of the rig.
-  while (p && p->transform().parent() && p->transform().parent()->gameObject().compareTag("Player")) {
-    p = &p->transform().parent()->gameObject();
+  // The camera may carry the player's tag too; the player is the body that walks.
+  GameObject* found = nullptr;
+  for (GameObject* p : world().findAllWithTag("Player")) {
+    if (p->getComponent<CharacterMover>()) {
+      found = p;
+      break;
+    }
+    if (!found) found = p;
   }
-  const_cast<NpcController*>(this)->playerObj = p;
-  return p;
+  const_cast<NpcController*>(this)->playerObj = found;
+  return found;
 }
 
 float NpcController::distanceTo(const GameObject& other) const {

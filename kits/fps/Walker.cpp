@@ -195,7 +195,11 @@ void Walker::step(float dt) {
   const bool jumpNow = jumpQueued_;
   jumpQueued_ = false;
 
-  if (climbing) {
+  // At the foot of a ladder, backing away walks off it rather than pressing into the floor.
+  RaycastHit below;
+  const bool atFoot = climbing && inputY < 0.0f && (m->isGrounded() || m->groundHit(below, 0.05f));
+  const bool onLadder = climbing && !atFoot;
+  if (onLadder) {
     // On a ladder forward climbs, back goes down, and a jump lets go.
     velocity_ = right * in.x * climbSpeed * 0.5f + fwd * std::max(0.0f, in.y) * 1.0f;
     velocity_.y = inputY * climbSpeed;

@@ -51,6 +51,7 @@ void Weapon::reflect(TypeBuilder<Weapon>& t) {
   t.field("meleeSwingDelay", &Weapon::meleeSwingDelay);
   t.field("meleeRange", &Weapon::meleeRange);
   t.field("meleeRadius", &Weapon::meleeRadius);
+  t.field("backstabMultiplier", &Weapon::backstabMultiplier);
   t.field("canZoom", &Weapon::canZoom);
   t.field("zoomIsBlock", &Weapon::zoomIsBlock);
   t.field("zoomFov", &Weapon::zoomFov);
@@ -74,6 +75,8 @@ void Weapon::reflect(TypeBuilder<Weapon>& t) {
   t.field("flashlight", &Weapon::flashlight);
   t.field("muzzle", &Weapon::muzzle);
   t.field("scopeOverlay", &Weapon::scopeOverlay);
+  t.field("muzzleFlash", &Weapon::muzzleFlash);
+  t.field("flashSeconds", &Weapon::flashSeconds);
   t.field("shooting", &Weapon::shooting);
   t.field("meleeActive", &Weapon::meleeActive);
   t.field("lastReload", &Weapon::lastReload);
@@ -146,6 +149,8 @@ void Weapon::setDrawn(bool drawn) {
 
 void Weapon::update() {
   updateAim();
+  if (muzzleFlash && muzzleFlash->activeSelf() && Time::time() > shootStartTime + flashSeconds)
+    muzzleFlash->setActive(false);
   if (shooting && Time::time() > shootStartTime + std::max(0.05f, fireRate)) shooting = false;
 }
 
@@ -192,6 +197,11 @@ bool Weapon::Fire() {
   else
     --ammo;
   play(gameObject(), fireSound);
+  if (muzzleFlash) {
+    // A random turn each shot, so the flash never looks the same twice.
+    muzzleFlash->transform().setLocalRotation(quatFromEuler({0, 0, world().random().range(0.0f, 90.0f)}));
+    muzzleFlash->setActive(true);
+  }
 
   const Vec3 origin = weaponOrigin;
   const Vec3 dir = glm::normalize(lookDirection);
@@ -246,11 +256,26 @@ bool Weapon::shootRay(Vec3 origin, Vec3 dir, RaycastHit* out) {
   return true;
 }
 
+bool Weapon::backstab(const RaycastHit& hit, Vec3 dir) const {
+  auto* cam = CameraController::main();
+  const PlayerHooks* hooks = cam && cam->playerObj ? cam->playerObj->getComponent<PlayerHooks>() : nullptr;
+  if (!hooks || !hooks->backstabAllowed()) return false;
+  auto* character = hit.collider->gameObject().getComponentInParent<CharacterDamageReceiver>();
+  auto* c = dynamic_cast<Component*>(character);
+  if (!c) return false;
+  // The blow goes the way the character faces: it came from behind.
+  Vec3 f = c->transform().forward(), d = dir;
+  f.y = d.y = 0.0f;
+  if (glm::length(f) < 1e-4f || glm::length(d) < 1e-4f) return false;
+  return glm::dot(glm::normalize(f), glm::normalize(d)) > 0.5f;
+}
+
 void Weapon::dealDamage(const RaycastHit& hit, Vec3 dir, Vec3 origin, bool melee) {
   if (!hit.collider) return;
   GameObject& target = hit.collider->gameObject();
   Transform* attacker = playerTransform();
-  const float dmg = static_cast<float>(damage);
+  float dmg = static_cast<float>(damage);
+  if (melee && backstab(hit, dir)) dmg *= backstabMultiplier;
   bool landed = true;
   if (auto* part = target.getComponent<BodyPartDamageReceiver>()) {
     part->ApplyDamage(dmg, dir, origin, attacker, true, false);

@@ -63,6 +63,8 @@ class Weapon : public Behaviour {
   float meleeSwingDelay = 0.0f;  // seconds from the swing to the hit; above 0 marks a melee weapon
   float meleeRange = 1.8f;
   float meleeRadius = 0.3f;
+  // A melee hit on a character from behind, when the game allows backstabs, does this much more.
+  float backstabMultiplier = 3.0f;
 
   // --- zoom and block ---
   bool canZoom = true;
@@ -90,6 +92,8 @@ class Weapon : public Behaviour {
   Ref<Flashlight> flashlight;   // light weapon: the one flashlight
   Ref<Transform> muzzle;        // where shots start; empty: this object
   Ref<GameObject> scopeOverlay; // shown while scoped
+  Ref<GameObject> muzzleFlash;  // shown for a moment after each shot
+  float flashSeconds = 0.05f;
 
   // --- state (read by the game) ---
   bool shooting = false;
@@ -133,6 +137,7 @@ class Weapon : public Behaviour {
   Sequence reloadSequence();
   Sequence meleeSequence();
   void dealDamage(const RaycastHit& hit, Vec3 dir, Vec3 origin, bool melee);
+  bool backstab(const RaycastHit& hit, Vec3 dir) const;
   void throwProjectile(Vec3 origin, Vec3 dir);
   void updateAim();
   bool drawn_ = false;

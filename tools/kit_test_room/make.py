@@ -161,6 +161,15 @@ def weapon_object(num, name, fields, parts, owned=False):
         fields["owned"] = True
     comps = [dict({"type": "Weapon"}, **fields), {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 0}]
     o = {"name": name, "layer": 8, "components": comps, "children": list(parts)}
+    muzzles = {"M1911": 0.17, "Shotgun": 0.56, "MP5": 0.35, "AK47": 0.51, "MP4": 0.49, "Sniper": 0.74, "Minigun": 0.62}
+    if name in muzzles:
+        z = muzzles[name]
+        y = -0.02 if name == "Minigun" else 0.03
+        comps[0]["muzzleFlash"] = "./Flash"
+        o["children"].append({"name": "Flash", "active": False, "position": [0, y, z], "layer": 8, "components": [
+            {"type": "Light", "color": [1, 0.75, 0.4, 1], "intensity": 2.5, "range": 6}], "children": [
+            part("Star", "quad", [0, 0, 0.06], [0.2, 0.2, 0.2], "kit_flash", [0, 0, 0]),
+            part("Cross", "quad", [0, 0, 0.06], [0.12, 0.26, 0.12], "kit_flash", [0, 0, 45])]})
     if name == "Flashlight":
         o["children"].append({"name": "Beam", "position": [0, 0, 0.18], "components": [
             {"type": "Light", "lightType": "Spot", "color": [1, 0.95, 0.85, 1], "intensity": 2.2, "range": 22,
@@ -182,6 +191,31 @@ def weapon_object(num, name, fields, parts, owned=False):
     return o
 
 
+def touch_controls():
+    """The on-screen controls: a move stick on the left, a look area on the right, buttons."""
+    def control(name, kind, rect, button=None, color=(1, 1, 1, 0.25)):
+        comps = [{"type": "TouchButton", "kind": kind, "rect": list(rect)}]
+        if button:
+            comps[0]["button"] = button
+        if kind != "look":
+            comps.append({"type": "OverlayImage", "texture": "textures/particle_dot.png", "color": list(color),
+                          "pixelInset": {"x": 0, "y": 0, "width": 0, "height": 0}})
+        return {"name": name, "components": comps}
+    return [
+        {"name": "Controlcanvas", "children": [
+            control("stick", "stick", (0.0, 0.45, 0.35, 0.55)),
+            control("touchpanel", "look", (0.35, 0.0, 0.65, 1.0)),
+            control("buttonfire", "button", (0.86, 0.55, 0.12, 0.2), "Fire", (1, 0.4, 0.3, 0.35)),
+            control("buttonzoom", "button", (0.74, 0.62, 0.1, 0.17), "Zoom"),
+            control("buttonjump", "button", (0.86, 0.78, 0.1, 0.17), "Jump"),
+            control("buttonuse", "button", (0.74, 0.42, 0.1, 0.17), "Use"),
+            control("buttonreload", "button", (0.62, 0.78, 0.1, 0.17), "Reload"),
+            control("buttoncrouch", "button", (0.74, 0.82, 0.1, 0.17), "Crouch"),
+        ]},
+        {"name": "TouchControlsLayout", "components": [{"type": "TouchControlsView"}]},
+    ]
+
+
 def rig(kit_player=False):
     # The test room owns every weapon and carries the kit's own player vitals.
     weapons = [weapon_object(*w, owned=kit_player) for w in WEAPONS]
@@ -189,7 +223,8 @@ def rig(kit_player=False):
     return {
         "name": "FpsRig",
         "children": [
-            {"name": "touch kit", "components": [{"type": "VirtualButtons", "mousePressesTouchButtons": False}]},
+            {"name": "touch kit", "components": [{"type": "VirtualButtons", "mousePressesTouchButtons": False}],
+             "children": touch_controls()},
             {"name": "Player", "tag": "Player", "layer": 8, "components": [
                 {"type": "CharacterMover", "radius": 0.35, "height": 1.8, "center": [0, 0.9, 0], "stepOffset": 0.35},
                 {"type": "InputController"},
@@ -222,6 +257,7 @@ def rig(kit_player=False):
                  {"name": "Main Camera", "tag": "MainCamera", "components": [
                      {"type": "Camera", "fieldOfView": 65, "nearClipPlane": 0.05, "farClipPlane": 200},
                      {"type": "AudioListener"},
+                     {"type": "Animation", "clips": ["CameraShake"], "playAutomatically": False},
                      {"type": "CameraController", "playerObj": "../../Player", "weaponObj": "./Weapons"}],
                   "children": [
                       {"name": "Weapons", "components": [
@@ -328,7 +364,7 @@ def room():
             {"type": "WeaponPickup", "weaponNumber": num, "ammo": 30, "removeOnUse": False,
              "sound": S + "key_pickup.wav"}], "children": [
             box("Model", [0, 0, 0], [0.5, 0.1, 0.12], "kit_gunmetal", collider=False),
-            {"name": "Tag", "position": [0, 0.2, -0.35], "components": [
+            {"name": "Tag", "position": [0, 0.2, 0.35], "rotation": [0, 180, 0], "components": [
                 {"type": "Text3D", "text": name, "size": 0.12, "fontSize": 32, "color": [1, 1, 1, 1], "alignment": "Center"}]}]})
     # Supplies.
     objs.append({"name": "HealthKit", "tag": "Usable", "position": [5, 0.15, -12], "components": [
@@ -377,6 +413,8 @@ def room():
     objs.append({"name": "Trap", "tag": "Usable", "position": [12, 0.3, 11], "components": [
         {"type": "MeshRenderer", "mesh": "primitive:box", "materials": ["kit_gold"]}, {"type": "BoxCollider"},
         {"type": "ItemTrap", "sound": S + "door_rattle.wav"}], "scale": [0.5, 0.5, 0.5]})
+    # The way back to Main, as every demo has.
+    objs.append({"name": "Dev", "components": [{"type": "back_to_menu4"}]})
     # Light.
     objs.append({"name": "Sun", "rotation": [50, 30, 0], "components": [
         {"type": "Light", "lightType": "Directional", "color": [0.9, 0.88, 0.8, 1], "intensity": 0.6}]})
@@ -405,6 +443,7 @@ MATERIALS = {
     "kit_gold": {"shader": "Lit", "properties": {"_Color": [0.85, 0.65, 0.2, 1]}},
     "kit_string": {"shader": "Unlit", "properties": {"_Color": [0.9, 0.9, 0.85, 1]}},
     "kit_shield": {"shader": "Lit", "properties": {"_Color": [0.3, 0.32, 0.4, 1], "_MainTex": "textures/metal.png"}},
+    "kit_flash": {"shader": "Unlit", "properties": {"_Color": [1, 0.85, 0.5, 0.85], "_MainTex": "textures/glow.png"}, "renderQueue": 3000},
     "kit_red": {"shader": "Lit", "properties": {"_Color": [0.7, 0.12, 0.1, 1]}},
     "kit_white": {"shader": "Lit", "properties": {"_Color": [0.95, 0.95, 0.95, 1]}},
     "kit_target": {"shader": "Lit", "properties": {"_Color": [0.85, 0.75, 0.55, 1]}},

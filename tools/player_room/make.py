@@ -326,6 +326,11 @@ def player_room():
     player["components"] = comps
     player.setdefault("children", []).extend([{"name": "Hand", "position": [0.3, 1.2, 0.5]},
                                               {"name": "DropMarker"}])
+    # The player freezes the game for the kit menu itself.
+    camera = next(c for c in rig["children"] if c["name"] == "FpsCamera")
+    for comp in camera["components"]:
+        if comp["type"] == "KitMenu":
+            comp["pauseWhileShown"] = False
     # The rig root is the spawn point the player dissolves.
     room["objects"].insert(1, {"prefab": "PlayerInterface"})
     room["objects"].insert(2, {"name": "NPC Manager", "components": [{"type": "NpcRegistry"}]})

@@ -41,10 +41,10 @@ def rig():
         "die": "sounds/wood_break.wav", "dieDrown": "sounds/land_water.wav",
         "hitMarker": "sounds/metal_hit.wav",
         "enterBulletTimeFx": "sounds/thunder.wav", "exitBulletTimeFx": "sounds/tv_static.wav",
-        "aimingReticle": "textures/particle_dot.png", "aimingReticle2": "textures/glow.png",
-        "pickupReticle": "textures/wood.png", "swapReticle": "textures/metal.png",
-        "noPickupReticle": "textures/brick.png", "move": "textures/grass.png",
-        "stop": "textures/dirt.png", "hitmarkerReticle": "textures/noise.png",
+        "aimingReticle": "textures/reticle_aim.png", "aimingReticle2": "textures/reticle_dot.png",
+        "pickupReticle": "textures/reticle_hand.png", "swapReticle": "textures/reticle_swap.png",
+        "noPickupReticle": "textures/reticle_no.png", "move": "textures/grass.png",
+        "stop": "textures/dirt.png", "hitmarkerReticle": "textures/reticle_hit.png",
         "crosshairSize": 0.03,
     }
     pistol = {"name": "M1911", "layer": 8, "components": [
@@ -57,7 +57,7 @@ def rig():
         "children": [
             visual("Slide", [0, 0.03, 0.06], [0.035, 0.035, 0.2], "kit_gunmetal", layer=8),
             visual("Grip", [0, -0.05, -0.02], [0.032, 0.1, 0.045], "kit_grip", layer=8)]}
-    places = ["Places/P%d" % i for i in range(1, 15)]
+    places = ["Places/P%d" % i for i in range(1, 16)]
     return [
         {"name": "touch kit", "components": [{"type": "VirtualButtons"}]},
         {"name": "Touch", "components": [{"type": "TouchManager"}]},
@@ -98,8 +98,8 @@ def rig():
                 {"type": "OverlayText", "pixelOffset": [24, 24]}, {"type": "VitalLabel"}]},
             {"name": "Hunger", "active": False, "components": [{"type": "OverlayText"}, {"type": "VitalLabel"}]},
             {"name": "Thirst", "active": False, "components": [{"type": "OverlayText"}, {"type": "VitalLabel"}]},
-            {"name": "Crosshair", "active": False, "components": [{"type": "OverlayImage"}]},
-            {"name": "Hitmarker", "active": False, "components": [{"type": "OverlayImage"}]},
+            {"name": "Crosshair", "active": False, "position": [0.5, 0.5, 1], "components": [{"type": "OverlayImage"}]},
+            {"name": "Hitmarker", "active": False, "position": [0.5, 0.5, 2], "components": [{"type": "OverlayImage"}]},
             {"name": "Fader", "active": False, "position": [0, 0, -100],
              "components": [{"type": "FadingLevelLoader"}]},
             {"name": "PistolPickup", "active": False, "tag": "Usable", "components": [
@@ -110,8 +110,14 @@ def rig():
                           visual("Grip", [0, -0.04, -0.05], [0.032, 0.1, 0.045], "kit_grip")]},
             {"name": "MonsterCorpse", "active": False}]},
         {"name": "Hud", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
-            {"name": "LifeBar", "components": [{"type": "RectTransform"}, {"type": "Image", "imageType": "Filled"}]},
-            {"name": "Hint", "components": [{"type": "RectTransform"}, {"type": "Text"}]},
+            {"name": "LifeBar", "components": [
+                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                 "anchoredPosition": [24, 60], "sizeDelta": [220, 10]},
+                {"type": "Image", "imageType": "Filled", "color": [0.75, 0.12, 0.1, 0.9]}]},
+            {"name": "Hint", "components": [
+                {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+                 "anchoredPosition": [0, -90], "sizeDelta": [900, 40]},
+                {"type": "Text", "fontSize": 24, "alignment": "MiddleCenter", "color": [0.9, 0.9, 0.85, 1]}]},
             {"name": "Lose", "active": False}, {"name": "Intro", "active": False},
             {"name": "Drop", "active": False}, {"name": "Leave", "active": False},
             {"name": "Walk"}, {"name": "Crouch"}]},
@@ -150,7 +156,7 @@ def door(name, x, keynumber, locked):
         {"type": "Animation", "clips": ["doors/classroom/Door_open", "doors/classroom/Door_locked"],
          "playAutomatically": False},
         {"type": "DoorScript", "keynumber": keynumber, "keySystem": {"enabled": locked},
-         "ammoPickupReticle": "textures/wood.png", "ammoPickupReticle2": "textures/metal.png",
+         "ammoPickupReticle": "textures/reticle_hand.png", "ammoPickupReticle2": "textures/reticle_no.png",
          "doorSounds": {"open": "sounds/door_creak.wav", "close": "sounds/door_close.wav",
                         "closed": "sounds/door_rattle.wav", "unlock": "sounds/unlock_click.wav"}},
         # The key-check box (on only for a tenth after a use) reaches the hand of a player
@@ -175,7 +181,7 @@ def table(name, x, z):
 
 def item(name, pos, scale, material, **fields):
     pickup = {"type": "AmmoPickup", "key": True, "fullSound": "sounds/key_drop.wav",
-              "ammoPickupReticle": "textures/wood.png", "FPSMainCamera": "FpsCamera"}
+              "ammoPickupReticle": "textures/reticle_hand.png", "FPSMainCamera": "FpsCamera"}
     pickup.update(fields)
     return {"name": name, "tag": "Usable", "position": pos, "components": [
         {"type": "BoxCollider", "size": scale}, {"type": "RigidBody", "mass": 0.2}, pickup],
@@ -213,7 +219,7 @@ def vent():
             {"type": "RigidBody", "isKinematic": True, "mass": 0.02},
             {"type": "Ammo2pickup", "screw1": True, "tap1": "VentCover",
              "targettap1": "NoiseTarget_Toilets", "fullSound": "sounds/screw_drop.wav",
-             "ammoPickupReticle": "textures/metal.png"}],
+             "ammoPickupReticle": "textures/reticle_hand.png"}],
             "children": [visual("Head", [0, 0, 0], [0.03, 0.03, 0.03], "steel")]})
     return objs
 
@@ -268,6 +274,21 @@ def soldier():
         "children": children}
 
 
+def monster():
+    # The characters scene's monster, patrolling the rooms behind the doors.
+    with open("content/scenes/characters.json") as f:
+        chars = json.load(f)
+    m = next(o for o in chars["objects"] if o.get("name") == "Monster")
+    m = json.loads(json.dumps(m))
+    m["position"] = [-6, 0, 9.5]
+    for c in m["components"]:
+        if c["type"] == "GameNpcController":
+            c["waypointGroup"] = "MonsterRoute"
+    route = {"name": "MonsterRoute", "components": [{"type": "NpcWaypointGroup"}], "children": [
+        {"name": "W0", "position": [-6, 0, 9.5]}, {"name": "W1", "position": [6, 0, 9.5]}]}
+    return [m, route, {"name": "NPC Manager", "components": [{"type": "NpcRegistry"}]}]
+
+
 def places():
     # 1-7 the hiding presets (the locker is 2), then one place in front of each station.
     pts = [([-6, 0, -4], 0)] * 7
@@ -278,7 +299,8 @@ def places():
             ([4.1, 0, 5.1], 0),    # 11: the keypad
             ([0, 0, 1], 90),       # 12: the soldier, across the room
             ([-6.5, 0, 4.4], 0),   # 13: in front of the locker
-            ([3.7, 0, 1], 90)]     # 14: beside the soldier
+            ([3.7, 0, 1], 90),     # 14: beside the soldier
+            ([-3, 0, 4.2], 0)]     # 15: a step back from the toilet door
     return {"name": "Places", "children": [
         {"name": "P%d" % i, "position": p, "rotation": [0, yaw, 0]} for i, (p, yaw) in enumerate(pts, 1)]}
 
@@ -294,10 +316,10 @@ scene = {
         table("KeyTable", -3, 3), item("ToiletKey", [-3, 0.77, 3], [0.12, 0.03, 0.05], "kit_gold", keynumber=2),
         table("ToolTable", -5, 2), item("Screwdriver", [-5, 0.76, 2], [0.22, 0.025, 0.03], "kit_red", screwdriver=True),
         locker(), keypad(), soldier(), places(),
-    ] + vent(),
+    ] + vent() + monster(),
 }
 # The mover's list names the places the scene holds.
-scene["objects"][3]["components"][2]["positions"] = ["Places/P%d" % i for i in range(1, 15)]
+scene["objects"][3]["components"][2]["positions"] = ["Places/P%d" % i for i in range(1, 16)]
 
 with open("content/scenes/demo_world.json", "w") as f:
     json.dump(scene, f, indent=1, ensure_ascii=False)

@@ -8,23 +8,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/OverlayText.h"
 #include "game/flow/GameWaveManager.h"
+#include "tests/game/player/PlayerRig.h"
 #include "tests/support/TestWorld.h"
 
 namespace ah {
 namespace {
-
-// What the player component offers the level's rules: bullet time.
-class BulletTimePlayer : public Behaviour {
-  AH_COMPONENT(BulletTimePlayer, Behaviour)
-
- public:
-  std::vector<float> calls;
-  void ActivateBulletTime(float seconds) { calls.push_back(seconds); }
-};
-void BulletTimePlayer::reflect(TypeBuilder<BulletTimePlayer>& t) {
-  t.method("ActivateBulletTime", &BulletTimePlayer::ActivateBulletTime);
-}
-AH_REGISTER_COMPONENT(BulletTimePlayer);
 
 // A level with the wave manager, its police stages, the stars and the win panel.
 struct Level {
@@ -38,8 +26,7 @@ struct Level {
     comp.update(manager);
     const nlohmann::json scene = {
         {"objects",
-         {{{"name", "Player"}, {"tag", "Player"}, {"components", {{{"type", "BulletTimePlayer"}}}}},
-          {{"name", "Win"}, {"active", false}},
+         {{{"name", "Win"}, {"active", false}},
           {{"name", "Swat"}, {"active", false}},
           {{"name", "Shield"}, {"active", false}},
           {{"name", "Robots"}, {"active", false}},
@@ -184,15 +171,25 @@ TEST(GameWaveManager, TheFinalWaveClosesTheLevel) {
     EXPECT_FALSE(l.active("Win"));
     l.w.runFor(1.5);
     EXPECT_TRUE(l.active("Win"));
-    EXPECT_EQ(l.w->find("Player")->getComponent<BulletTimePlayer>()->calls, std::vector<float>{1.0f});
     // Started again, the sound and bullet time do not repeat.
     l.waves->FinalWave();
     l.w.runFor(2.0);
     int sounds = 0;
     for (const auto& e : l.w->system<AudioSystem>().journal()) sounds += e.clip == "waveEnd" && e.event == AudioEvent::OneShot;
     EXPECT_EQ(sounds, 1);
-    EXPECT_EQ(l.w->find("Player")->getComponent<BulletTimePlayer>()->calls.size(), 1u);
   }
+}
+
+TEST(GameWaveManager, TheFinalWaveStartsTheGamesPlayersBulletTime) {
+  test::PlayerRig rig(test::playerRigScene(R"({"name": "Waves", "components": [{"type": "GameWaveManager"}]})"));
+  auto* waves = rig.w->find("Waves")->getComponent<GameWaveManager>();
+  waves->waveEndSound = AudioClip::fromSamples("waveEnd", std::vector<int16_t>(800, 0), 1, 8000);
+  EXPECT_FALSE(rig.player().bulletTimeActive);
+  waves->FinalWave();
+  rig.w.frame();
+  EXPECT_TRUE(rig.player().bulletTimeActive);
+  rig.w.runFor(4.0);  // slowed: one second of game time takes longer
+  EXPECT_FALSE(rig.player().bulletTimeActive) << "for its one second";
 }
 
 }  // namespace

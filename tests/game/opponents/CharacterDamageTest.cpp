@@ -358,6 +358,56 @@ TEST(CharacterDamage, AReplacementBodyTakesThePoseAndIsPushedAwayFromTheAttacker
   }
 }
 
+TEST(CharacterDamage, TheKnockDownIgnoresHitsWhileFallingThenStandsOrCrawls) {
+  bool stood = false, crawled = false;
+  for (uint64_t seed = 1; seed <= 8 && !(stood && crawled); ++seed) {
+    Character ch(false);
+    ch.w->random().setSeed(seed);
+    ch.damage->startSequence(ch.damage->up());
+    EXPECT_TRUE(ch.damage->down);
+    EXPECT_TRUE(ch.damage->fall);
+    EXPECT_TRUE(ch.anim->isPlaying("die"));
+    ch.hit(30);
+    EXPECT_FLOAT_EQ(ch.damage->hitPoints, 100) << "hits are ignored during the fall";
+    ch.w.runFor(1.35);
+    EXPECT_FALSE(ch.damage->fall);
+    EXPECT_FALSE(ch.anim->enabled());
+    ch.hit(30);
+    EXPECT_FLOAT_EQ(ch.damage->hitPoints, 70);
+    ch.w.runFor(10.0);
+    EXPECT_TRUE(ch.anim->enabled());
+    if (ch.damage->crawling) {
+      crawled = true;
+      EXPECT_TRUE(ch.anim->isPlaying("crawling"));
+      EXPECT_FALSE(ch.damage->down);
+    } else {
+      stood = true;
+      EXPECT_TRUE(ch.anim->isPlaying("standup"));
+      ch.w.runFor(1.4);
+      EXPECT_FALSE(ch.damage->down);
+    }
+  }
+  EXPECT_TRUE(stood && crawled) << "both endings come up";
+  // Told to die meanwhile, it stays down.
+  Character ch(false);
+  ch.damage->startSequence(ch.damage->up());
+  ch.damage->die = true;
+  ch.w.runFor(12.0);
+  EXPECT_TRUE(ch.damage->down);
+  EXPECT_FALSE(ch.anim->enabled());
+}
+
+TEST(CharacterDamage, TheJumpWindowLastsThreeSecondsAndMayStartBulletTime) {
+  Character ch(false, [](CharacterDamage& d) { d.sloMoKillChance = 1; });
+  ch.damage->startSequence(ch.damage->jumping());
+  EXPECT_TRUE(ch.damage->jumping1);
+  EXPECT_EQ(ch.player->bulletTimes, std::vector<float>{1.0f});
+  ch.w.runFor(2.9);
+  EXPECT_TRUE(ch.damage->jumping1);
+  ch.w.runFor(0.2);
+  EXPECT_FALSE(ch.damage->jumping1);
+}
+
 TEST(CharacterDamage, CopyTransformsRecurseMatchesChildrenByName) {
   test::TestWorld w;
   GameObject& a = w.make("A");

@@ -325,29 +325,37 @@ TEST(GameNpcController, TheKidNeverCatchesIsNeverResetAndNeverHuntsNoises) {
 }
 
 TEST(GameNpcController, AResetWaitsUntilThePlayerIsOutOfSight) {
-  ScopedPrefs scoped;
-  NpcRoom room;
-  room.playerAt = {0, 0, 2};
-  room.monsterAt = {0, 0, -8};
-  room.route = {{0, 0, -8}, {-2, 0, -8}};
-  NpcRoomWorld s(room);
-  ASSERT_TRUE(s.runUntil(1.0, [&] { return s.npc().targetVisible; }));
-  s.rules().reset1vorrickFlag = true;
-  s.w.runFor(0.7);
-  EXPECT_TRUE(Log::contains("reset1"));
-  EXPECT_TRUE(s.npc().reset1) << "pending while it sees him";
-  EXPECT_GT(flatDistance(s.monster->transform().position(), {8, 0, -8}), 3.0f);
-  // He slips behind the wall.
-  s.player->transform().setPosition({0, 0, 10});
-  ASSERT_TRUE(s.runUntil(1.0, [&] { return !s.npc().reset1; }));
-  EXPECT_LT(flatDistance(s.monster->transform().position(), {8, 0, -8}), 0.3f);
-  EXPECT_EQ(s.npc().waypointGroup.get(), s.w->find("Route1")->getComponent<NpcWaypointGroup>());
-  EXPECT_FALSE(s.rules().reset1vorrickFlag);
-  EXPECT_FALSE(s.npc().hunting);
-  // It walks its new route from there.
-  s.w.runFor(3.0);
-  EXPECT_EQ(s.npc().routine(), NpcController::Routine::Patrol);
-  EXPECT_GT(flatDistance(s.monster->transform().position(), {8, 0, -8}), 0.5f);
+  struct Case {
+    int which;
+    Vec3 place;
+  };
+  for (const Case& c : {Case{1, {8, 0, -8}}, Case{2, {-8, 0, -8}}}) {
+    SCOPED_TRACE(testing::Message() << "reset " << c.which);
+    ScopedPrefs scoped;
+    NpcRoom room;
+    room.playerAt = {0, 0, 2};
+    room.monsterAt = {0, 0, -8};
+    room.route = {{0, 0, -8}, {-2, 0, -8}};
+    NpcRoomWorld s(room);
+    ASSERT_TRUE(s.runUntil(1.0, [&] { return s.npc().targetVisible; }));
+    (c.which == 1 ? s.rules().reset1vorrickFlag : s.rules().reset2vorrickFlag) = true;
+    s.w.runFor(0.7);
+    EXPECT_TRUE(Log::contains(c.which == 1 ? "reset1" : "reset2"));
+    EXPECT_TRUE(c.which == 1 ? s.npc().reset1 : s.npc().reset2) << "pending while it sees him";
+    EXPECT_GT(flatDistance(s.monster->transform().position(), c.place), 3.0f);
+    // He slips behind the wall.
+    s.player->transform().setPosition({0, 0, 10});
+    ASSERT_TRUE(s.runUntil(1.0, [&] { return !s.npc().reset1 && !s.npc().reset2; }));
+    EXPECT_LT(flatDistance(s.monster->transform().position(), c.place), 0.3f);
+    EXPECT_EQ(s.npc().waypointGroup.get(), s.w->find("Route1")->getComponent<NpcWaypointGroup>());
+    EXPECT_FALSE(s.rules().reset1vorrickFlag);
+    EXPECT_FALSE(s.rules().reset2vorrickFlag);
+    EXPECT_FALSE(s.npc().hunting);
+    // It walks its new route from there.
+    s.w.runFor(3.0);
+    EXPECT_EQ(s.npc().routine(), NpcController::Routine::Patrol);
+    EXPECT_GT(flatDistance(s.monster->transform().position(), c.place), 0.5f);
+  }
 }
 
 TEST(GameNpcController, ADroppedItemDrawsTheMonsterWhichThenStandsAndReturns) {

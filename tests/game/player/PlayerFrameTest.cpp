@@ -140,6 +140,19 @@ TEST(PlayerMenus, PauseIsIgnoredUnderTheKitMenuAndEachRestoresTheClock) {
   r.tap(Key::M);
   EXPECT_FALSE(p.paused);
   EXPECT_EQ(Time::timeScale(), 0.5f);
+
+  // Left through the pause menu's own button, the pause is over: the kit menu still gives the
+  // clock back when it closes.
+  r.tap(Key::Escape);
+  ASSERT_TRUE(p.paused);
+  Time::setTimeScale(1);  // what the menu's continue does
+  pause.setActive(false);
+  r.w.frame();
+  EXPECT_FALSE(p.paused);
+  r.tap(Key::M);
+  EXPECT_EQ(Time::timeScale(), 0);
+  r.tap(Key::M);
+  EXPECT_EQ(Time::timeScale(), 1);
 }
 
 TEST(PlayerCrosshair, ARotatedScreenRebuildsTheRectangleInTheSameFrame) {

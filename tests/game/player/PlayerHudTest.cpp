@@ -92,7 +92,7 @@ TEST(PlayerHud, DamageFlashesInThePainColourAndBulletTimeFillsItsBar) {
   EXPECT_FALSE(bar.activeSelf());
   Time::setTimeScale(0.35f);
   // Five seconds of game time, slowed.
-  while (p.bulletTimeActive && Time::time() < 60) r.w.frame();
+  for (int i = 0; p.bulletTimeActive && i < 3600; ++i) r.w.frame();
   r.w.runFor(1);
   EXPECT_FALSE(bar.activeSelf()) << "back to normal speed";
 }

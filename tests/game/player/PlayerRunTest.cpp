@@ -11,6 +11,7 @@
 #include "engine/ui/OverlayText.h"
 #include "game/flow/menuandtexts.h"
 #include "game/player/FPSPlayer.h"
+#include "kits/fps/KitMenu.h"
 #include "kits/fps/Walker.h"
 #include "tests/support/TestWorld.h"
 
@@ -109,6 +110,15 @@ TEST(PlayerRun, StartPanelSkinModeWalkPauseContinueDamageDeathAndTheDefeatPanel)
   EXPECT_FALSE(pause.activeSelf());
   EXPECT_EQ(Time::timeScale(), 1);
 
+  // The kit menu freezes the game too, and closing it lets it run again.
+  KitMenu& kitMenu = *r.obj("FpsCamera").getComponent<KitMenu>();
+  r.key(Key::M, 0.05);
+  EXPECT_TRUE(kitMenu.enabled());
+  EXPECT_EQ(Time::timeScale(), 0);
+  r.key(Key::M, 0.05);
+  EXPECT_FALSE(kitMenu.enabled());
+  EXPECT_EQ(Time::timeScale(), 1);
+
   // Onto the spikes: 20 a second until death.
   r.w->find("Player")->getComponent<Walker>()->Teleport(Vec3(12, 0.2f, 8));
   r.w.runFor(1.0);
@@ -117,13 +127,13 @@ TEST(PlayerRun, StartPanelSkinModeWalkPauseContinueDamageDeathAndTheDefeatPanel)
   EXPECT_GE(r.played("pain_small") + r.played("pain_big"), 1u);
   const std::string shown = p.healthGuiObjInstance->getComponent<OverlayText>()->text;
   EXPECT_EQ(shown, std::to_string(roundHalfEven(p.hitPoints)));
-  while (p.hitPoints >= 1 && Time::time() < 60) r.w.frame();
+  for (int i = 0; p.hitPoints >= 1 && i < 3600; ++i) r.w.frame();
   ASSERT_LT(p.hitPoints, 1);
   const double died = Time::time();
   r.w.frame();
   EXPECT_EQ(r.played("player_die"), 1u);
   EXPECT_FALSE(lose.activeSelf());
-  while (!lose.activeSelf() && Time::time() < died + 5) r.w.frame();
+  for (int i = 0; !lose.activeSelf() && i < 600; ++i) r.w.frame();
   EXPECT_TRUE(lose.activeSelf());
   EXPECT_NEAR(Time::time() - died, 2.0, 0.05);
   r.w.runFor(3);

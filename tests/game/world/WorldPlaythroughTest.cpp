@@ -34,6 +34,8 @@ struct Playthrough {
   std::shared_ptr<ScriptedInput> script = std::make_shared<ScriptedInput>();
 
   Playthrough() {
+    // Ghost mode: the monster cannot see the player, but still hears dropped items.
+    ah::prefs().setInt("mode", 4);
     Screen::setSize(1280, 720);
     EXPECT_TRUE(w->loadSceneNow("demo_world")) << w.lastError();
     auto& input = w->system<InputSystem>();
@@ -90,6 +92,8 @@ TEST(WorldPlaythrough, KeyDoorDropLockerScrewsKeypadAndTheSoldiersGun) {
   Playthrough p;
   FPSPlayer& player = p.player();
   Transform& hand = *player.nullobj;
+  // Ghost mode, as the start panel sets it: the monster does not see the player.
+  player.regenerateHealth = true;
 
   // The toilet key from its table.
   p.goTo(8);
@@ -116,25 +120,56 @@ TEST(WorldPlaythrough, KeyDoorDropLockerScrewsKeypadAndTheSoldiersGun) {
   EXPECT_GT(p.obj("Door_Toilets").transform().find("Hinge")->localEulerAngles().y, 90.0f);
 
   // Dropped, the key falls to the floor and the noise marker goes where it lies.
+  GameObject& monster = p.obj("Monster");
+  const Vec3 monsterBefore = monster.transform().position();
   p.tap(Key::G);
-  p.w.runFor(2.0);
+  auto* keyPickup = key.getComponent<AmmoPickup>();
+  for (int i = 0; i < 3 * 60 && !keyPickup->grounded; ++i) p.w.frame();
+  ASSERT_TRUE(keyPickup->grounded);
   EXPECT_EQ(key.transform().parent(), nullptr);
   EXPECT_LT(key.transform().position().y, 0.1f);
   EXPECT_EQ(player.target.get(), player.posdropobj.get());
-  EXPECT_LT(glm::distance(player.posdropobj->transform().position(), key.transform().position()), 0.15f);
+  const Vec3 spot = player.posdropobj->transform().position();
+  EXPECT_LT(glm::distance(spot, key.transform().position()), 0.15f);
   EXPECT_EQ(p.heard("key_drop"), 1u);
 
-  // Into the locker and out again.
+  // The monster behind the doors comes through the open toilet door to where the key fell,
+  // while the player steps away (a concealed player close by would make it give up).
+  EXPECT_GT(glm::distance(monsterBefore, spot), 3.0f);
+  p.goTo(12);
+  for (int i = 0; i < 20 * 60 && !Log::contains("return"); ++i) p.w.frame();
+  EXPECT_TRUE(Log::contains("return")) << "the monster reached the noise";
+  const Vec3 flat(1, 0, 1);
+  EXPECT_LT(glm::distance(monster.transform().position() * flat, spot * flat), 1.5f);
+  EXPECT_TRUE(player.touchkey);
+
+  // The key again, dropped by the locker with the player seen (ghost mode off): the monster
+  // comes, the player hides in the locker as it arrives, it gives up there, the player leaves.
+  p.w.runFor(3.5);  // the monster has stood its while at the first noise
+  p.goTo(15);
+  p.lookAt(key.transform().position());
+  p.tap(Key::E);
+  ASSERT_EQ(key.transform().parent(), &hand);
   p.goTo(13);
+  player.regenerateHealth = false;
+  p.tap(Key::G);
+  for (int i = 0; i < 3 * 60 && !keyPickup->grounded; ++i) p.w.frame();
+  ASSERT_EQ(player.target.get(), player.posdropobj.get());
   p.lookAt(Vec3(-6.5f, 1.2f, 5.12f));
   p.tap(Key::E);
   EXPECT_TRUE(player.hidden);
   EXPECT_TRUE(p.obj("Locker1_DoorShut").activeSelf());
   EXPECT_EQ(p.heard("locker_shut"), 1u);
+  auto gaveUp = [] { return Log::contains("returnhidden") || Log::contains("returnhidden2"); };
+  for (int i = 0; i < 10 * 60 && !gaveUp(); ++i) p.w.frame();
+  EXPECT_TRUE(gaveUp()) << "the monster gave up at the locker";
+  EXPECT_LT(glm::distance(monster.transform().position() * flat, Vec3(-6.5f, 0, 5.5f)), 3.2f);
   p.w.runFor(1.0);
   p.tap(Key::G);
   EXPECT_FALSE(player.hidden);
   EXPECT_TRUE(p.obj("Locker1_DoorOpen").activeSelf());
+  EXPECT_FALSE(Log::contains("touchPLAYER")) << "never caught";
+  player.regenerateHealth = true;
 
   // The screwdriver, then the four screws: the cover falls.
   p.goTo(10);

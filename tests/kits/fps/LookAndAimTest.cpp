@@ -2,9 +2,26 @@
 
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "tests/kits/fps/FpsRig.h"
 
 namespace ah {
+
+// The game's player as the kit sees it: it decides the zoom and hears of weapon changes.
+class HooksProbe : public Behaviour, public PlayerHooks {
+  AH_COMPONENT(HooksProbe, Behaviour)
+
+ public:
+  bool zoomed = false;
+  std::vector<Weapon*> changes;
+  std::vector<float> heals;
+  bool zoomedState() const override { return zoomed; }
+  void weaponChanged(Weapon* w, WeaponPivot*) override { changes.push_back(w); }
+  void HealPlayer(float amt, bool) override { heals.push_back(amt); }
+};
+void HooksProbe::reflect(TypeBuilder<HooksProbe>&) {}
+AH_REGISTER_COMPONENT(HooksProbe);
+
 namespace {
 
 using test::FpsRig;
@@ -75,6 +92,76 @@ TEST(MouseLook, PitchIsClampedAndTheBodyOnlyYaws) {
   const Vec3 body = rig.obj("Player").transform().forward();
   EXPECT_NEAR(body.y, 0.0f, 1e-5f);
   EXPECT_GT(rig.obj("FpsCamera").transform().forward().y, 0.9f);  // looking up
+}
+
+TEST(CameraController, ThirdPersonSitsBehindAtItsDistanceAndStopsShortOfWalls) {
+  const std::string wall =
+      std::string(kFloor) + R"(, {"name": "Wall", "position": [0, 1.5, -2], "scale": [6, 3, 0.2], "components": [{"type": "BoxCollider"}]})";
+  FpsRig rig(fpsRigScene(wall));
+  auto* cam = rig.obj("FpsCamera/Main Camera").getComponent<CameraController>();
+  cam->thirdPerson = true;
+  cam->currentDistance = 3.0f;
+  cam->zoomDistance = 0.5f;
+  rig.w.frames(3);
+  const Vec3 eye = cam->eyePosition();
+  const Vec3 rig0 = rig.obj("FpsCamera").transform().position();
+  // Facing +Z the camera goes back towards -Z, and the wall 2 m behind stops it short.
+  EXPECT_LT(rig0.z, eye.z - 1.0f);
+  EXPECT_GT(rig0.z, -2.0f);
+  // Turned round, nothing is behind: the full distance.
+  rig.look().setLook(180.0f, 0.0f);
+  rig.w.frames(2);
+  EXPECT_NEAR(glm::distance(rig.obj("FpsCamera").transform().position(), cam->eyePosition()), 3.5f, 0.01f);
+}
+
+// Two weapons: a flashlight (owned) and a pistol.
+constexpr const char* kTwoWeapons = R"(
+  {"name": "Flashlight", "components": [{"type": "Weapon", "kind": "light", "owned": true, "canZoom": false}]},
+  {"name": "Pistol", "components": [{"type": "Weapon", "kind": "hitscan", "owned": true, "zoomFov": 40,
+     "magazineSize": 7, "bulletsInMagazine": 7, "ammo": 14, "damage": 25}]})";
+constexpr const char* kTwoWeaponsOrder = R"(["./Pivot/Hand/Flashlight", "./Pivot/Hand/Pistol"])";
+
+TEST(AimingController, FollowsTheGamePlayersZoomAndNarrowsTheView) {
+  FpsRig rig(fpsRigScene(kFloor, kTwoWeapons, kTwoWeaponsOrder));
+  auto& hooks = rig.obj("Player").addComponent<HooksProbe>();
+  rig.w.frame();
+  rig.inventory().selectWeapon(1);
+  rig.w.runFor(1.0);
+  auto* cam = rig.obj("FpsCamera/Main Camera").getComponent<Camera>();
+  const float wide = cam->fieldOfView;
+  // The kit's own zoom press is not what decides: the game's state is.
+  rig.next(InputEvent::mouseDown(1));
+  rig.w.runFor(0.5);
+  EXPECT_FALSE(rig.aiming().zoomed);
+  hooks.zoomed = true;
+  rig.w.runFor(0.5);
+  EXPECT_TRUE(rig.aiming().zoomed);
+  EXPECT_NEAR(cam->fieldOfView, 40.0f, 1.0f);
+  EXPECT_LT(cam->fieldOfView, wide);
+  // A settings screen widening the view meanwhile sets the unzoomed view to come back to.
+  hooks.zoomed = false;
+  rig.w.runFor(1.0);
+  cam->fieldOfView = 80.0f;
+  rig.w.runFor(1.0);
+  EXPECT_NEAR(cam->fieldOfView, 80.0f, 0.01f);
+  EXPECT_FLOAT_EQ(rig.aiming().normalFov, 80.0f);
+  // Weapon changes reach the game's player: the first draw and the switch.
+  ASSERT_EQ(hooks.changes.size(), 2u);
+  EXPECT_EQ(hooks.changes[1], rig.inventory().weapon(1));
+}
+
+TEST(WeaponInventory, KeepsStatsTheGameWroteBeforeTheFirstFrame) {
+  FpsRig rig(fpsRigScene(kFloor, kTwoWeapons, kTwoWeaponsOrder));
+  // The game adds its stored bonuses when it is created, before any weapon's own set-up.
+  Weapon& pistol = *rig.inventory().weapon(1);
+  pistol.ammo += 30;
+  pistol.damage += 5;
+  rig.w.frames(3);
+  rig.inventory().selectWeapon(1);
+  rig.w.runFor(1.0);
+  EXPECT_EQ(pistol.ammo, 44);
+  EXPECT_EQ(pistol.damage, 30);
+  EXPECT_EQ(pistol.bulletsInMagazine, 7);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "engine/animation/Animation.h"
 #include "engine/navigation/NavMeshAgent.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
 #include "kits/fps/BodyRemover.h"
@@ -66,6 +68,8 @@ class HitCharacter : public Behaviour, public CharacterDamageReceiver {
 };
 void HitCharacter::reflect(TypeBuilder<HitCharacter>&) {}
 AH_REGISTER_COMPONENT(HitCharacter);
+
+float flatDistance(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 
 json floorAndPlayer(const Vec3& playerAt) {
   return json::array(
@@ -155,6 +159,88 @@ TEST(NpcController, AHostileCharacterSeesChasesAndStrikesThePlayer) {
   EXPECT_GE(hits.size(), 3u);
 }
 
+TEST(NpcController, AShooterStandsAndFiresWithAMuzzleFlash) {
+  test::TestWorld w;
+  json objects = floorAndPlayer({0, 0, 4});
+  json npc = npcObject("Gunman", {0, 0, -6}, json::object(),
+                       {{"melee", false}, {"range", 12.0}, {"damage", 5.0}, {"attackInterval", 0.9}, {"muzzleFlash", "Gunman/Flash"}});
+  npc["children"] = json::array({{{"name", "Flash"}, {"position", {0.3, 1.4, 0.5}},
+                                  {"components", {{{"type", "MeshRenderer"}, {"mesh", "primitive:sphere"}}}}}});
+  objects.push_back(npc);
+  ASSERT_TRUE(load(w, objects));
+  auto* ctrl = w->find("Gunman")->getComponent<NpcController>();
+  auto* flash = w->findPath("Gunman/Flash")->getComponent<MeshRenderer>();
+  auto& hits = w->find("Player")->getComponent<HitPlayer>()->hits;
+  for (int i = 0; i < 120 && hits.empty(); ++i) w.frame();
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(ctrl->routine(), NpcController::Routine::Shoot);
+  EXPECT_TRUE(flash->enabled()) << "the flash shows as it fires";
+  w.runFor(0.2);
+  EXPECT_FALSE(flash->enabled()) << "and goes";
+  const Vec3 at = ctrl->transform().position();
+  w.runFor(2.0);
+  EXPECT_LT(glm::distance(at, ctrl->transform().position()), 0.05f) << "it stands to shoot";
+  EXPECT_GE(hits.size(), 3u);
+  EXPECT_FALSE(hits[0].melee);
+}
+
+TEST(NpcController, TurnsToThePlayerOnAnOrderSmoothly) {
+  test::TestWorld w;
+  json objects = floorAndPlayer({0, 0, -3});  // behind it
+  objects.push_back(npcObject("Friend", {0, 0, 0}, {{"factionNumber", 1}, {"followOnUse", true}, {"followDistance", 10.0}}));
+  ASSERT_TRUE(load(w, objects));
+  w.frame();
+  auto* ctrl = w->find("Friend")->getComponent<NpcController>();
+  ctrl->FollowOrStay();
+  EXPECT_TRUE(ctrl->turning);
+  std::vector<float> yaws;
+  for (int i = 0; i < 60; ++i) {
+    w.frame();
+    yaws.push_back(std::abs(std::remainder(ctrl->transform().eulerAngles().y, 360.0f)));
+  }
+  // From facing away (0) round to the player (180), a little each frame.
+  EXPECT_GT(yaws.back(), 175.0f);
+  EXPECT_LT(yaws.front(), 60.0f);
+  for (size_t i = 1; i < yaws.size(); ++i) EXPECT_LT(std::abs(yaws[i] - yaws[i - 1]), 45.0f) << i;
+  w.runFor(2.0);
+  EXPECT_FALSE(ctrl->turning) << "the turn lasts its 2 s";
+}
+
+TEST(NpcController, ItsStepsKeepPaceWithItsSpeed) {
+  test::TestWorld w;
+  json objects = floorAndPlayer({14, 0, 14});
+  json route = {{"name", "Route"}, {"components", {{{"type", "NpcWaypointGroup"}}}},
+                {"children", {{{"name", "A"}, {"position", {-8, 0, 0}}}, {{"name", "B"}, {"position", {8, 0, 0}}}}}};
+  objects.push_back(route);
+  json npc = npcObject("Walker", {-8, 0, 0}, {{"waypointGroup", "Route"}, {"huntPlayer", false}, {"walkSpeed", 3.0},
+                                              {"walkAnimSpeed", 1.5}, {"waypointPause", 1.0}});
+  npc["components"].push_back({{"type", "Animation"}, {"clips", {"npc/idle", "npc/walk", "npc/run"}}, {"playAutomatically", false}});
+  json limbs = json::array();
+  for (const char* limb : {"HipL", "HipR", "ShoulderL", "ShoulderR", "Head"}) limbs.push_back({{"name", limb}});
+  npc["children"] = json::array({{{"name", "Model"}, {"children", limbs}}});
+  objects.push_back(npc);
+  ASSERT_TRUE(load(w, objects));
+  auto* anim = w->find("Walker")->getComponent<Animation>();
+  // Standing its second at the first waypoint: idle.
+  w.runFor(0.5);
+  EXPECT_TRUE(anim->isPlaying("idle"));
+  // Walking at 3 m/s: the walk clip at twice its pace.
+  w.runFor(2.0);
+  EXPECT_TRUE(anim->isPlaying("walk"));
+  EXPECT_NEAR(anim->state("walk")->speed(), 2.0f, 0.1f);
+  EXPECT_FALSE(anim->isPlaying("run")) << "3 m/s is under the run threshold";
+}
+
+TEST(NpcController, ThePlayerIsTheTaggedBodyNotTheTaggedCamera) {
+  test::TestWorld w;
+  json objects = json::array({{{"name", "Camera"}, {"tag", "Player"}, {"position", {0, 1.6, 5}}}});
+  for (const auto& o : floorAndPlayer({0, 0, 0})) objects.push_back(o);
+  objects.push_back(npcObject("Npc", {0, 0, -5}, {{"huntPlayer", false}}));
+  ASSERT_TRUE(load(w, objects));
+  w.frame();
+  EXPECT_EQ(w->find("Npc")->getComponent<NpcController>()->player(), w->find("Player"));
+}
+
 TEST(NpcController, AFriendlyCharacterLeavesThePlayerAlone) {
   test::TestWorld w;
   json objects = floorAndPlayer({0, 0, 3});
@@ -201,6 +287,26 @@ TEST(NpcController, FindsItsWayRoundWallsWithoutStalling) {
   }
   EXPECT_EQ(reached, (std::vector<int>{0, 1, 0, 1}));
   EXPECT_LT(longestStill, 1.0) << "never stuck for more than a moment";
+}
+
+TEST(NpcRegistry, ANoiseBringsTheHostileCharactersThatHearIt) {
+  test::TestWorld w;
+  json objects = floorAndPlayer({12, 0, 12});
+  objects.push_back(npcObject("Near", {0, 0, 0}, {{"huntPlayer", false}, {"hearingRange", 10.0}}));
+  objects.push_back(npcObject("Far", {-12, 0, -12}, {{"huntPlayer", false}, {"hearingRange", 10.0}}));
+  objects.push_back(npcObject("Friend", {2, 0, 0}, {{"factionNumber", 1}, {"hearingRange", 10.0}}));
+  objects.push_back({{"name", "Bang"}, {"position", {6, 0, 6}}});
+  ASSERT_TRUE(load(w, objects));
+  w.frame();
+  w->find("NPC Manager")->getComponent<NpcRegistry>()->ReportNoise({6, 0, 6}, w->find("Bang"));
+  auto* nearNpc = w->find("Near")->getComponent<NpcController>();
+  EXPECT_TRUE(nearNpc->hunting);
+  EXPECT_EQ(nearNpc->target.get(), w->find("Bang"));
+  EXPECT_FALSE(nearNpc->heardPlayer) << "it heard a thing, not him";
+  EXPECT_FALSE(w->find("Far")->getComponent<NpcController>()->hunting) << "out of earshot";
+  EXPECT_FALSE(w->find("Friend")->getComponent<NpcController>()->hunting) << "friends do not come";
+  w.runFor(6.0);
+  EXPECT_LT(flatDistance(nearNpc->transform().position(), {6, 0, 6}), 1.0f);
 }
 
 TEST(NpcRegistry, SendsOnlyTheFollowersToAPoint) {

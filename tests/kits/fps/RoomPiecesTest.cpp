@@ -2,7 +2,10 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/OverlayImage.h"
+#include "engine/ui/UiPointerEvent.h"
+#include "engine/ui/UiSystem.h"
 #include "kits/fps/DamageVolume.h"
 #include "kits/fps/Explosion.h"
 #include "kits/fps/FadingLevelLoader.h"
@@ -11,7 +14,9 @@
 #include "kits/fps/PlayerMover.h"
 #include "kits/fps/PositionalSoundPlayer.h"
 #include "kits/fps/TrainingTarget.h"
+#include "tests/kits/common/KitTestSupport.h"
 #include "tests/kits/fps/KitRoom.h"
+#include "tests/support/UiLookup.h"
 
 namespace ah {
 namespace {
@@ -37,15 +42,16 @@ TEST(KitRoomPieces, ShotBarrelBlastsOnceAReceiverWithFalloff) {
   room.draw(2);
   auto& dummy = *target.getComponent<TrainingTarget>();
   // 20 hit points: one pistol round sets it off.
+  const float damage = blast.damage, radius = blast.radius;
   ASSERT_TRUE(room.weapon(2).Fire());
+  EXPECT_TRUE(blast.detonated);  // the barrel itself goes at the end of the frame
   room.w.frame();
-  EXPECT_TRUE(blast.detonated);
   EXPECT_EQ(dummy.hits, 1);
   EXPECT_TRUE(dummy.lastIsExplosion);
   EXPECT_FALSE(dummy.lastIsPlayer);  // a barrel's blast is nobody's
   EXPECT_EQ(dummy.lastAttackerPos, at);
   const Vec3 feet = room.feet();
-  EXPECT_NEAR(room.vitals().hitPoints, 100.0f - falloff(blast.damage, blast.radius, feet, at), 0.5f);
+  EXPECT_NEAR(room.vitals().hitPoints, 100.0f - falloff(damage, radius, feet, at), 0.5f);
   room.w.frame();
   EXPECT_EQ(room.w->findPath("Barrel1"), nullptr);
 }
@@ -249,6 +255,30 @@ TEST(KitRoomPieces, ItemTrapSpringsOnActivateOnly) {
   EXPECT_FLOAT_EQ(room.vitals().hitPoints, 100.0f - trap.damage);  // once
   trap.PickUpItem();
   EXPECT_FLOAT_EQ(room.vitals().hitPoints, 100.0f - trap.damage);
+}
+
+TEST(KitRoomPieces, MainOpensTheRoomAndTheMenuKeyPausesIt) {
+  ScopedPrefs prefs(PreferenceStore::inMemory());
+  test::TestWorld w;
+  ASSERT_TRUE(w->loadBuildSettings());
+  ASSERT_TRUE(w->loadSceneNow("Main")) << w.lastError();
+  Screen::setSize(1280, 720);
+  UiSystem& ui = w->system<UiSystem>();
+  ui.setScreenSize(1280, 720);
+  w.frame();
+  const std::optional<Vec2> at = test::uiCentre(w.world(), "Canvas/DemoHub/Scene6");
+  ASSERT_TRUE(at);
+  ui.pointer(UiPointerEvent::down(*at, 0));
+  ui.pointer(UiPointerEvent::up(*at, 0));
+  w.frames(2);
+  EXPECT_EQ(w->activeScene().name, "demo_kit_room");
+  EXPECT_TRUE(w->system<InputSystem>().cursorLocked());
+  test::tapKey(w.world(), Key::M);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0.0f);
+  w.frame();
+  EXPECT_FALSE(w->system<InputSystem>().cursorLocked());
+  test::tapKey(w.world(), Key::M);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
 }
 
 }  // namespace

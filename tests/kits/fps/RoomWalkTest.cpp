@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/animation/Animation.h"
+#include "tests/kits/common/KitTestSupport.h"
 #include "tests/kits/fps/KitRoom.h"
 
 namespace ah {
@@ -182,6 +184,20 @@ TEST(KitRoomWalk, ClimbsTheLadderOntoTheTower) {
   EXPECT_FALSE(room.walker().climbing);
 }
 
+TEST(KitRoomWalk, BacksAwayFromTheFootOfTheLadder) {
+  KitRoom room;
+  room.place({4, 0, 11.4f});
+  room.w.runFor(0.2);
+  ASSERT_TRUE(room.walker().climbing);
+  room.press(Key::S);
+  room.w.runFor(1.0);
+  room.release(Key::S);
+  room.w.runFor(0.2);
+  EXPECT_LT(room.feet().z, 9.0f);
+  EXPECT_NEAR(room.feet().y, 0.0f, 0.05f);
+  EXPECT_FALSE(room.walker().climbing);
+}
+
 TEST(KitRoomWalk, FallDamageGrowsWithTheDrop) {
   struct Case {
     float height;
@@ -225,6 +241,94 @@ TEST(KitRoomWalk, HoldsBreathUnderWaterThenDrowns) {
   room.w.runFor(4.0);
   EXPECT_FALSE(room.walker().holdingBreath);
   EXPECT_FALSE(room.walker().drowning);
+}
+
+TEST(KitRoomWalk, TouchStickWalksAndTheLookAreaTurns) {
+  KitRoom room;
+  room.place({0, 0, -12});
+  using T = InputEvent::Type;
+  // A thumb on the stick pushed fully up, another dragging across the look area.
+  room.script->add(Time::frameCount() + 1, InputEvent::touch(T::TouchBegan, 1, {200, 500}));
+  room.script->add(Time::frameCount() + 2, InputEvent::touch(T::TouchMoved, 1, {200, 380}));
+  room.script->add(Time::frameCount() + 1, InputEvent::touch(T::TouchBegan, 2, {900, 300}));
+  room.script->add(Time::frameCount() + 2, InputEvent::touch(T::TouchMoved, 2, {1000, 300}));
+  room.w.runFor(1.0);
+  EXPECT_GT(room.feet().z, -12.0f + 0.6f * room.walker().walkSpeed);
+  EXPECT_GT(room.look().yaw, 1.0f);  // dragged right: turned right
+  room.script->add(Time::frameCount() + 1, InputEvent::touch(T::TouchEnded, 1, {200, 380}));
+  room.script->add(Time::frameCount() + 1, InputEvent::touch(T::TouchEnded, 2, {1000, 300}));
+  room.w.runFor(0.5);
+  const Vec3 at = room.feet();
+  room.w.runFor(0.5);
+  EXPECT_LT(glm::distance(at, room.feet()), 1e-3f);
+}
+
+TEST(KitRoomWalk, HeadBobCanBeSwitchedOff) {
+  struct Case {
+    const char* what;
+    bool field;
+    int stored;  // -1: no stored switch
+    bool bob;
+  };
+  const Case cases[] = {{"on", true, -1, true}, {"off on the controller", false, -1, false},
+                        {"off in the stored settings", true, 0, false}, {"on in both", true, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool bob = c.bob;
+    KitRoom room;
+    room.obj("FpsRig/FpsCamera/Main Camera").getComponent<CameraController>()->headBob = c.field;
+    if (c.stored >= 0) prefs().setInt("settings.headBob", c.stored);
+    room.place({0, 0, -12});
+    room.press(Key::W);
+    room.w.runFor(0.5);
+    float low = 1e9f, high = -1e9f;
+    for (int i = 0; i < 60; ++i) {
+      room.w.frame();
+      const float eye = room.obj("FpsRig/FpsCamera").transform().position().y - room.feet().y;
+      low = std::min(low, eye);
+      high = std::max(high, eye);
+    }
+    if (bob)
+      EXPECT_GT(high - low, 0.02f);
+    else
+      EXPECT_LT(high - low, 1e-4f);
+  }
+}
+
+TEST(KitRoomWalk, CameraShakeAndHitKicksMoveTheViewWithoutBeingSnappedBack) {
+  KitRoom room;
+  GameObject& cam = room.obj("FpsRig/FpsCamera/Main Camera");
+  const Quat rest = cam.transform().localRotation();
+  auto* anim = cam.getComponent<Animation>();
+  ASSERT_NE(anim, nullptr);
+  ASSERT_TRUE(anim->play("CameraShake"));
+  float most = 0.0f;
+  for (int i = 0; i < 30; ++i) {
+    room.w.frame();
+    most = std::max(most, test::degreesBetween(cam.transform().localRotation(), rest));
+  }
+  EXPECT_GT(most, 1.0f);  // the clip's pose reached the screen
+  room.w.runFor(0.5);
+  EXPECT_LT(test::degreesBetween(cam.transform().localRotation(), rest), 0.1f);
+  // A hit kick: seen in its frame, then eased back over a fraction of a second.
+  cam.transform().setLocalRotation(rest * quatFromEuler({-4.0f, 3.0f, 0.0f}));
+  room.w.frame();
+  EXPECT_GT(test::degreesBetween(cam.transform().localRotation(), rest), 3.0f);
+  room.w.runFor(1.5);
+  EXPECT_LT(test::degreesBetween(cam.transform().localRotation(), rest), 0.1f);
+}
+
+TEST(KitRoomWalk, InputControllerDisabledStopsThePlayer) {
+  KitRoom room;
+  room.place({0, 0, -12});
+  room.press(Key::W);
+  room.w.runFor(0.5);
+  room.player().getComponent<InputController>()->setEnabled(false);
+  room.w.runFor(0.4);
+  const Vec3 at = room.feet();
+  room.w.runFor(0.5);
+  EXPECT_LT(glm::distance(at, room.feet()), 1e-3f);
+  EXPECT_FLOAT_EQ(room.walker().inputY, 0.0f);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "kits/fps/BowArrow.h"
 #include "kits/fps/DecalPool.h"
+#include "kits/fps/Pickups.h"
 #include "kits/fps/TrainingTarget.h"
 #include "tests/kits/fps/KitRoom.h"
 
@@ -181,6 +183,31 @@ TEST(KitRoomWeapons, KnifeHitLandsOnTheTargetAfterItsSwingDelay) {
   EXPECT_GT(room.vitals().lastHitTime, 0.0);
 }
 
+TEST(KitRoomWeapons, BackstabFromBehindWhenTheGameAllowsIt) {
+  struct Case {
+    const char* what;
+    float z, yaw;
+    bool allowed;
+    float multiplier;
+  };
+  // Target1 faces -Z; its back is on the +Z side.
+  const Case cases[] = {{"from behind", 11.4f, 180.0f, true, 3.0f},
+                        {"from behind, not allowed", 11.4f, 180.0f, false, 1.0f},
+                        {"from the front", 8.6f, 0.0f, true, 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KitRoom room;
+    room.vitals().canBackstab = c.allowed;
+    room.place({-3, 0, c.z}, c.yaw);
+    room.draw(1);
+    auto& target = *room.obj("Target1").getComponent<TrainingTarget>();
+    ASSERT_TRUE(room.weapon(1).Fire());
+    room.w.runFor(0.3);
+    ASSERT_EQ(target.hits, 1);
+    EXPECT_FLOAT_EQ(target.lastDamage, room.weapon(1).damage * 2.0f * c.multiplier);  // the head
+  }
+}
+
 TEST(KitRoomWeapons, BlockFromTheFrontOnlyAndOnlyAgainstMelee) {
   struct Case {
     const char* what;
@@ -318,6 +345,47 @@ TEST(KitRoomWeapons, ShotgunPelletsSpreadAndEachReachesTheTarget) {
   // Eight pellets in a 5 degree cone from 3.5 m: most land on a 0.5 m torso, not all in one spot.
   EXPECT_GE(target.hits, 4);
   EXPECT_LE(target.hits, gun.pellets);
+}
+
+TEST(KitRoomWeapons, FullHandsSwapTheWeaponInHandForThePickup) {
+  KitRoom room;
+  WeaponInventory& inv = room.inventory();
+  room.weapon(8).owned = false;  // the bow lies on the rack
+  inv.recount();
+  inv.maxWeapons = inv.totalWeapons;
+  room.draw(2);
+  room.place({-6.5f + 0.8f * 7, 0, -11.9f}, 180.0f, 30.0f);
+  room.tap(Key::E);
+  room.w.runFor(1.0);
+  EXPECT_TRUE(room.weapon(8).owned);
+  EXPECT_FALSE(room.weapon(2).owned) << "the pistol should have been left for the bow";
+  EXPECT_EQ(inv.currentWeapon, 8);
+  EXPECT_EQ(inv.totalWeapons, inv.maxWeapons);
+  // The pickup now holds the pistol: taking it back swaps again.
+  EXPECT_EQ(room.obj("PickupBow").getComponent<WeaponPickup>()->weaponNumber, 2);
+}
+
+TEST(KitRoomWeapons, ArrowFliesSticksAndHurts) {
+  KitRoom room;
+  room.place({0, 0, 5.0f}, 0.0f, 9.0f);
+  room.draw(8);
+  auto& target = *room.obj("Target2").getComponent<TrainingTarget>();
+  Weapon& bow = room.weapon(8);
+  const int arrows = bow.ammo;
+  ASSERT_TRUE(bow.Fire());
+  EXPECT_EQ(bow.ammo, arrows - 1);
+  room.w.runFor(0.5);
+  EXPECT_EQ(target.hits, 1);
+  EXPECT_FLOAT_EQ(target.lastDamage, static_cast<float>(bow.damage));  // the body
+  EXPECT_TRUE(target.lastIsPlayer);
+  // It stays in what it hit, and can be taken back.
+  BowArrow* arrow = nullptr;
+  for (Transform* c : room.obj("Target2/Body").transform().children())
+    if (auto* a = c->gameObject().getComponent<BowArrow>()) arrow = a;
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_TRUE(arrow->stuck);
+  arrow->PickUpItem();
+  EXPECT_EQ(bow.ammo, arrows);
 }
 
 }  // namespace
