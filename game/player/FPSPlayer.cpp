@@ -20,13 +20,16 @@
 #include "engine/ui/OverlayImage.h"
 #include "engine/ui/OverlayText.h"
 #include "engine/ui/Text.h"
-#include "game/player/LevelObjects.h"
 #include "game/player/PlayerForNpcs.h"
+#include "game/opponents/CharacterDamage.h"
+#include "game/opponents/LocationDamage.h"
+#include "game/world/Ammo2pickup.h"
 #include "game/world/AmmoPickup.h"
 #include "game/world/DoorScript.h"
 #include "game/player/VitalLabel.h"
 #include "kits/fps/AimingController.h"
 #include "kits/fps/CameraController.h"
+#include "kits/fps/DamageVolume.h"
 #include "kits/fps/FadingLevelLoader.h"
 #include "kits/fps/InputController.h"
 #include "kits/fps/KitMenu.h"
@@ -37,6 +40,7 @@
 #include "kits/fps/Pickups.h"
 #include "kits/fps/Walker.h"
 #include "kits/fps/Weapon.h"
+#include "kits/fps/WeaponEffects.h"
 #include "kits/fps/WeaponInventory.h"
 #include "kits/fps/WeaponPivot.h"
 
@@ -324,9 +328,7 @@ void FPSPlayer::start() {
   IronsightsComponent = Ref<AimingController>(self.getComponent<AimingController>());
   InputComponent = Ref<InputController>(self.getComponent<InputController>());
   FPSWalkerComponent = Ref<Walker>(self.getComponent<Walker>());
-  if (auto* c = dynamic_cast<Behaviour*>(self.getComponent("WorldRecenter"))) {
-    WorldRecenterComponent = Ref<Behaviour>(c);
-  }
+  WorldRecenterComponent = Ref<WorldRecenter>(self.getComponent<WorldRecenter>());
   if (Camera* cam = Camera::main()) {
     mainCamTransform = Ref<Transform>(&cam->transform());
     CameraControlComponent =
@@ -340,9 +342,7 @@ void FPSPlayer::start() {
   if (weaponObj) {
     PlayerWeaponsComponent =
         Ref<WeaponInventory>(weaponObj->getComponentInChildren<WeaponInventory>(true));
-    if (auto* c = dynamic_cast<Behaviour*>(weaponObj->getComponent("WeaponEffects"))) {
-      WeaponEffectsComponent = Ref<Behaviour>(c);
-    }
+    WeaponEffectsComponent = Ref<WeaponEffects>(weaponObj->getComponent<WeaponEffects>());
   }
   NPCMgrObj = Ref<GameObject>(world().find("NPC Manager"));
   if (NPCMgrObj) NPCRegistryComponent = Ref<NpcRegistry>(NPCMgrObj->getComponent<NpcRegistry>());
@@ -1147,11 +1147,14 @@ void FPSPlayer::useStep() {
 NpcController* FPSPlayer::npcOf(const GameObject& obj) {
   if (auto* npc = obj.getComponent<NpcController>()) return npc;
   // A hit location names the controller of its character.
-  return dynamic_cast<NpcController*>(level::link(level::component(obj, "LocationDamage"), "AIComponent"));
+  auto* part = obj.getComponent<LocationDamage>();
+  return part ? part->AIComponent.get() : nullptr;
 }
 
 float FPSPlayer::npcHealth(const NpcController& npc) {
-  return level::number(level::component(npc.gameObject(), "CharacterDamage"), "hitPoints", 0.0f);
+  // Without a character damage beside it the controller has no life to take.
+  auto* body = npc.gameObject().getComponent<CharacterDamage>();
+  return body ? body->hitPoints : 0.0f;
 }
 
 std::shared_ptr<Texture> FPSPlayer::ownPicture(const std::string& name) const {
@@ -1202,14 +1205,9 @@ bool FPSPlayer::pickPicture(GameObject& obj) {
     setHint(item->ammoPickupReticle ? item->textaim : "");
     return false;
   }
-  if (Component* tool = level::component(obj, "Ammo2pickup")) {
-    if (auto tex = level::texture(tool, "ammoPickupReticle")) {
-      pickupTex = tex;
-      setHint(level::text(tool, "textaim"));
-    } else {
-      pickupTex = pickupReticle;
-      setHint("");
-    }
+  if (auto* tool = obj.getComponent<Ammo2pickup>()) {
+    pickupTex = tool->ammoPickupReticle ? tool->ammoPickupReticle : pickupReticle;
+    setHint(tool->ammoPickupReticle ? tool->textaim : "");
     return false;
   }
   if (DoorScript* door = doorAbove(obj)) {

@@ -31,6 +31,8 @@ class WeaponInventory;
 class Weapon;
 class WeaponPivot;
 class KitMenu;
+class WeaponEffects;
+class WorldRecenter;
 class VitalLabel;
 class DoorScript;
 class NpcController;
@@ -53,11 +55,11 @@ class FPSPlayer final : public Behaviour,
   Ref<AimingController> IronsightsComponent;
   Ref<InputController> InputComponent;
   Ref<Walker> FPSWalkerComponent;
-  Ref<Behaviour> WorldRecenterComponent;  // kept, not used here
+  Ref<WorldRecenter> WorldRecenterComponent;  // kept, not used here
   Ref<MouseLook> MouseLookComponent;
   Ref<CameraController> CameraControlComponent;
   Ref<GameObject> weaponObj;
-  Ref<Behaviour> WeaponEffectsComponent;  // kept, not used here
+  Ref<WeaponEffects> WeaponEffectsComponent;  // kept, not used here
   Ref<WeaponInventory> PlayerWeaponsComponent;
   Ref<KitMenu> MainMenuComponent;
   Ref<GameObject> NPCMgrObj;

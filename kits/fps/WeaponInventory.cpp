@@ -112,6 +112,8 @@ Sequence WeaponInventory::SelectWeapon(int index, bool isOffhandThrow, bool endO
   currentWeapon = index;
   next->gameObject().setActive(true);
   next->setDrawn(true);
+  // The new weapon comes up from below.
+  if (auto* pivot = gameObject().getComponentInChildren<WeaponPivot>()) pivot->kick(0.0f, -30.0f);
   tellPlayer(*this, next);
   co_await wait(next->switchTime);
   switching = false;

@@ -50,7 +50,8 @@ void WeaponPivot::start() {
 
 void WeaponPivot::kick(float back, float upDegrees) {
   recoilBack_ = std::min(recoilBack_ + back, 0.15f);
-  recoilUp_ = std::min(recoilUp_ + upDegrees, 12.0f);
+  // Up is recoil, bounded; down is the weapon lowered out of sight while switching.
+  recoilUp_ = std::clamp(recoilUp_ + upDegrees, -40.0f, 12.0f);
 }
 
 void WeaponPivot::lateUpdate() {

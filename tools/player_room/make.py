@@ -80,7 +80,8 @@ def button(name, rt, target, method, color=BUTTON, label=None):
 
 
 def display(name, y, own, icon, icon_color, active=False):
-    """A display template: the number on the root, its shadow and its icon as children."""
+    """A display template: the number on the root, its shadow and its icon as children. The
+    top-left corner's first 30 pixels stay free for a development scene's MENU button."""
     return {"name": name, "active": active, "components": [
         {"type": "OverlayText", "fontSize": 30, "pixelOffset": [60, y]},
         {"type": "VitalLabel", "textColor": own}],
@@ -116,9 +117,9 @@ def top_right(x, y, w, h):
 
 def interface():
     templates = {"name": "Templates", "children": [
-        display("Health", 16, [0.92, 0.92, 0.92, 1], "♥", [0.85, 0.12, 0.1, 1]),
-        display("Hunger", 92, [0.85, 0.95, 0.8, 1], "◆", [0.8, 0.6, 0.2, 1]),
-        display("Thirst", 128, [0.8, 0.88, 1, 1], "●", [0.3, 0.55, 1, 1]),
+        display("Health", 40, [0.92, 0.92, 0.92, 1], "♥", [0.85, 0.12, 0.1, 1]),
+        display("Hunger", 116, [0.85, 0.95, 0.8, 1], "◆", [0.8, 0.6, 0.2, 1]),
+        display("Thirst", 152, [0.8, 0.88, 1, 1], "●", [0.3, 0.55, 1, 1]),
         {"name": "Crosshair", "active": False, "position": [0.5, 0.5, 1], "components": [{"type": "OverlayImage"}]},
         {"name": "Hitmarker", "active": False, "position": [0.5, 0.5, 2], "components": [{"type": "OverlayImage"}]},
         {"name": "Fader", "active": False, "position": [0, 0, -100], "components": [{"type": "FadingLevelLoader"}]},
@@ -126,13 +127,13 @@ def interface():
 
     hud_children = [
         {"name": "DamageFlash", "components": [stretch(), {"type": "Image", "color": [0.221, 0, 0, 0], "raycastTarget": False}]},
-        {"name": "LifeBack", "components": [rect([0, 0], [0, 0], [0, 0], [24, 58], [224, 14]),
+        {"name": "LifeBack", "components": [rect([0, 0], [0, 0], [0, 0], [24, 82], [224, 14]),
                                             {"type": "Image", "color": [0, 0, 0, 0.55], "raycastTarget": False}]},
-        {"name": "LifeBar", "components": [rect([0, 0], [0, 0], [0, 0], [26, 60], [220, 10]),
+        {"name": "LifeBar", "components": [rect([0, 0], [0, 0], [0, 0], [26, 84], [220, 10]),
                                            {"type": "Image", "color": [0.8, 0.1, 0.08, 0.95], "imageType": "Filled",
                                             "fillMethod": "Horizontal", "raycastTarget": False}]},
         {"name": "BulletTimeBar", "active": False, "components": [
-            rect([0, 0], [0, 0], [0, 0], [26, 76], [220, 6]),
+            rect([0, 0], [0, 0], [0, 0], [26, 100], [220, 6]),
             {"type": "Image", "color": [0.35, 0.7, 1, 0.95], "imageType": "Filled", "fillMethod": "Horizontal",
              "raycastTarget": False}]},
         {"name": "Hint", "components": [rect([0, 1], [1, 1], [0.5, 1], [0, -300], [-80, 44]),
@@ -326,6 +327,9 @@ def player_room():
     player["components"] = comps
     player.setdefault("children", []).extend([{"name": "Hand", "position": [0.3, 1.2, 0.5]},
                                               {"name": "DropMarker"}])
+    # The interface brings the game's own touch controls.
+    touch_kit = next(c for c in rig["children"] if c["name"] == "touch kit")
+    touch_kit["children"] = [c for c in touch_kit.get("children", []) if c["name"] != "Controlcanvas"]
     # The player freezes the game for the kit menu itself.
     camera = next(c for c in rig["children"] if c["name"] == "FpsCamera")
     for comp in camera["components"]:

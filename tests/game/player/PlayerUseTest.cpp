@@ -1,6 +1,7 @@
 #include <string>
 
 #include "engine/ui/Text.h"
+#include "game/opponents/CharacterDamage.h"
 #include "game/opponents/NpcRulesPlayer.h"
 #include "game/world/DoorScript.h"
 #include "kits/fps/MouseLook.h"
@@ -231,21 +232,42 @@ TEST(PlayerUse, BackstabNeedsAMeleeWeaponBehindALivingEnemy) {
     const char* what;
     float swingDelay;
     bool behind;
+    float health;
+    bool throughHitLocation;
     bool expected;
   };
-  for (const Case& c : {Case{"knife behind", 0.3f, true, false}, Case{"knife in front", 0.3f, false, false},
-                        Case{"pistol behind", 0, true, false}}) {
+  const Case cases[] = {
+      {"knife behind", 0.3f, true, 100, false, true},
+      {"knife behind, aimed at a hit location", 0.3f, true, 100, true, true},
+      {"knife in front", 0.3f, false, 100, false, false},
+      {"pistol behind", 0, true, 100, false, false},
+      {"knife behind a dead one", 0.3f, true, 0, false, false},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Use u(R"({"name": "Enemy", "layer": 13, "position": [0, 0, 1.5], "components": [
-            {"type": "NpcController", "factionNumber": 2}, {"type": "BoxCollider", "size": [0.4, 3.4, 0.4]}]})",
-          "", fmt::format(R"({{"name": "Knife", "components": [{{"type": "Weapon", "owned": true, "meleeSwingDelay": {}}}]}})",
-                          c.swingDelay),
+    const std::string body = c.throughHitLocation
+        ? R"({"name": "Enemy", "position": [0, 0, 1.5], "components": [
+            {"type": "NpcController", "factionNumber": 2}, {"type": "CharacterDamage", "hitPoints": HP}],
+            "children": [{"name": "Torso", "layer": 13, "components": [{"type": "BoxCollider", "size": [0.4, 3.4, 0.4]},
+              {"type": "LocationDamage", "AIComponent": "Enemy"}]}]})"
+        : R"({"name": "Enemy", "layer": 13, "position": [0, 0, 1.5], "components": [
+            {"type": "NpcController", "factionNumber": 2}, {"type": "CharacterDamage", "hitPoints": HP},
+            {"type": "BoxCollider", "size": [0.4, 3.4, 0.4]}]})";
+    std::string level = body;
+    level.replace(level.find("HP"), 2, std::to_string(c.health));
+    Use u(level, "",
+          fmt::format(R"({{"name": "Knife", "components": [{{"type": "Weapon", "owned": true, "meleeSwingDelay": {}}}]}})",
+                      c.swingDelay),
           R"(["FpsCamera/Main Camera/Weapons/Pivot/WeaponHand/Knife"])");
-    u.r.obj("Enemy").getComponent<NpcController>()->playerIsBehind = c.behind;
+    NpcController& enemy = *u.r.obj("Enemy").getComponent<NpcController>();
+    enemy.playerIsBehind = c.behind;
+    u.r.obj("Enemy").getComponent<CharacterDamage>()->hitPoints = c.health;
     u.r.w.frame();
-    EXPECT_EQ(u.p().AIComponent.get(), u.r.obj("Enemy").getComponent<NpcController>());
-    // Without a character damage beside the controller the enemy counts as not alive.
     EXPECT_EQ(u.p().canBackstab, c.expected);
+    if (c.swingDelay > 0) {
+      EXPECT_EQ(u.p().AIComponent.get(), &enemy);
+    }
+    EXPECT_EQ(u.picture(), "textures/particle_dot.png") << "a hostile gets the aiming reticle";
   }
 }
 

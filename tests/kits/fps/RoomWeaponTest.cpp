@@ -127,7 +127,8 @@ TEST(KitRoomWeapons, ReloadTiming) {
     }
     if (c.pressReload) room.tap(Key::R);
     ASSERT_TRUE(w.reloadingNow);
-    EXPECT_TRUE(room.aiming().reloading || (room.w.frame(), room.aiming().reloading));
+    room.w.frame();
+    EXPECT_TRUE(room.aiming().reloading);
     const double start = w.lastReloadStart;
     const int steps = (c.shots + w.perReloadCount - 1) / w.perReloadCount;
     const double total = steps * w.reloadTime;

@@ -5,18 +5,6 @@
 #include "tests/kits/fps/FpsRig.h"
 
 namespace ah {
-
-// Records the game's ground rule calls.
-class GroundProbe : public Behaviour, public GroundTagListener {
-  AH_COMPONENT(GroundProbe, Behaviour)
-
- public:
-  std::vector<std::pair<GroundSurface, std::string>> calls;
-  void onGroundSurface(Walker&, GroundSurface s, const std::string& tag) override { calls.emplace_back(s, tag); }
-};
-void GroundProbe::reflect(TypeBuilder<GroundProbe>&) {}
-AH_REGISTER_COMPONENT(GroundProbe);
-
 namespace {
 
 using test::FpsRig;
