@@ -27,8 +27,8 @@ def box(name, pos, scale, mat, collider=True, tag=None, rot=None, extra=None, la
     return o
 
 
-def part(name, mesh, pos, scale, mat, rot=None):
-    o = {"name": name, "position": pos, "scale": scale, "layer": 8,
+def part(name, mesh, pos, scale, mat, rot=None, layer=8):
+    o = {"name": name, "position": pos, "scale": scale, "layer": layer,
          "components": [{"type": "MeshRenderer", "mesh": "primitive:" + mesh, "materials": [mat], "castShadows": False}]}
     if rot:
         o["rotation"] = rot
@@ -255,11 +255,18 @@ def rig(kit_player=False):
                 {"type": "PlayerMover"}],
              "children": [
                  {"name": "Main Camera", "tag": "MainCamera", "components": [
-                     {"type": "Camera", "fieldOfView": 65, "nearClipPlane": 0.05, "farClipPlane": 200},
+                     {"type": "Camera", "fieldOfView": 65, "nearClipPlane": 0.1, "farClipPlane": 200,
+                      "cullingMask": -1 - (1 << 8)},
                      {"type": "AudioListener"},
                      {"type": "Animation", "clips": ["CameraShake"], "playAutomatically": False},
-                     {"type": "CameraController", "playerObj": "../../Player", "weaponObj": "./Weapons"}],
+                     {"type": "CameraController", "playerObj": "../../Player", "weaponObj": "./Weapons",
+                      "weaponCameraObj": "./WeaponCamera"}],
                   "children": [
+                      # The hands are drawn by a camera of their own over the scene, so a weapon
+                      # held against a wall never sinks into it.
+                      {"name": "WeaponCamera", "components": [
+                          {"type": "Camera", "fieldOfView": 55, "nearClipPlane": 0.02, "farClipPlane": 5,
+                           "clearFlags": "DepthOnly", "cullingMask": 1 << 8, "depth": 1}]},
                       {"name": "Weapons", "components": [
                           {"type": "WeaponInventory", "weaponOrder": refs,
                            "maxWeapons": 16, "startWeapon": 0},
@@ -272,19 +279,19 @@ def rig(kit_player=False):
                            {"name": "Pivot", "components": [{"type": "WeaponPivot"}], "children": [
                                {"name": "Hand", "position": [0.22, -0.2, 0.42], "children": weapons}]}]}]}]},
             {"name": "Projectiles", "children": [
-                {"name": "ArrowTemplate", "active": False, "layer": 8, "components": [
+                {"name": "ArrowTemplate", "active": False, "layer": 0, "components": [
                     {"type": "RigidBody", "mass": 0.1},
                     {"type": "BoxCollider", "size": [0.03, 0.03, 0.7]},
                     {"type": "BowArrow", "hitSound": S + "flesh_stab.wav"}],
-                 "children": [part("Shaft", "box", [0, 0, 0], [0.012, 0.012, 0.7], "kit_wood"),
-                              part("Head", "box", [0, 0, 0.36], [0.025, 0.025, 0.05], "steel"),
-                              part("Fletch", "box", [0, 0, -0.3], [0.004, 0.05, 0.1], "kit_red")]},
-                {"name": "GrenadeTemplate", "active": False, "layer": 8, "components": [
+                 "children": [part("Shaft", "box", [0, 0, 0], [0.012, 0.012, 0.7], "kit_wood", layer=0),
+                              part("Head", "box", [0, 0, 0.36], [0.025, 0.025, 0.05], "steel", layer=0),
+                              part("Fletch", "box", [0, 0, -0.3], [0.004, 0.05, 0.1], "kit_red", layer=0)]},
+                {"name": "GrenadeTemplate", "active": False, "layer": 0, "components": [
                     {"type": "RigidBody", "mass": 0.4},
                     {"type": "SphereCollider", "radius": 0.5},
                     {"type": "Explosion", "armed": True, "fuseSeconds": 3.0, "radius": 6, "damage": 120,
                      "sound": S + "explosion.wav"}],
-                 "children": [part("Body", "sphere", [0, 0, 0], [1, 1.2, 1], "kit_olive")]}]},
+                 "children": [part("Body", "sphere", [0, 0, 0], [1, 1.2, 1], "kit_olive", layer=0)]}]},
         ],
     }
 
