@@ -86,6 +86,10 @@ void NpcController::reflect(TypeBuilder<NpcController>& t) {
   t.field("stayFx1", &NpcController::stayFx1);
   t.field("stayFx2", &NpcController::stayFx2);
   t.field("footstepFx", &NpcController::footstepFx);
+  t.field("alertFx", &NpcController::alertFx);
+  t.field("alertCooldown", &NpcController::alertCooldown);
+  t.field("ambientFx", &NpcController::ambientFx);
+  t.field("ambientInterval", &NpcController::ambientInterval);
   t.field("stepLength", &NpcController::stepLength);
   t.field("footstepVolume", &NpcController::footstepVolume);
   t.method("FollowOrStay", &NpcController::FollowOrStay);
@@ -210,6 +214,12 @@ void NpcController::RestartBehaviour() {
 }
 
 void NpcController::startRoutine(Routine r) {
+  const bool takingUpChase = (r == Routine::Chase || r == Routine::Shoot) && routine_ != Routine::Chase &&
+                             routine_ != Routine::Shoot;
+  if (takingUpChase && alertFx && Time::time() - lastAlert_ >= alertCooldown) {
+    lastAlert_ = Time::time();
+    playVoice(alertFx);
+  }
   ++generation_;
   stopSequence(routineHandle_);
   if (NavMeshAgent* a = liveAgent()) a->resume();
@@ -566,6 +576,11 @@ Sequence NpcController::footsteps() {
   for (;;) {
     NavMeshAgent* a = liveAgent();
     const float v = a ? glm::length(a->velocity()) : 0.0f;
+    if (v >= 0.3f && !ambientFx.empty() && Time::time() >= nextAmbient_) {
+      Random& r = world().random();
+      if (nextAmbient_ > 0) playVoice(ambientFx[static_cast<size_t>(r.range(0, static_cast<int>(ambientFx.size())))]);
+      nextAmbient_ = Time::time() + ambientInterval * r.range(0.7f, 1.3f);
+    }
     if (v < 0.3f || footstepFx.empty()) {
       co_await wait(0.1);
       continue;

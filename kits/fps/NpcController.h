@@ -109,6 +109,12 @@ class NpcController : public Behaviour {
   // Voice and steps.
   std::shared_ptr<AudioClip> followFx1, followFx2, stayFx1, stayFx2;
   std::vector<std::shared_ptr<AudioClip>> footstepFx;
+  // Heard when it takes up a chase (at most once per alertCooldown), and now and then while it
+  // walks about (breathing, muttering).
+  std::shared_ptr<AudioClip> alertFx;
+  float alertCooldown = 8.0f;
+  std::vector<std::shared_ptr<AudioClip>> ambientFx;
+  float ambientInterval = 6.0f;
   float stepLength = 0.7f;  // metres between footsteps
   float footstepVolume = 0.8f;
 
@@ -208,6 +214,8 @@ class NpcController : public Behaviour {
   int replans_ = 0;
   double attackAnimUntil_ = 0;
   double pauseUntil_ = 0;
+  double lastAlert_ = -1e9;
+  double nextAmbient_ = 0;
 };
 
 }  // namespace ah

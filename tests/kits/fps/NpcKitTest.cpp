@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/animation/Animation.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/physics/BoxCollider.h"
@@ -239,6 +241,36 @@ TEST(NpcController, ThePlayerIsTheTaggedBodyNotTheTaggedCamera) {
   ASSERT_TRUE(load(w, objects));
   w.frame();
   EXPECT_EQ(w->find("Npc")->getComponent<NpcController>()->player(), w->find("Player"));
+}
+
+TEST(NpcController, RoarsWhenItTakesUpAChaseButNotAgainAtOnce) {
+  test::TestWorld w;
+  json objects = floorAndPlayer({0, 0, 40});  // out of its sight
+  objects.push_back(npcObject("Brute", {0, 0, -6}, {{"alertCooldown", 8.0}, {"attackRange", 20.0}}));
+  ASSERT_TRUE(load(w, objects));
+  auto* npc = w->find("Brute")->getComponent<NpcController>();
+  npc->voiceSource = &w->find("Brute")->addComponent<AudioSource>();
+  npc->alertFx = AudioClip::fromSamples("roar", std::vector<int16_t>(800, 0), 1, 8000);
+  auto roars = [&] {
+    int n = 0;
+    for (const auto& e : w->system<AudioSystem>().journal()) n += e.event == AudioEvent::OneShot && e.clip == "roar";
+    return n;
+  };
+  w.runFor(1.0);
+  EXPECT_EQ(roars(), 0) << "nothing seen yet";
+  GameObject* player = w->find("Player");
+  player->transform().setPosition({0, 0, 2});
+  w.runFor(1.0);
+  EXPECT_EQ(npc->routine(), NpcController::Routine::Chase);
+  EXPECT_EQ(roars(), 1);
+  // Lost and found again within the cooldown: no second roar.
+  player->transform().setPosition({0, 0, 40});
+  npc->hunting = false;
+  npc->RestartBehaviour();
+  player->transform().setPosition({0, 0, 2});
+  w.runFor(1.0);
+  EXPECT_EQ(npc->routine(), NpcController::Routine::Chase);
+  EXPECT_EQ(roars(), 1);
 }
 
 TEST(NpcController, AFriendlyCharacterLeavesThePlayerAlone) {
