@@ -48,6 +48,10 @@ const EnglishOnly kEnglishOnly[] = {
     {"Weapons Weapons2", "*Name", "a weapon's name, the same in every language"},
     {"Weapons Weapons2", "Canvas/*/Name", "a weapon's name, the same in every language"},
     {"Weapons Weapons2", "Canvas/*/Price", "a price in gold: a number"},
+    {"mansion", "PlayerInterface/Hud/*/Glyph", "a touch control's picture, not a word"},
+    {"mansion", "PlayerInterface/Hud/Hint", "empty until the aim hint, which the items write in the player's language"},
+    {"mansion", "PlayerInterface/Panels/Final/Mode", "empty until the finished panel writes the mode in the player's language"},
+    {"mansion", "PlayerInterface/Panels/Final/Time", "a time: digits"},
 };
 
 bool covers(const EnglishOnly& e, std::string_view scene) {

@@ -5,6 +5,8 @@
 
 #include "engine/animation/Animation.h"
 #include "engine/core/PreferenceStore.h"
+#include "engine/core/Time.h"
+#include "engine/input/InputSystem.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
@@ -15,6 +17,10 @@
 #include "engine/render/Material.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+#include "game/player/FPSPlayer.h"
+#include "game/world/DoorScript.h"
 #include "game/story/bigbrother.h"
 #include "game/story/cameramovements.h"
 #include "tests/support/TestWorld.h"
@@ -34,6 +40,8 @@ std::string problems() {
 class MansionScene : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A later level start of the run: no start panels holding the time.
+    ah::prefs().setInt("textinit", 1);
     ASSERT_TRUE(w->loadSceneNow("mansion")) << w.lastError();
     w.frames(2);
   }
@@ -202,9 +210,6 @@ TEST_F(MansionScene, EveryFloorIsReachableOnFootButTheDuctAndTheFieldAreNot) {
   const Goal reachable[] = {
       {"the gym", at("TeacherSpawn")},
       {"the first floor, up the main stairs", at("ResetPos2")},
-      {"the archive", {-8, 4, 5}},
-      {"the roof, up the roof stairs", at("SoccerBall")},
-      {"the yard, out of the entrance", at("KidSafeSpot")},
   };
   for (const Goal& g : reachable) {
     SCOPED_TRACE(g.what);
@@ -212,15 +217,27 @@ TEST_F(MansionScene, EveryFloorIsReachableOnFootButTheDuctAndTheFieldAreNot) {
     ASSERT_EQ(path.status, NavPathStatus::Complete);
     EXPECT_NEAR(path.corners.back().y, g.point.y, 0.3f);
   }
-  // Each doorway's polygons stand apart, so a locked door can shut its room off the mesh.
-  NavMesh& nav = *w->system<NavigationSystem>().mesh();
-  const Vec3 door = at("Door_Toilets");
-  const NavVolume doorway{door - Vec3(0.6f, 0, 0.6f), door + Vec3(0.6f, 2.2f, 0.6f)};
-  ASSERT_GT(nav.setBlocked(doorway, true), 0);
-  EXPECT_NE(nav.findPath(start, at("NoiseTarget_Toilets") + Vec3(7, 0, 0)).status, NavPathStatus::Complete)
-      << "the toilets are shut while their door is";
-  nav.setBlocked(doorway, false);
-  EXPECT_EQ(nav.findPath(start, at("NoiseTarget_Toilets") + Vec3(7, 0, 0)).status, NavPathStatus::Complete);
+  // Behind a locked door until it is opened: each doorway's polygons stand apart in the mesh,
+  // so the door's lock shuts its room off.
+  struct Locked {
+    const char* what;
+    const char* door;
+    Vec3 point;
+  };
+  const Locked locked[] = {
+      {"the toilets", "Door_Toilets", at("NoiseTarget_Toilets") + Vec3(7, 0, 0)},
+      {"the archive, behind the bookcase door", "Door_Bookcase", {-8, 4, 5}},
+      {"the roof, up the roof stairs", "Door_Roof", at("SoccerBall")},
+      {"the yard, out of the entrance", "Door_Entrance", at("KidSafeSpot")},
+  };
+  for (const Locked& l : locked) {
+    SCOPED_TRACE(l.what);
+    EXPECT_NE(mesh().findPath(start, l.point).status, NavPathStatus::Complete);
+    w->find(l.door)->getComponent<DoorScript>()->OpenDoor();
+    const NavPath path = mesh().findPath(start, l.point);
+    ASSERT_EQ(path.status, NavPathStatus::Complete);
+    EXPECT_NEAR(path.corners.back().y, l.point.y, 0.3f);
+  }
   // The duct is too low for anyone but a crouching player; the creature's field is fenced off.
   EXPECT_FALSE(mesh().isOnMesh({14.35f, 0, 40}));
   const NavPath field = mesh().findPath(start, at("GolemSpot"));
@@ -321,6 +338,153 @@ TEST_F(MansionScene, TheIntroShowsThePlayersViewOnTheClassroomTelevision) {
   EXPECT_TRUE(w->find("FPSMainCamera")->activeSelf());
   EXPECT_EQ(eye->targetTexture, nullptr);
   EXPECT_FALSE(w->find("TVCam")->activeSelf());
+}
+
+// A player's hands on the real input layer: the mouse turns the view and clicks the panels, keys
+// walk and use. Steering closes the loop on where the camera looks, so it needs no knowledge of
+// the look speed.
+class SchoolHands {
+ public:
+  explicit SchoolHands(TestWorld& w) : w_(w), input_(w->system<InputSystem>()) {}
+
+  Transform& eye() { return w_->find("Main Camera")->transform(); }
+  Vec3 feet() { return w_->find("Player")->transform().position(); }
+
+  void click(const char* path) {
+    GameObject* o = w_->findPath(path);
+    ASSERT_NE(o, nullptr) << path;
+    ASSERT_TRUE(o->activeInHierarchy()) << path;
+    const Vec2 at = o->getComponent<RectTransform>()->rect().center();
+    input_.push(InputEvent::mouseMove(at, Vec2(0.0f)));
+    input_.push(InputEvent::mouseDown(0));
+    w_.frame();
+    input_.push(InputEvent::mouseUp(0));
+    w_.frame();
+  }
+  void press(Key k) {
+    input_.push(InputEvent::keyDown(k));
+    w_.frame();
+    input_.push(InputEvent::keyUp(k));
+    w_.frame();
+  }
+  // Turns the view onto `target`; false if it never settles.
+  bool lookAt(Vec3 target) {
+    for (int i = 0; i < 400; ++i) {
+      const auto [yawErr, pitchErr] = error(target - eye().position());
+      if (std::abs(yawErr) < 1.0f && std::abs(pitchErr) < 1.0f) return true;
+      turn(yawErr, pitchErr);
+    }
+    return false;
+  }
+  // Walks (W held, steering by the mouse) until the feet are within `near` of `target` on the
+  // ground plane; false if that takes longer than `seconds`.
+  bool walkTo(Vec3 target, float near = 0.3f, double seconds = 30) {
+    input_.push(InputEvent::keyDown(Key::W));
+    const double until = w_->time().time + seconds;
+    bool arrived = false;
+    while (w_->time().time < until) {
+      Vec3 d = target - feet();
+      d.y = 0;
+      if (length(d) < near) {
+        arrived = true;
+        break;
+      }
+      turn(error(d).first, error(eye().forward() * Vec3(1, 0, 1)).second);
+    }
+    input_.push(InputEvent::keyUp(Key::W));
+    w_.frames(10);  // come to rest
+    return arrived;
+  }
+
+ private:
+  // Yaw and pitch (degrees) from the view to `dir`.
+  std::pair<float, float> error(Vec3 dir) {
+    const Vec3 f = eye().forward();
+    auto yaw = [](Vec3 v) { return std::atan2(v.x, v.z) * 57.29578f; };
+    auto pitch = [](Vec3 v) { return std::atan2(v.y, std::sqrt(v.x * v.x + v.z * v.z)) * 57.29578f; };
+    float dy = yaw(dir) - yaw(f);
+    while (dy > 180) dy -= 360;
+    while (dy < -180) dy += 360;
+    return {dy, pitch(dir) - pitch(f)};
+  }
+  // One frame's mouse step towards the error, its size learnt from how far the last one went.
+  void turn(float yawErr, float pitchErr) {
+    const Vec3 before = eye().forward();
+    const Vec2 step(std::clamp(yawErr / gain_.x, -60.0f, 60.0f), std::clamp(pitchErr / gain_.y, -60.0f, 60.0f));
+    input_.push(InputEvent::mouseMove(Vec2(640, 360), step));
+    w_.frame();
+    const auto [dy, dp] = error(before);  // how far the view moved, as seen from the new view
+    if (std::abs(step.x) > 2 && std::abs(dy) > 0.05f) gain_.x = std::clamp(-dy / step.x, -5.0f, 5.0f);
+    if (std::abs(step.y) > 2 && std::abs(dp) > 0.05f) gain_.y = std::clamp(-dp / step.y, -5.0f, 5.0f);
+  }
+
+  TestWorld& w_;
+  InputSystem& input_;
+  Vec2 gain_{0.1f, -0.1f};  // degrees per pixel, refined as it goes
+};
+
+// A player at the first level start of a run plays the opening of the school with the mouse
+// and keys: a skin and a mode on the start panels, then across classroom 1 to its drawers for
+// the toilet key, out through the classroom door and down the corridor to the toilets, whose
+// door rattles, unlocks and then opens.
+TEST(MansionPlay, FromTheStartPanelsToTheToiletsDoorWithItsKey) {
+  ScopedPrefs store{PreferenceStore::inMemory()};  // a fresh run: the start panels show
+  TestWorld w;
+  w->system<UiSystem>().setScreenSize(1280, 720);
+  w->system<InputSystem>().setScreenSize({1280, 720});
+  ASSERT_TRUE(w->loadSceneNow("mansion")) << w.lastError();
+  w.frames(2);
+  SchoolHands hands(w);
+
+  // The start panels hold the game until a mode is picked.
+  EXPECT_EQ(Time::timeScale(), 0.0f);
+  hands.click("PlayerInterface/Panels/Skins/Skin3");
+  EXPECT_EQ(w->find("Player")->getComponent<FPSPlayer>()->skin, 3);
+  hands.click("PlayerInterface/Panels/Modes/hard");
+  EXPECT_EQ(prefs().getInt("mode"), 2);
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+  w.runFor(2.5);
+  EXPECT_FALSE(w->find("Modes")->activeSelf()) << "the mode panel closes itself";
+
+  // The drawers stand against classroom 1's north wall; the key lies in the top one.
+  GameObject* front = w->find("ZAM_Commode_001");
+  GameObject* key = w->find("Key_Toilet");
+  ASSERT_TRUE(front && key);
+  const Vec3 drawer = front->transform().position();
+  ASSERT_TRUE(hands.walkTo(drawer - Vec3(0, 0, 0.9f))) << "stopped at x " << hands.feet().x << ", z " << hands.feet().z;
+  ASSERT_TRUE(hands.lookAt(drawer));
+  hands.press(Key::E);
+  w.runFor(0.8);
+  ASSERT_TRUE(hands.lookAt(key->transform().position()));
+  hands.press(Key::E);
+  w.runFor(0.5);
+  Transform* hand = w->find("HandAnchor") ? &w->find("HandAnchor")->transform() : nullptr;
+  ASSERT_NE(hand, nullptr);
+  ASSERT_EQ(key->transform().parent(), hand) << "the key is in the hand";
+
+  // Out through the classroom door, left ajar.
+  GameObject* classDoor = w->find("Door_Classroom1");
+  ASSERT_NE(classDoor, nullptr);
+  const Vec3 classDoorAt = classDoor->transform().position();
+  ASSERT_TRUE(hands.walkTo(classDoorAt + Vec3(-1.2f, 0, 0)));
+  ASSERT_TRUE(hands.walkTo(classDoorAt + Vec3(1.2f, 0, -1.5f)));
+
+  // Down the corridor to the toilets: the first use rattles and unlocks, the second opens.
+  GameObject* toilets = w->find("Door_Toilets");
+  ASSERT_NE(toilets, nullptr);
+  auto* door = toilets->getComponent<DoorScript>();
+  const Vec3 toiletsAt = toilets->transform().position();
+  ASSERT_TRUE(hands.walkTo(toiletsAt + Vec3(-1.2f, 0, 0)));
+  EXPECT_TRUE(door->lockedForPlayer());
+  ASSERT_TRUE(hands.lookAt(toiletsAt + Vec3(0, 1.2f, 0)));
+  hands.press(Key::E);
+  w.runFor(1.0);
+  EXPECT_FALSE(door->lockedForPlayer()) << "the toilet key unlocks it";
+  EXPECT_FALSE(door->Opened) << "unlocking is a use of its own";
+  hands.press(Key::E);
+  w.runFor(1.5);
+  EXPECT_TRUE(door->Opened);
+  EXPECT_EQ(problems(), "");
 }
 
 }  // namespace
