@@ -19,6 +19,8 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "game/opponents/GameNpcController.h"
+#include "game/opponents/LocationDamage.h"
 #include "game/player/FPSPlayer.h"
 #include "game/world/DoorScript.h"
 #include "game/story/bigbrother.h"
@@ -169,8 +171,41 @@ TEST_F(MansionScene, AnchorsStandWhereTheRulesLookForThem) {
   EXPECT_EQ(at("WorldOrigin"), Vec3(0, 0, 0));
   EXPECT_EQ(at("KidSafeSpot"), Vec3(-27, 0, 143));
   EXPECT_EQ(at("SoccerBall"), Vec3(0, 8, 0));
-  // Only hostile monsters carry "NPC"; none is placed yet, so nothing may.
-  EXPECT_TRUE(w->findAllWithTag("NPC").empty());
+  // Only hostile monsters carry "NPC": the teacher.
+  const auto hostile = w->findAllWithTag("NPC");
+  ASSERT_EQ(hostile.size(), 1u);
+  EXPECT_EQ(hostile[0]->name(), "Teacher");
+}
+
+// The teacher is wired for the hunt: hit locations that report to it, a skin per button, and a
+// capture that shows its jump-scare view and the defeat panel.
+TEST_F(MansionScene, TheTeacherCapturesAPlayerItReaches) {
+  GameObject* teacher = w->find("Teacher");
+  ASSERT_NE(teacher, nullptr);
+  EXPECT_EQ(teacher->layer(), 13);
+  EXPECT_TRUE(mesh().isOnMesh(teacher->transform().position()));
+  for (LocationDamage* part : teacher->getComponentsInChildren<LocationDamage>()) {
+    EXPECT_EQ(part->AIComponent.get(), teacher->getComponent<GameNpcController>()) << part->gameObject().name();
+    EXPECT_EQ(part->gameObject().layer(), 13);
+  }
+  ASSERT_GT(teacher->transform().childCount(), 3);
+  GameObject& view = teacher->transform().child(3)->gameObject();
+  EXPECT_FALSE(view.activeSelf());
+  ASSERT_NE(view.getComponent<Camera>(), nullptr);
+  // A skin chosen on the start panel reaches the teacher's body.
+  GameObject* player = w->find("Player");
+  player->getComponent<FPSPlayer>()->skin = 7;
+  w.frames(2);
+  auto* torso = w->find("Torso")->getComponent<MeshRenderer>();
+  ASSERT_NE(torso->sharedMaterial()->mainTexture(), nullptr);
+  EXPECT_NE(torso->sharedMaterial()->mainTexture()->name().find("skin_07"), std::string::npos);
+  // On its way to its first waypoint, across the open gym floor.
+  player->transform().setPosition({2, 0.1f, -12.5f});
+  w.runFor(4.0);
+  EXPECT_TRUE(view.activeSelf()) << "the jump-scare view is on";
+  EXPECT_TRUE(w->findPath("PlayerInterface/Panels/Lose")->activeSelf()) << "the defeat panel shows";
+  EXPECT_TRUE(std::any_of(Log::entries().begin(), Log::entries().end(),
+                          [](const LogEntry& e) { return e.message == "touchPLAYER"; }));
 }
 
 TEST_F(MansionScene, FloorsCarryTheGroundTagOfWhatTheyAreMadeOf) {
@@ -484,6 +519,7 @@ TEST(MansionPlay, FromTheStartPanelsToTheToiletsDoorWithItsKey) {
   hands.press(Key::E);
   w.runFor(1.5);
   EXPECT_TRUE(door->Opened);
+  EXPECT_FALSE(w->findPath("PlayerInterface/Panels/Lose")->activeSelf()) << "the teacher was still on its loop";
   EXPECT_EQ(problems(), "");
 }
 
