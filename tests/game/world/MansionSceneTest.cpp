@@ -20,6 +20,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "game/opponents/GameNpcController.h"
+#include "game/world/AmmoPickup.h"
 #include "game/opponents/LocationDamage.h"
 #include "game/player/FPSPlayer.h"
 #include "game/world/DoorScript.h"
@@ -224,7 +225,7 @@ TEST_F(MansionScene, FloorsCarryTheGroundTagOfWhatTheyAreMadeOf) {
       {"porch", {0, 0, 111.5f}, "Stone"},
       {"yard", {0, 0, 140}, "Dirt"},
       {"beside the school", {-30, 0, 50}, "Dirt"},
-      {"roof", {0, 8, 0}, "Stone"},
+      {"roof", {1, 8, 0}, "Stone"},
       {"roof by the stair housing", {12.9f, 8, 82}, "Stone"},
   };
   for (const Ground& g : grounds) {
@@ -352,6 +353,45 @@ TEST_F(MansionScene, BobWaitsOutsideClassroomOneAndGreetsThePlayer) {
   EXPECT_TRUE(w->find("BobSense")->getComponent<bigbrother>()->text1) << "he has met the player";
   w.runFor(1.3);
   EXPECT_TRUE(bob->getComponent<Animation>()->isPlaying("greet1")) << "he waves";
+}
+
+// Every hiding place takes the player in at its own mover place, looking out, and lets him go.
+TEST_F(MansionScene, EachHidingPlaceTakesThePlayerInAndLetsHimOut) {
+  struct Place {
+    const char* path;
+    bool locker;  // its door shuts behind him
+  };
+  const Place places[] = {
+      {"Areas/Classroom2/Hide1", false}, {"Areas/Hall/Locker1", true},    {"Areas/Library/Hide2", false},
+      {"Areas/Toilets/Hide3", false},    {"Areas/Corridor0/Locker2", true}, {"Areas/Corridor1/Locker3", true},
+      {"Areas/Corridor1/Locker4", true},
+  };
+  GameObject* player = w->find("Player");
+  auto* fps = player->getComponent<FPSPlayer>();
+  for (const Place& pl : places) {
+    SCOPED_TRACE(pl.path);
+    GameObject* root = w->findPath(pl.path);
+    ASSERT_NE(root, nullptr);
+    Transform* spot = root->transform().find("HidePlace");
+    ASSERT_NE(spot, nullptr);
+    root->transform().find("Hide")->gameObject().getComponent<AmmoPickup>()->PickUpItem();
+    w.frames(3);
+    EXPECT_TRUE(fps->hidden);
+    Vec3 d = player->transform().position() - spot->position();
+    d.y = 0;
+    EXPECT_LT(length(d), 0.05f) << "in the hiding place";
+    EXPECT_GT(glm::dot(w->find("Main Camera")->transform().forward(), spot->forward()), 0.9f) << "looking out";
+    if (pl.locker) {
+      EXPECT_TRUE(root->transform().find("DoorFX/DoorShut")->gameObject().activeSelf()) << "the door shut";
+    }
+    // The drop press leaves.
+    w->system<InputSystem>().push(InputEvent::keyDown(Key::G));
+    w.frame();
+    w->system<InputSystem>().push(InputEvent::keyUp(Key::G));
+    w.frames(2);
+    EXPECT_FALSE(fps->hidden);
+  }
+  EXPECT_EQ(problems(), "");
 }
 
 // The first-run intro: the player's view goes onto classroom 1's television, the rig waits
