@@ -20,6 +20,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "game/opponents/GameNpcController.h"
+#include "game/world/Ammo2pickup.h"
 #include "game/world/AmmoPickup.h"
 #include "game/opponents/LocationDamage.h"
 #include "game/player/FPSPlayer.h"
@@ -392,6 +393,45 @@ TEST_F(MansionScene, EachHidingPlaceTakesThePlayerInAndLetsHimOut) {
     EXPECT_FALSE(fps->hidden);
   }
   EXPECT_EQ(problems(), "");
+}
+
+// The vent in the toilets: with the screwdriver in the hand each screw falls and calls the
+// teacher to the toilets' doorway; the fourth frees the cover.
+TEST_F(MansionScene, TheScrewdriverFreesTheVentCoverScrewByScrew) {
+  GameObject* screwdriver = w->find("Screwdriver");
+  ASSERT_NE(screwdriver, nullptr);
+  screwdriver->getComponent<AmmoPickup>()->PickUpItem();
+  w.runFor(0.5);
+  ASSERT_EQ(screwdriver->transform().parent(), &w->find("HandAnchor")->transform());
+  auto* fps = w->find("Player")->getComponent<FPSPlayer>();
+  RigidBody* cover = w->find("VentCover")->getComponent<RigidBody>();
+  for (int i = 1; i <= 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(cover->isKinematic()) << "the cover holds while a screw is left";
+    GameObject* screw = w->find(("Screw_" + std::to_string(i)).c_str());
+    screw->getComponent<Ammo2pickup>()->PickUpItem();
+    w.frames(2);
+    EXPECT_FALSE(screw->getComponent<RigidBody>()->isKinematic()) << "the screw falls";
+    EXPECT_EQ(fps->target.get(), w->find("NoiseTarget_Toilets")) << "the teacher is called to the doorway";
+  }
+  EXPECT_FALSE(cover->isKinematic()) << "the fourth screw frees the cover";
+}
+
+// The stairs' reset pair: going up trips the first zone, which hands over to the one at the
+// foot of the stairs, and the teacher is sent back to the gym.
+TEST_F(MansionScene, TheStairZonesSendTheTeacherToTheOtherFloor) {
+  GameObject* up = w->find("ResetZone1");
+  GameObject* down = w->find("ResetZone2");
+  ASSERT_TRUE(up && down);
+  GameObject* player = w->find("Player");
+  player->transform().setPosition(up->transform().position() + Vec3(0, 0.1f, 0));
+  w.frames(5);
+  EXPECT_FALSE(up->activeSelf());
+  EXPECT_TRUE(down->activeSelf());
+  w.runFor(1.0);
+  EXPECT_TRUE(std::any_of(Log::entries().begin(), Log::entries().end(),
+                          [](const LogEntry& e) { return e.message == "reset1"; }))
+      << "the teacher takes the reset";
 }
 
 // The first-run intro: the player's view goes onto classroom 1's television, the rig waits
