@@ -22,6 +22,7 @@
 #include "game/opponents/GameNpcController.h"
 #include "game/world/Ammo2pickup.h"
 #include "game/world/AmmoPickup.h"
+#include "game/world/opencommode.h"
 #include "game/opponents/LocationDamage.h"
 #include "game/player/FPSPlayer.h"
 #include "game/world/DoorScript.h"
@@ -432,6 +433,33 @@ TEST_F(MansionScene, TheStairZonesSendTheTeacherToTheOtherFloor) {
   EXPECT_TRUE(std::any_of(Log::entries().begin(), Log::entries().end(),
                           [](const LogEntry& e) { return e.message == "reset1"; }))
       << "the teacher takes the reset";
+}
+
+// Each piece of furniture opens on a use: its pivot plays the piece's clip and moves.
+TEST_F(MansionScene, EveryDrawerCabinetAndClosetOpensOnAUse) {
+  const char* pieces[] = {"ZAM_Commode_001", "ZAM_Commode_002", "ZAM_Commode_003",
+                          "ZAM_BedSideTable_001", "ZAM_BedSideTableTwo_001", "ZAM_BedSideTableTwo_002",
+                          "DoorCabinet01", "DoorCabinet02", "ZAM_Closet_001", "ZAM_Closet_002"};
+  for (const char* name : pieces) {
+    SCOPED_TRACE(name);
+    GameObject* piece = w->find(name);
+    ASSERT_NE(piece, nullptr);
+    auto* use = piece->getComponent<opencommode>();
+    ASSERT_NE(use, nullptr);
+    Transform& pivot = *piece->transform().parent();
+    const Vec3 before = piece->transform().position();
+    use->PickUpItem();
+    w.runFor(1.2);
+    EXPECT_GT(length(piece->transform().position() - before), 0.1f) << "moved by " << pivot.gameObject().name();
+  }
+  // What stands inside the cabinet and the closet is in reach once they are open.
+  for (const char* item : {"Screwdriver", "Mask"}) {
+    SCOPED_TRACE(item);
+    const Vec3 at = w->find(item)->transform().position();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast(at + Vec3(0, 0.3f, -1.0f), normalize(Vec3(0, -0.3f, 1.0f)), hit, 2.0f));
+    EXPECT_EQ(hit.transform->gameObject().name(), item);
+  }
 }
 
 // The first-run intro: the player's view goes onto classroom 1's television, the rig waits
