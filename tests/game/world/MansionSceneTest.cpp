@@ -22,6 +22,7 @@
 #include "game/opponents/GameNpcController.h"
 #include "game/world/Ammo2pickup.h"
 #include "game/world/AmmoPickup.h"
+#include "game/world/moveobj.h"
 #include "game/world/opencommode.h"
 #include "game/opponents/LocationDamage.h"
 #include "game/player/FPSPlayer.h"
@@ -460,6 +461,32 @@ TEST_F(MansionScene, EveryDrawerCabinetAndClosetOpensOnAUse) {
     ASSERT_TRUE(Physics::raycast(at + Vec3(0, 0.3f, -1.0f), normalize(Vec3(0, -0.3f, 1.0f)), hit, 2.0f));
     EXPECT_EQ(hit.transform->gameObject().name(), item);
   }
+}
+
+// The library's books slide aside and, two seconds on, the bookcase key drops; the storeroom,
+// reached by the duct, unlocks its own door once the player is inside.
+TEST_F(MansionScene, TheBooksDropTheirKeyAndTheStoreroomUnlocksFromInside) {
+  GameObject* books = w->findPath("Areas/Library/Books/BooksMid");
+  ASSERT_NE(books, nullptr);
+  auto* key = w->find("Key_Bookcase")->getComponent<AmmoPickup>();
+  const Vec3 before = books->transform().position();
+  books->getComponent<moveobj>()->PickUpItem();
+  w.runFor(1.0);
+  EXPECT_GT(length(books->transform().position() - before), 0.5f) << "the books slide aside";
+  GameObject* marker = w->find("NoiseMarker");
+  EXPECT_GT(length(marker->transform().position() - key->transform().position()), 1.0f);
+  w.runFor(1.5);
+  EXPECT_LT(length(marker->transform().position() - key->transform().position()), 0.01f)
+      << "the key drops with a noise the teacher comes to";
+  EXPECT_EQ(w->find("Player")->getComponent<FPSPlayer>()->target.get(), marker);
+
+  auto* storeroom = w->find("Door_Storeroom")->getComponent<DoorScript>();
+  EXPECT_TRUE(storeroom->lockedForPlayer());
+  GameObject* zone = w->find("StoreroomKeyZone");
+  w->find("Player")->transform().setPosition(zone->transform().position() + Vec3(0, 0.1f, 0));
+  w.frames(5);
+  EXPECT_FALSE(storeroom->lockedForPlayer());
+  EXPECT_EQ(w->find("StoreroomKeyZone"), nullptr) << "the zone is used up";
 }
 
 // The first-run intro: the player's view goes onto classroom 1's television, the rig waits
