@@ -103,10 +103,6 @@ TEST_F(MansionScene, AnchorsStandWhereTheRulesLookForThem) {
       {"ResetPos1", nullptr, 0, true, true, false},
       {"ResetPos2", nullptr, 0, true, true, false},
       {"BobSpot", nullptr, 0, true, true, false},
-      {"Kid_A", nullptr, 0, false, true, false},
-      {"Kid_B", nullptr, 0, false, true, false},
-      {"Kid_C", nullptr, 0, false, true, false},
-      {"Kid_D", nullptr, 0, false, true, false},
       {"KidSafeSpot", nullptr, 0, true, true, false},
       {"NoiseTarget_Toilets", nullptr, 0, true, true, false},
       {"WorldOrigin", nullptr, 0, true, true, false},
@@ -200,7 +196,7 @@ TEST_F(MansionScene, TheTeacherCapturesAPlayerItReaches) {
   GameObject* player = w->find("Player");
   player->getComponent<FPSPlayer>()->skin = 7;
   w.frames(2);
-  auto* torso = w->find("Torso")->getComponent<MeshRenderer>();
+  auto* torso = w->findPath("Teacher/Model/Torso")->getComponent<MeshRenderer>();
   ASSERT_NE(torso->sharedMaterial()->mainTexture(), nullptr);
   EXPECT_NE(torso->sharedMaterial()->mainTexture()->name().find("skin_07"), std::string::npos);
   // On its way to its first waypoint, across the open gym floor.
@@ -487,6 +483,36 @@ TEST_F(MansionScene, TheBooksDropTheirKeyAndTheStoreroomUnlocksFromInside) {
   w.frames(5);
   EXPECT_FALSE(storeroom->lockedForPlayer());
   EXPECT_EQ(w->find("StoreroomKeyZone"), nullptr) << "the zone is used up";
+}
+
+// The kid wakes at one of his four spots; his hint zone answers the player's sensor, and
+// led to the porch he is taken to the safe spot in the yard.
+TEST_F(MansionScene, TheKidWakesAtOneSpotAndIsSavedAtThePorch) {
+  std::vector<GameObject*> awake;
+  for (const char* spot : {"Areas/Classroom2/Kid_A", "Areas/MusicRoom/Kid_B", "Areas/Gym/Kid_C", "Areas/Classroom4/Kid_D"}) {
+    GameObject* kid = w->findPath(spot);
+    ASSERT_NE(kid, nullptr) << spot;
+    ASSERT_GE(kid->transform().childCount(), 5) << spot;
+    EXPECT_EQ(kid->tag(), "kid1");
+    EXPECT_EQ(kid->layer(), 13);
+    EXPECT_TRUE(mesh().isOnMesh(kid->transform().position())) << spot;
+    if (kid->activeSelf()) awake.push_back(kid);
+  }
+  ASSERT_EQ(awake.size(), 1u);
+  GameObject& kid = *awake[0];
+  GameObject* hint = w->findPath("KidHint/Picture");
+  EXPECT_FALSE(hint->activeSelf());
+  w->find("Player")->transform().setPosition(kid.transform().position() + Vec3(2, 0.1f, 0));
+  w.frames(5);
+  EXPECT_TRUE(hint->activeSelf()) << "the hint shows near him";
+  EXPECT_TRUE(kid.transform().child(4)->gameObject().activeSelf()) << "his beacon is lit";
+  // At the porch's exit zone.
+  kid.transform().setPosition(w->find("KidExit")->transform().position());
+  w.frames(5);
+  EXPECT_EQ(ah::prefs().getInt("Kid"), 1);
+  EXPECT_EQ(kid.transform().position(), Vec3(-27, 0, 143));
+  EXPECT_FALSE(kid.transform().child(3)->gameObject().activeSelf()) << "he stops sobbing";
+  EXPECT_FALSE(kid.transform().child(4)->gameObject().activeSelf());
 }
 
 // The first-run intro: the player's view goes onto classroom 1's television, the rig waits
