@@ -515,6 +515,22 @@ TEST_F(MansionScene, TheKidWakesAtOneSpotAndIsSavedAtThePorch) {
   EXPECT_FALSE(kid.transform().child(4)->gameObject().activeSelf());
 }
 
+// The escape: the ball in the hand, the first step onto the yard's dirt shows the finished
+// panel; indoors, or on the porch's stone, it does not.
+TEST_F(MansionScene, TheBallCarriedOntoTheYardEndsTheGame) {
+  GameObject* player = w->find("Player");
+  GameObject* finished = w->findPath("PlayerInterface/Panels/Final");
+  w->find("SoccerBall")->getComponent<AmmoPickup>()->PickUpItem();
+  w.runFor(0.5);
+  ASSERT_EQ(w->find("SoccerBall")->transform().parent(), &w->find("HandAnchor")->transform());
+  player->transform().setPosition({0, 0.1f, 111.5f});
+  w.runFor(0.5);
+  EXPECT_FALSE(finished->activeSelf()) << "the porch is stone";
+  player->transform().setPosition({0, 0.1f, 130});
+  w.runFor(0.5);
+  EXPECT_TRUE(finished->activeSelf());
+}
+
 // The first-run intro: the player's view goes onto classroom 1's television, the rig waits
 // hidden, and the play button's call brings it back.
 TEST_F(MansionScene, TheIntroShowsThePlayersViewOnTheClassroomTelevision) {
