@@ -1,6 +1,9 @@
 #include "app/CommandLine.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace ah {
 
@@ -12,15 +15,26 @@ const char* usageText() {
 }
 
 namespace {
+// strtol and strtof clamp a number out of range and only say so in errno; both are refused.
 bool toLong(const std::string& s, long& out) {
   char* end = nullptr;
+  errno = 0;
   out = std::strtol(s.c_str(), &end, 10);
-  return !s.empty() && end && *end == '\0';
+  return !s.empty() && end && *end == '\0' && errno != ERANGE;
 }
 bool toFloat(const std::string& s, float& out) {
   char* end = nullptr;
+  errno = 0;
   out = std::strtof(s.c_str(), &end);
-  return !s.empty() && end && *end == '\0';
+  return !s.empty() && end && *end == '\0' && errno != ERANGE && std::isfinite(out);
+}
+// strtoull takes "-1" as the largest number; a seed is written without a sign.
+bool toUnsigned(const std::string& s, unsigned long long& out) {
+  if (s.empty() || s[0] < '0' || s[0] > '9') return false;
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtoull(s.c_str(), &end, 10);
+  return end && *end == '\0' && errno != ERANGE;
 }
 }  // namespace
 
@@ -29,7 +43,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
+      // A flag in the value's place means the value was left out ("-1" is still a value).
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
         error = a + " needs a value";
         return false;
       }
@@ -67,7 +82,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       long n = 0;
       if (!value(v)) return std::nullopt;
       if (!toLong(v, n) || n < 0) {
-        error = a + " takes a whole number, not \"" + v + "\"";
+        error = a + " takes a whole number from 0 to " + std::to_string(std::numeric_limits<long>::max()) +
+                ", not \"" + v + "\"";
         return std::nullopt;
       }
       (a == "--frames" ? c.frames : c.atFrame) = n;
@@ -79,13 +95,14 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       }
       c.fixedFrameTime = true;
     } else if (a == "--seed") {
-      long n = 0;
+      unsigned long long n = 0;
       if (!value(v)) return std::nullopt;
-      if (!toLong(v, n)) {
-        error = "--seed takes a number, not \"" + v + "\"";
+      if (!toUnsigned(v, n)) {
+        error = "--seed takes a whole number from 0 to " +
+                std::to_string(std::numeric_limits<unsigned long long>::max()) + ", not \"" + v + "\"";
         return std::nullopt;
       }
-      c.seed = static_cast<unsigned long long>(n);
+      c.seed = n;
     } else if (a == "--windowed") {
       if (!value(v)) return std::nullopt;
       const auto x = v.find('x');

@@ -23,6 +23,11 @@ class Display {
 
   bool windowed() const;
   bool rendering() const { return backend_ != nullptr; }
+  // A window was asked for but nobody can see the frames (no display, or SDL's offscreen
+  // driver): the run still behaves as a window's would, until it is told to stop.
+  bool standsInForWindow() const { return standIn_; }
+  // The refresh rate a stand-in paces its frames to.
+  int refreshRate() const { return refreshRate_; }
 
   // Feeds window events to the input system and follows resizes; false once the window is
   // closed.
@@ -39,6 +44,8 @@ class Display {
   std::unique_ptr<SdlInput> sdlInput_;
   GlRenderBackend* backend_ = nullptr;  // owned by the world's render system
   bool shotTaken_ = false;
+  bool standIn_ = false;
+  int refreshRate_ = 60;
 };
 
 }  // namespace ah

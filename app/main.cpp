@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <chrono>
 #include <memory>
+#include <random>
+#include <thread>
 
 #include "app/CommandLine.h"
 #include "app/Display.h"
@@ -50,6 +53,31 @@ class FrameClock {
   uint64_t last_ = 0;
 };
 
+// A fresh seed for every launch, from the system's entropy. 63 bits, so the logged number is
+// one that --seed (a signed number) takes back.
+uint64_t entropySeed() {
+  std::random_device device;
+  return ((static_cast<uint64_t>(device()) << 32) ^ device()) & 0x7fff'ffff'ffff'ffffull;
+}
+
+// Holds a loop to a steady rate: nobody sees an offscreen stand-in for a window, so running it
+// flat out would only burn a core.
+class FramePacer {
+ public:
+  explicit FramePacer(int hz) : period_(std::chrono::nanoseconds(1'000'000'000 / std::max(hz, 1))) {}
+  void wait() {
+    const auto now = std::chrono::steady_clock::now();
+    next_ = next_.time_since_epoch().count() == 0 ? now + period_ : next_ + period_;
+    // Far behind (a stall): start afresh rather than run a burst of frames to catch up.
+    if (next_ < now - period_) next_ = now + period_;
+    std::this_thread::sleep_until(next_);
+  }
+
+ private:
+  std::chrono::nanoseconds period_;
+  std::chrono::steady_clock::time_point next_{};
+};
+
 int run(const ah::CommandLine& cl) {
   ah::Content::setRoot(cl.contentDir.empty() ? defaultContentDir() : cl.contentDir);
   if (!cl.language.empty()) ah::SystemServices::setLanguageOverride(cl.language);
@@ -62,7 +90,10 @@ int run(const ah::CommandLine& cl) {
   // Declared before the world so the world (and the renderer it holds) goes first.
   std::unique_ptr<ah::Display> display;
   ah::World world;
-  if (cl.seed) world.random().setSeed(*cl.seed);
+  const uint64_t seed = cl.seed ? *cl.seed : entropySeed();
+  world.random().setSeed(seed);
+  // The one number needed to play a run again (--seed).
+  ah::Log::infof("random seed {}", seed);
   if (!world.loadBuildSettings()) return 2;
   std::string scene = cl.scene;
   if (scene.empty()) {
@@ -73,7 +104,8 @@ int run(const ah::CommandLine& cl) {
     scene = world.buildSettings().scenes.front();
   }
   display = ah::Display::open(world, cl);
-  const long frames = cl.frames >= 0 ? cl.frames : (display->windowed() ? -1 : 600);
+  const bool asWindow = display->windowed() || display->standsInForWindow();
+  const long frames = cl.frames >= 0 ? cl.frames : (asWindow ? -1 : 600);
   // Without --at-frame the shot is of the last frame run.
   const long shotFrame = cl.atFrame >= 0 ? cl.atFrame : std::max(frames, 1L);
   if (!cl.screenshot.empty()) display->screenshotAt(world, shotFrame, cl.screenshot);
@@ -84,13 +116,17 @@ int run(const ah::CommandLine& cl) {
   if (!world.loadSceneNow(scene)) return 2;
   // A window runs on the clock unless a fixed step was asked for; replays and headless runs
   // step evenly so they repeat exactly.
-  const bool realTime = display->windowed() && !cl.fixedFrameTime && cl.replay.empty();
+  const bool realTime = asWindow && !cl.fixedFrameTime && cl.replay.empty();
+  // --frames asks for a run as fast as it goes.
+  const bool paced = display->standsInForWindow() && cl.frames < 0;
+  FramePacer pacer(display->refreshRate());
   FrameClock clock;
   long ran = 0;
   while ((frames < 0 || ran < frames) && !ah::SystemServices::quitRequested()) {
     if (!display->pumpEvents(world)) break;
     world.step(realTime ? clock.tick(cl.frameTime) : cl.frameTime);
     ++ran;
+    if (paced) pacer.wait();
   }
   ah::Log::infof("ran {} frames of \"{}\"", ran, world.activeScene().name);
   // A picture that was asked for and not made is a failed run, whatever else went well.

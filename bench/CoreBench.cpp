@@ -31,11 +31,10 @@ class BenchTicker : public Behaviour {
     }
   }
 };
-void BenchTicker::reflect(TypeBuilder<BenchTicker>& t) {
-  t.field("speed", &BenchTicker::speed);
-  t.field("link", &BenchTicker::link);
+AH_REFLECT(BenchTicker) {
+  t.field(AH_FIELD(speed));
+  t.field(AH_FIELD(link));
 }
-AH_REGISTER_COMPONENT(BenchTicker);
 
 namespace {
 

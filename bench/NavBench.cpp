@@ -53,7 +53,8 @@ void BM_CrowdUpdate(benchmark::State& state) {
     return;
   }
   const int count = static_cast<int>(state.range(0));
-  auto crowd = ah::NavCrowd::create(*mesh, count);
+  // Sized for the agents it holds (0.4 m), as the navigation system sizes its crowd.
+  auto crowd = ah::NavCrowd::create(*mesh, count, ah::NavAgentParams{}.radius);
   std::mt19937 random(11);
   std::vector<ah::NavAgentId> agents;
   for (int i = 0; i < count; ++i) {
@@ -71,6 +72,6 @@ void BM_CrowdUpdate(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_CrowdUpdate)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrowdUpdate)->RangeMultiplier(2)->Range(25, 800)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -24,8 +24,6 @@ class BenchContactCounter : public Behaviour {
     count += static_cast<int>(c.contacts.size());
   }
 };
-void BenchContactCounter::reflect(TypeBuilder<BenchContactCounter>&) {}
-AH_REGISTER_COMPONENT(BenchContactCounter);
 
 namespace {
 

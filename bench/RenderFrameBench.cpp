@@ -30,8 +30,6 @@ class BenchCopyPass : public Behaviour {
  public:
   void onRenderImage(RenderTexture& src, RenderTexture& dst) override { Graphics::blit(src, dst); }
 };
-void BenchCopyPass::reflect(TypeBuilder<BenchCopyPass>&) {}
-AH_REGISTER_COMPONENT(BenchCopyPass);
 
 // A whole frame of a 2,000-object lit scene through the render model and the GL backend at
 // 1280x720 headless: world step (culling, sorting, command building), GL drawing, glFinish.

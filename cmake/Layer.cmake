@@ -12,6 +12,23 @@ function(ah_layer name dir)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
   endif()
+  ah_layer_check(${name} ${dir})
+endfunction()
+
+# The layer's includes are checked before it compiles (cmake/CheckLayers.cmake): an include of a
+# layer above, or of a backend library outside the engine, fails the build.
+function(ah_layer_check name dir)
+  get_filename_component(layer ${dir} NAME)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.hpp)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}.layers-checked)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DLAYERS=${layer} -DSTAMP=${stamp}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+    DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+    COMMENT "Checking the includes of ${layer}/"
+    VERBATIM)
+  add_custom_target(${name}_layers DEPENDS ${stamp})
+  add_dependencies(${name} ${name}_layers)
 endfunction()
 
 # The keyword a layer's own dependencies take (INTERFACE until it has sources).

@@ -6,7 +6,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 shift || true
 bash "$root/tools/setup.sh"
-if [ ! -f "$build/build.ninja" ]; then
+# Settings given on the command line are applied to an existing folder too.
+if [ ! -f "$build/build.ninja" ] || [ $# -gt 0 ]; then
   cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
 fi
 jobs=$(nproc)

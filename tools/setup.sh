@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libglm-dev libbullet-dev librecast-dev
   libsdl2-dev libepoxy-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm1
-  libopenal-dev libfreetype-dev libstb-dev libsqlite3-dev nlohmann-json3-dev libfmt-dev
+  libopenal-dev libfreetype-dev libstb-dev libvorbis-dev libsqlite3-dev nlohmann-json3-dev libfmt-dev
   fonts-dejavu-core fonts-wqy-microhei fontconfig espeak-ng
 )
 

@@ -1,7 +1,8 @@
 // Diffuse surfaces lit by up to eight point or spot lights, one directional light and the
 // ambient colour, with emission on top and fog over all. Compiled with AH_SHADOWS, spot and
 // directional lights may cast shadows through depth maps, one layer of uShadowMaps each; the
-// plain build is used when no light casts any, so shadows cost nothing then.
+// plain build is used when no light casts any, so shadows cost nothing then. AH_LIGHT_COUNT N
+// builds it for exactly N point or spot lights.
 
 #shader vertex
 in vec3 aPosition;
@@ -47,6 +48,9 @@ vec4 shadowCoord(mat4 m, vec4 params, vec3 lightPos, vec3 p, vec3 n) {
   return m * vec4(p + n * offset, 1.0);
 }
 #endif
+
+// The depth pre-pass and the colour pass must land on the very same depths.
+invariant gl_Position;
 
 void main() {
 #ifdef AH_INSTANCED
@@ -163,10 +167,15 @@ void main() {
 #ifdef AH_SHADOWS
   light += shadowed;
 #endif
+#if defined(AH_LIGHT_COUNT) && !defined(AH_SHADOWS)
+  // Built for the draw's own number of lights: a loop of known length unrolls.
+  for (int i = 0; i < AH_LIGHT_COUNT; ++i) light += uLightColor[i].rgb * lightAmount(i, vWorldPos, n, d);
+#else
   for (int i = first; i < 8; ++i) {
     if (i >= uLightCount) break;
     light += uLightColor[i].rgb * lightAmount(i, vWorldPos, n, d);
   }
+#endif
   vec3 colour = albedo.rgb * light + _EmissionColor.rgb;
   fragColor = vec4(applyFog(colour, distance(vWorldPos, uCameraPos)), albedo.a);
 }

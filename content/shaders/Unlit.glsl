@@ -18,6 +18,9 @@ out vec3 vWorldPos;
 out vec2 vUv;
 out vec4 vColor;
 
+// The depth pre-pass and the colour pass must land on the very same depths.
+invariant gl_Position;
+
 void main() {
 #ifdef AH_INSTANCED
   vec4 world = aModel * vec4(aPosition, 1.0);

@@ -6,15 +6,14 @@
 
 namespace ah {
 
-void Animation::reflect(TypeBuilder<Animation>& t) {
-  t.field("clip", &Animation::clip);
-  t.field("clips", &Animation::clips);
-  t.field("playAutomatically", &Animation::playAutomatically);
-  t.field("wrapMode", &Animation::wrapMode);
+AH_REFLECT(Animation) {
+  t.field(AH_FIELD(clip));
+  t.field(AH_FIELD(clips));
+  t.field(AH_FIELD(playAutomatically));
+  t.field(AH_FIELD(wrapMode));
   t.method("Play", &Animation::playDefaultClip);
   t.method("Stop", &Animation::stopAllStates);
 }
-AH_REGISTER_COMPONENT(Animation);
 
 AnimationMixer& Animation::mixer() {
   mixer_.setClock(&world().time());

@@ -6,12 +6,11 @@
 
 namespace ah {
 
-void Animator::reflect(TypeBuilder<Animator>& t) {
-  t.field("controller", &Animator::controller);
-  t.field("speed", &Animator::speed);
+AH_REFLECT(Animator) {
+  t.field(AH_FIELD(controller));
+  t.field(AH_FIELD(speed));
   t.method("SetTrigger", &Animator::setTriggerMessage);
 }
-AH_REGISTER_COMPONENT(Animator);
 
 bool Animator::build() {
   mixer_.setClock(&world().time());

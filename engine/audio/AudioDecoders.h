@@ -22,7 +22,7 @@ struct DecodedAudio {
 // RIFF/WAVE: PCM integer 8 (unsigned), 16, 24 and 32 bits, IEEE float 32 bits, also in the
 // extensible header; one or two channels.
 DecodedAudio decodeWav(std::span<const uint8_t> bytes);
-// Ogg Vorbis through stb_vorbis; one or two channels.
+// Ogg Vorbis through libvorbisfile; one or two channels.
 DecodedAudio decodeOggVorbis(std::span<const uint8_t> bytes);
 
 }  // namespace ah

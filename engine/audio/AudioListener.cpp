@@ -5,9 +5,6 @@
 
 namespace ah {
 
-void AudioListener::reflect(TypeBuilder<AudioListener>&) {}
-AH_REGISTER_COMPONENT(AudioListener);
-
 AudioListener::~AudioListener() {
   if (system_) system_->removeListener(*this);
 }

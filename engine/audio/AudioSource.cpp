@@ -10,24 +10,23 @@
 
 namespace ah {
 
-void AudioSource::reflect(TypeBuilder<AudioSource>& t) {
-  t.field("clip", &AudioSource::clip);
+AH_REFLECT(AudioSource) {
+  t.field(AH_FIELD(clip));
   t.property<float>("volume", &AudioSource::volume, &AudioSource::setVolume);
   t.property<float>("pitch", &AudioSource::pitch, &AudioSource::setPitch);
   t.property<bool>("mute", &AudioSource::mute, &AudioSource::setMute);
-  t.field("loop", &AudioSource::loop);
-  t.field("playOnAwake", &AudioSource::playOnAwake);
-  t.field("spatialBlend", &AudioSource::spatialBlend);
-  t.field("minDistance", &AudioSource::minDistance);
-  t.field("maxDistance", &AudioSource::maxDistance);
-  t.field("rolloffMode", &AudioSource::rolloffMode);
-  t.field("group", &AudioSource::group);
+  t.field(AH_FIELD(loop));
+  t.field(AH_FIELD(playOnAwake));
+  t.field(AH_FIELD(spatialBlend));
+  t.field(AH_FIELD(minDistance));
+  t.field(AH_FIELD(maxDistance));
+  t.field(AH_FIELD(rolloffMode));
+  t.field(AH_FIELD(group));
   t.method("Play", &AudioSource::play);
   t.method("Stop", &AudioSource::stop);
   t.method("Pause", &AudioSource::pause);
   t.method("UnPause", &AudioSource::unPause);
 }
-AH_REGISTER_COMPONENT(AudioSource);
 
 AudioSource::~AudioSource() {
   // A world torn down runs no callbacks; the system outlives its objects, so leave it here.
@@ -93,6 +92,8 @@ void AudioSource::play() {
   system_->syncListener();
   voice_ = backend->play(describe(clip, volume_, false));
   positionVersion_ = transform().version();
+  ++starts_;
+  lastStarted_ = clip;
 }
 
 void AudioSource::stop() {
@@ -134,6 +135,8 @@ void AudioSource::playOneShot(const std::shared_ptr<AudioClip>& oneShotClip, flo
   const VoiceHandle v = backend->play(describe(oneShotClip, volume_ * volumeScale, true));
   if (v) oneShots_.push_back({v, volumeScale});
   positionVersion_ = transform().version();
+  ++starts_;
+  lastStarted_ = oneShotClip;
 }
 
 void AudioSource::setVolume(float volume) {

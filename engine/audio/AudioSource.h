@@ -80,6 +80,10 @@ class AudioSource final : public Behaviour {
   void syncVoices(AudioBackend& backend);
   bool hasVoices() const { return bool(voice_) || !oneShots_.empty(); }
   VoiceHandle mainVoice() const { return voice_; }
+  // How many voices it has started (plays and one-shots), and the clip of the latest: what a
+  // caption follows.
+  uint64_t startCount() const { return starts_; }
+  const std::shared_ptr<AudioClip>& lastStarted() const { return lastStarted_; }
 
  private:
   friend class AudioSystem;
@@ -103,6 +107,8 @@ class AudioSource final : public Behaviour {
   float pitch_ = 1.0f;
   bool mute_ = false;
   int32_t systemIndex_ = -1;
+  uint64_t starts_ = 0;
+  std::shared_ptr<AudioClip> lastStarted_;
 };
 
 }  // namespace ah

@@ -4,8 +4,11 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -206,7 +209,28 @@ struct OpenAlAudioBackend::State {
   }
 };
 
+namespace {
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+void quietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound device the sound libraries print their own lines (ALSA's configuration
+// errors, OpenAL's) before ours say the same plainly; keep theirs off the terminal. A set
+// ALSOFT_LOGLEVEL still wins, for whoever is debugging sound.
+void quietSoundLibraries() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  // ALSA is OpenAL's to load; loading it first (and keeping it) lets its error hook be set.
+  if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL)) {
+    using SetHandler = int (*)(AlsaErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(quietAlsaError);
+  }
+}
+}  // namespace
+
 std::unique_ptr<OpenAlAudioBackend> OpenAlAudioBackend::open(const AudioBackendOptions& options) {
+  quietSoundLibraries();
   const char* requested = options.deviceName.empty() ? nullptr : options.deviceName.c_str();
   ALCdevice* device = alcOpenDevice(requested);
   if (!device) {

@@ -58,10 +58,6 @@ void Behaviour::setEnabled(bool on) {
   enabledChanged();
 }
 
-void Component::reflect(TypeBuilder<Component>&) {}
-void Behaviour::reflect(TypeBuilder<Behaviour>& t) {
-  t.property<bool>("enabled", &Behaviour::enabled, &Behaviour::setEnabled);
-}
-void Transform::reflect(TypeBuilder<Transform>&) {}
+AH_REFLECT(Behaviour) { t.property<bool>("enabled", &Behaviour::enabled, &Behaviour::setEnabled); }
 
 }  // namespace ah

@@ -33,9 +33,9 @@ class Component : public Object {
   GameObject& gameObject() const { return *owner_; }
   Transform& transform() const;
   World& world() const;
-  virtual const TypeInfo& typeInfo() const = 0;
+  const TypeInfo& typeInfo() const { return describeType(); }
   static constexpr const char* kTypeName = "Component";
-  static void reflect(TypeBuilder<Component>& t);
+  static void reflect(TypeBuilder<Component>&) {}
   const std::string& typeName() const;
 
   // Non-behaviours are always enabled; Behaviour adds the switch.
@@ -87,6 +87,10 @@ class Component : public Object {
   bool awoken() const { return flags_ & kAwoken; }
   bool started() const { return flags_ & kStarted; }
 
+ private:
+  // Written by AH_COMPONENT.
+  virtual const TypeInfo& describeType() const = 0;
+
  protected:
   friend class GameObject;
   friend class World;
@@ -103,7 +107,6 @@ class Component : public Object {
     kNoLateUpdate = 1u << 6,
     kNoFixedUpdate = 1u << 7,
     kNoGui = 1u << 8,
-    kInPhases = 1u << 9,
     kDisabled = 1u << 10,  // Behaviour's switch, kept here so components stay small
     kNoRenderImage = 1u << 11,
   };

@@ -49,7 +49,8 @@ void* allocateComponent(std::size_t size) {
     c.free = n->next;
     return n;
   }
-  if (c.cursor + rounded > c.end) {
+  // Compared as a distance: a class's first call has no chunk, and null + n is undefined.
+  if (static_cast<std::size_t>(c.end - c.cursor) < rounded) {
     // Cache-line aligned chunks: a 64-byte component then touches exactly one line.
     c.cursor = static_cast<char*>(::operator new(kChunkBytes, std::align_val_t{64}));
     c.end = c.cursor + kChunkBytes;

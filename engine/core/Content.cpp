@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/JsonLimits.h"
 
 namespace ah {
 
@@ -54,11 +57,23 @@ std::optional<std::string> Content::readText(std::string_view relative, std::str
 std::optional<nlohmann::json> Content::readJson(std::string_view relative, std::string& error) {
   auto text = readText(relative, error);
   if (!text) return std::nullopt;
+  return parseJson(*text, relative, error);
+}
+
+std::optional<nlohmann::json> Content::parseJson(std::string_view text, std::string_view name, std::string& error) {
+  if (auto at = jsonTooDeepAt(text)) {
+    error = std::string(name) + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels at byte " +
+            std::to_string(*at);
+    return std::nullopt;
+  }
   try {
-    return nlohmann::json::parse(*text);
+    return nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& e) {
-    error = std::string(relative) + ": malformed JSON at byte " + std::to_string(e.byte) + ": " +
-            e.what();
+    error = std::string(name) + ": malformed JSON at byte " + std::to_string(e.byte) + ": " + e.what();
+    return std::nullopt;
+  } catch (const nlohmann::json::exception& e) {
+    // A number too large for a double ends the parse with out_of_range, not parse_error.
+    error = std::string(name) + ": malformed JSON: " + e.what();
     return std::nullopt;
   }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +17,8 @@ class Content {
   static bool exists(std::string_view relative);
   // Parses a JSON file under the root. The error names the file and where parsing failed.
   static std::optional<nlohmann::json> readJson(std::string_view relative, std::string& error);
+  // The same checks and messages for text already read; `name` stands for the file.
+  static std::optional<nlohmann::json> parseJson(std::string_view text, std::string_view name, std::string& error);
   static std::optional<std::string> readText(std::string_view relative, std::string& error);
 };
 

@@ -110,7 +110,7 @@ int GameObject::dispatchSelf(std::string_view name, const MessageArg* arg) {
     auto it = t.methods.find(key);
     if (it == t.methods.end()) continue;
     // A handler that takes an argument cannot run without one.
-    if (!it->second(*c, arg)) {
+    if (!it->second.invoke(*c, arg)) {
       Log::warningf("message \"{}\" to \"{}\" ({}): argument missing or of the wrong type", name,
                     name_, t.name);
       continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -22,16 +23,22 @@ namespace ah {
 //   (getFloat on an int key is 0.0f): a silent conversion would hide a mismatched key name.
 // - Every write is committed before the call returns, so a killed process loses nothing it
 //   wrote. A failed write still updates the cache (the game goes on) and returns false.
-// - A damaged file is reported, kept aside as "<file>.damaged-<UTC time>" and replaced by an
-//   empty store; if that fails too the store lives in memory for the session.
+// - Damage (not a database, malformed, failing its integrity check, not our schema or version)
+//   is reported, the file kept aside as "<file>.damaged-<UTC time>" and replaced by an empty
+//   store; if that fails too the store lives in memory for the session.
+// - A condition (no space, no permission, locked by another program, no shared memory for the
+//   write-ahead log) never touches the file: the session reads what the file holds, changes
+//   are kept in memory and saved once the file can be written again (tried on later writes, on
+//   flush() and when the store closes). It is said once, when it starts and when it clears.
 //
 // Main thread only. Move-only; a moved-from store is an empty in-memory store.
 class PreferenceStore {
  public:
   static constexpr std::string_view kFileName = "prefs.sqlite";
 
-  // A store on `file`; never fails (see the recovery rules above).
-  static PreferenceStore open(const std::filesystem::path& file);
+  // A store on `file`; never fails (see the recovery rules above). `sqliteVfs` names the SQLite
+  // file layer to use (tests make disk conditions with one of their own); null is the default.
+  static PreferenceStore open(const std::filesystem::path& file, const char* sqliteVfs = nullptr);
   // The store in `dataDir` (created if missing), or in defaultDataDir() when none is given.
   static PreferenceStore openInDataDir(const std::optional<std::filesystem::path>& dataDir = {});
   // A store that keeps nothing after it is destroyed (tests, fallbacks). It is the cache
@@ -62,8 +69,17 @@ class PreferenceStore {
   bool deleteKey(std::string_view key);
   bool deleteAll();
 
+  // Tries now to save the changes kept while the file could not be written; true when none
+  // are left unsaved.
+  bool flush();
+  // Changes (keys set or deleted, a wipe) kept in memory and not yet in the file.
+  size_t unsaved() const { return pending_.size() + (pendingWipe_ ? 1 : 0); }
+  // Why writes cannot reach the file now, as SQLite or the store put it; empty when they can.
+  const std::string& condition() const { return condition_; }
+
   size_t size() const { return cache_.size(); }
-  // True when writes reach a file (false for in-memory stores and fallbacks).
+  // True when the store belongs to a file that writes reach, now or once a condition clears
+  // (false for in-memory stores and fallbacks).
   bool persistent() const { return !file_.empty(); }
   // The file the store writes to; empty in memory.
   const std::filesystem::path& file() const { return file_; }
@@ -77,20 +93,35 @@ class PreferenceStore {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   using Cache = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
-  enum class OpenResult { Ok, Damaged, Busy };
+  // A key's change not yet in the file: its new value, or nullopt for a deletion.
+  using Pending = std::unordered_map<std::string, std::optional<Value>, KeyHash, std::equal_to<>>;
+  enum class OpenResult { Ok, Damaged, Condition };
 
   PreferenceStore() = default;
-  OpenResult connect(const std::string& uri, std::string& reason);
-  void close();
+  OpenResult connect(const std::string& path, bool exclusive, Cache& rows, std::string& reason);
+  bool reconnect();
+  void closeDb();
   bool write(std::string_view key, Value value);
-  bool run(sqlite3_stmt* stmt, std::string_view what, std::string_view key);
+  bool save(bool now, bool quiet = false);
+  bool commitPending(std::string& why);
   void remember(std::string_view key, Value value);
+  void moveFrom(PreferenceStore& other) noexcept;
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* erase_ = nullptr;
   sqlite3_stmt* eraseAll_ = nullptr;
+  int lastRc_ = 0;
   Cache cache_;
+  Pending pending_;
+  bool pendingWipe_ = false;
+  // False when the file could not be read at open: its keys join the cache once it can be.
+  bool fileRead_ = true;
+  std::string vfs_;
+  std::string condition_;
+  bool conditionSaid_ = false;
+  bool walWarned_ = false;
+  std::chrono::steady_clock::time_point nextRetry_{};
   std::filesystem::path file_;
   std::filesystem::path keptAside_;
 };

@@ -2,17 +2,22 @@
 
 #include <algorithm>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
+#include "engine/core/WorldPlumbing.h"
 
 namespace ah {
 
 namespace {
 
 constexpr int kMaxPrefabDepth = 16;
+// Objects are built recursively; the limit counts every level, prefab contents included, so a
+// deep file ends in a content error rather than a stack overflow. Scenes nest a dozen or so.
+constexpr int kMaxObjectDepth = 100;
 
 bool isNameSafe(std::string_view n) {
   return !n.empty() && n.find("..") == std::string_view::npos && n.front() != '/';
@@ -36,16 +41,17 @@ class LoadContext final : public SerialContext {
     pending.push_back({v, p, file, t, std::move(a), currentOwner});
   }
 
-  Json writeLink(const Object* target) override {
+  void writeLink(const Object* target, Json& out) override {
     if (mode == Mode::Copy) {
       refs.push_back(target);
-      return Json{{"$copy", refs.size() - 1}};
+      out = Json{{"$copy", refs.size() - 1}};
+      return;
     }
     const GameObject* go = dynamic_cast<const GameObject*>(target);
     if (!go) {
       if (auto* c = dynamic_cast<const Component*>(target)) go = &c->gameObject();
     }
-    return go ? Json("/" + go->path()) : Json(nullptr);
+    out = go ? Json("/" + go->path()) : Json(nullptr);
   }
 
   GameObject* resolvePath(const std::string& p, GameObject* owner) const {
@@ -159,6 +165,19 @@ class Builder {
       ctx_.error(path, "expected an object entry, got " + jsonTypeName(e));
       return nullptr;
     }
+    if (objectDepth_ >= kMaxObjectDepth) {
+      ctx_.error(path, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+      return nullptr;
+    }
+    ++objectDepth_;
+    GameObject* o = buildObject(e, parent, path, depth, copyOf);
+    --objectDepth_;
+    return o;
+  }
+
+ private:
+  GameObject* buildObject(const Json& e, Transform* parent, const std::string& path, int depth,
+                          const GameObject* copyOf) {
     GameObject* o = nullptr;
     if (e.contains("prefab")) {
       o = buildPrefab(e, parent, path, depth);
@@ -167,7 +186,7 @@ class Builder {
       // Under a staged parent the child is linked directly; under a live one (a copy placed
       // into the scene) through setParent so the world's lists stay right.
       const bool stagedParent = parent && parent->gameObject().pendingStage();
-      o = &world_.createStagedObject("GameObject", stagedParent ? parent : nullptr);
+      o = &WorldPlumbing::createStagedObject(world_, "GameObject", stagedParent ? parent : nullptr);
       if (parent && !stagedParent) o->transform().setParent(parent, false);
       if (copyOf) ctx_.copies[copyOf] = o;
     }
@@ -175,7 +194,6 @@ class Builder {
     return o;
   }
 
- private:
   static bool known(const std::string& k, bool instance) {
     static const char* base[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
                                  "components", "children"};
@@ -310,7 +328,7 @@ class Builder {
         ctx_.error(path + "/" + it.key(), "unknown field \"" + it.key() + "\" of " + typeName);
         continue;
       }
-      f->read(comp, it.value(), ctx_, path + "/" + it.key());
+      f->load(comp, it.value(), ctx_, path + "/" + it.key());
     }
     ctx_.currentOwner = nullptr;
   }
@@ -347,6 +365,7 @@ class Builder {
 
   World& world_;
   LoadContext& ctx_;
+  int objectDepth_ = 0;
 };
 
 std::string joinErrors(const std::vector<std::string>& errors) {
@@ -362,12 +381,13 @@ std::string joinErrors(const std::vector<std::string>& errors) {
 bool finishStaging(World& world, LoadContext& ctx, bool built, std::string& error) {
   if (!ctx.failed()) ctx.resolveAll();
   if (!ctx.failed() && built) return true;
-  world.discardStaged(ctx.roots);
+  WorldPlumbing::discardStaged(world, ctx.roots);
   error = joinErrors(ctx.errors());
   return false;
 }
 
-Json writeEntry(const GameObject& o, SerialContext& ctx) {
+// `hints`: beside each field with hints, a "//field" comment describing them (the dump).
+Json writeEntry(const GameObject& o, SerialContext& ctx, bool hints = false) {
   Json e;
   e["name"] = o.name();
   e["tag"] = o.tag();
@@ -381,13 +401,19 @@ Json writeEntry(const GameObject& o, SerialContext& ctx) {
   Json comps = Json::array();
   for (const auto& c : o.components()) {
     if (!c->alive() || dynamic_cast<const Transform*>(c.get())) continue;
-    Json cj = writeRecord(c.get(), c->typeInfo().fields, ctx);
+    Json cj;
+    writeRecord(c.get(), c->typeInfo().fields, cj, ctx);
     cj["type"] = c->typeName();
+    if (hints) {
+      for (const FieldInfo& f : c->typeInfo().fields) {
+        if (f.hints.any()) cj["//" + f.name] = f.hints.describe();
+      }
+    }
     comps.push_back(std::move(cj));
   }
   e["components"] = std::move(comps);
   Json kids = Json::array();
-  for (const Transform* ch : t.children()) kids.push_back(writeEntry(ch->gameObject(), ctx));
+  for (const Transform* ch : t.children()) kids.push_back(writeEntry(ch->gameObject(), ctx, hints));
   e["children"] = std::move(kids);
   return e;
 }
@@ -457,7 +483,7 @@ GameObject* SceneLoader::copy(const GameObject& original, Transform* parent, con
     if (rotation) o->transform().setRotation(*rotation);
   }
   if (!finishStaging(world_, ctx, o != nullptr, error_)) return nullptr;
-  world_.commitStaged(ctx.roots);
+  WorldPlumbing::commitStaged(world_, ctx.roots);
   return o;
 }
 
@@ -471,13 +497,13 @@ GameObject* SceneLoader::instantiatePrefab(std::string_view name, Transform* par
     o->setName(std::string(name) + "(Clone)");
   }
   if (!finishStaging(world_, ctx, o != nullptr, error_)) return nullptr;
-  world_.commitStaged(ctx.roots);
+  WorldPlumbing::commitStaged(world_, ctx.roots);
   return o;
 }
 
 nlohmann::json SceneLoader::dump(const GameObject& object) {
   LoadContext ctx(object.world());
-  return writeEntry(object, ctx);
+  return writeEntry(object, ctx, true);
 }
 
 }  // namespace ah

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +36,8 @@ class SceneLoader {
   GameObject* instantiatePrefab(std::string_view name, Transform* parent);
   const std::string& error() const { return error_; }
 
-  // The object as a scene entry, links written as paths: the debug dump.
+  // The object as a scene entry, links written as paths: the debug dump. Fields with hints get
+  // a "//name" comment beside them ("default 2, from 0 to 10"), which a load skips.
   static nlohmann::json dump(const GameObject& object);
 
  private:

@@ -1,7 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
-#include <chrono>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
@@ -13,10 +13,6 @@ namespace ah {
 namespace {
 World* gCurrent = nullptr;
 
-double monotonicSeconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 }  // namespace
 
 // ---- PhaseList ----
@@ -62,10 +58,7 @@ void PhaseList::compact() {
 
 // ---- World ----
 
-World::World() {
-  gCurrent = this;
-  startRealTime_ = monotonicSeconds();
-}
+World::World() { gCurrent = this; }
 
 World::~World() {
   sequences_.stopEverything();
@@ -206,6 +199,15 @@ std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
 
 // ---- lifecycle ----
 
+// Inline: it runs for every component that starts, in the loop of starts.
+inline void World::joinPhases(Component& c) {
+  // Only the hooks the class has not been seen to leave out.
+  if (!(c.flags_ & Component::kNoUpdate)) updates_.add(&c);
+  if (!(c.flags_ & Component::kNoLateUpdate)) lateUpdates_.add(&c);
+  if (!(c.flags_ & Component::kNoFixedUpdate)) fixedUpdates_.add(&c);
+  if (!(c.flags_ & Component::kNoGui)) guis_.add(&c);
+}
+
 void World::componentActivated(Component& c) {
   GameObject& o = *c.owner_;
   if (!(c.flags_ & Component::kAwoken)) {
@@ -226,11 +228,9 @@ void World::componentActivated(Component& c) {
     }
     return;
   }
-  if (!(c.flags_ & Component::kNoUpdate)) updates_.add(&c);
-  if (!(c.flags_ & Component::kNoLateUpdate)) lateUpdates_.add(&c);
-  if (!(c.flags_ & Component::kNoFixedUpdate)) fixedUpdates_.add(&c);
-  if (!(c.flags_ & Component::kNoGui)) guis_.add(&c);
+  joinPhases(c);
 }
+
 
 void World::unqueueStart(Component& c) {
   if (!(c.flags_ & Component::kPendingStart)) return;
@@ -274,10 +274,7 @@ void World::runStarts() {
     c->flags_ |= Component::kStarted;
     c->start();
     if (!c->alive() || !c->isActiveAndEnabled()) continue;
-    if (!(c->flags_ & Component::kNoUpdate)) updates_.add(c);
-    if (!(c->flags_ & Component::kNoLateUpdate)) lateUpdates_.add(c);
-    if (!(c->flags_ & Component::kNoFixedUpdate)) fixedUpdates_.add(c);
-    if (!(c->flags_ & Component::kNoGui)) guis_.add(c);
+    joinPhases(*c);
   }
   pendingStart_.clear();
 }
@@ -465,21 +462,25 @@ void World::unloadScene() {
   std::erase_if(delayedDestroy_, [](const Delayed& d) { return !d.target; });
 }
 
-bool World::performSceneLoad(const std::string& name, int buildIndex) {
+bool World::performSceneLoad(const std::string& name, int buildIndex, const nlohmann::json* scene,
+                             std::string_view file) {
   SceneLoader loader(*this);
   std::vector<GameObject*> roots;
   nlohmann::json settings;
-  if (!loader.stageSceneFile(name, roots, settings)) {
+  const bool staged = scene ? loader.stageScene(*scene, std::string(file), roots, settings)
+                            : loader.stageSceneFile(name, roots, settings);
+  if (!staged) {
     lastLoadError_ = loader.error();
     Log::errorf("scene \"{}\" not loaded: {}", name, lastLoadError_);
     return false;
   }
   unloadScene();
-  if (buildIndex < 0) {
+  // A scene given as JSON is no file of the build, whatever its name.
+  if (!scene && buildIndex < 0) {
     auto it = std::find(build_.scenes.begin(), build_.scenes.end(), name);
     buildIndex = it == build_.scenes.end() ? -1 : static_cast<int>(it - build_.scenes.begin());
   }
-  scene_ = SceneInfo{name, buildIndex, std::move(settings)};
+  scene_ = SceneInfo{name, buildIndex, JsonValue(std::move(settings))};
   Log::infof("loaded scene \"{}\"", name);
   lastLoadError_.clear();
   commitStaged(roots);
@@ -488,20 +489,7 @@ bool World::performSceneLoad(const std::string& name, int buildIndex) {
 }
 
 bool World::loadSceneFromJson(const nlohmann::json& scene, std::string_view name, std::string_view file) {
-  SceneLoader loader(*this);
-  std::vector<GameObject*> roots;
-  nlohmann::json settings;
-  if (!loader.stageScene(scene, std::string(file), roots, settings)) {
-    lastLoadError_ = loader.error();
-    Log::errorf("scene \"{}\" not loaded: {}", name, lastLoadError_);
-    return false;
-  }
-  unloadScene();
-  scene_ = SceneInfo{std::string(name), -1, std::move(settings)};
-  Log::infof("loaded scene \"{}\"", name);
-  commitStaged(roots);
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->sceneLoaded();
-  return true;
+  return performSceneLoad(std::string(name), -1, &scene, file);
 }
 
 // ---- the frame ----
@@ -509,7 +497,6 @@ bool World::loadSceneFromJson(const nlohmann::json& scene, std::string_view name
 void World::step(float unscaledDt) {
   World* previous = gCurrent;
   gCurrent = this;
-  inFrame_ = true;
   TimeState& t = time_;
   t.unscaledDeltaTime = unscaledDt;
   t.unscaledTime += unscaledDt;
@@ -568,7 +555,6 @@ void World::step(float unscaledDt) {
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->afterGui();
   // 10. Deferred destroys, then a requested scene load.
   endOfFrame();
-  inFrame_ = false;
   gCurrent = previous ? previous : this;
 }
 

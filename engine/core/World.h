@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonValue.h"
 #include "engine/core/Random.h"
 #include "engine/core/Sequence.h"
 #include "engine/core/Time.h"
@@ -65,13 +65,13 @@ class PhaseList {
 
 struct BuildSettings {
   std::vector<std::string> scenes;  // build index order
-  nlohmann::json raw;               // the whole settings file, for systems that read their part
+  JsonValue raw;                    // the whole settings file, for systems that read their part
 };
 
 struct SceneInfo {
   std::string name;
   int buildIndex = -1;
-  nlohmann::json settings;  // the scene's "settings" block
+  JsonValue settings;  // the scene's "settings" block
 };
 
 // Owns every object of the running game and runs the frame.
@@ -141,7 +141,12 @@ class World {
   template <class T>
   T* findSystem() const;
 
-  // Lifecycle plumbing used by objects and components.
+ private:
+  // The core's own plumbing: objects, components, transforms and the scene loader call it.
+  friend class GameObject;
+  friend class Component;
+  friend class Transform;
+  friend struct WorldPlumbing;
   void addRoot(Transform* t);
   void removeRoot(Transform* t);
   std::vector<Transform*>& mutableRoots() { return roots_; }
@@ -152,15 +157,17 @@ class World {
   GameObject& createStagedObject(std::string name, Transform* parent = nullptr);
   // Called when a running phase discovers a component does not override a hook.
   void dropFromPhase(Component& c, PhaseList::Phase phase);
+  // A started, enabled component enters the phases its class has hooks for.
+  void joinPhases(Component& c);
 
- private:
-  friend class GameObject;
   void destroyNow(GameObject& object);
   void destroyNow(Component& component);
   void runStarts();
   void unqueueStart(Component& c);
   void endOfFrame();
-  bool performSceneLoad(const std::string& name, int buildIndex);
+  // From the file of the scene `name`, or from `scene` when given.
+  bool performSceneLoad(const std::string& name, int buildIndex, const nlohmann::json* scene = nullptr,
+                        std::string_view file = {});
   void unloadScene();
   void freeGraveyard();
 
@@ -195,8 +202,6 @@ class World {
   };
   std::optional<PendingScene> pendingScene_;
   std::string lastLoadError_;
-  bool inFrame_ = false;
-  double startRealTime_ = 0;
 };
 
 template <class T>

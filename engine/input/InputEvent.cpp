@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "engine/core/JsonLimits.h"
+
 namespace ah {
 
 namespace {
@@ -62,7 +64,10 @@ bool number(const nlohmann::json& j, const char* name, float& out, bool required
     error = fmt::format("{}: expected a number", name);
     return false;
   }
-  out = it->get<float>();
+  if (!jsonToFloat(*it, out)) {
+    error = fmt::format("{}: {} is beyond the range of a float", name, it->get<double>());
+    return false;
+  }
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/JsonLimits.h"
 #include "engine/core/Log.h"
 
 namespace ah {
@@ -22,11 +23,16 @@ std::nullopt_t fail(std::string_view source, const std::string& what, std::strin
 
 std::optional<ScriptedInput> ScriptedInput::parse(std::string_view text, std::string_view source,
                                                   std::string* error) {
+  if (auto at = jsonTooDeepAt(text))
+    return fail(source, fmt::format("nested deeper than {} levels at byte {}", kMaxJsonDepth, *at), error);
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& e) {
     return fail(source, fmt::format("not valid JSON (byte {}): {}", e.byte, e.what()), error);
+  } catch (const nlohmann::json::exception& e) {
+    // A number too large for a double ends the parse with out_of_range, not parse_error.
+    return fail(source, fmt::format("not valid JSON: {}", e.what()), error);
   }
   return fromJson(j, source, error);
 }
@@ -36,11 +42,11 @@ std::optional<ScriptedInput> ScriptedInput::fromJson(const nlohmann::json& j,
   if (!j.is_object()) return fail(source, "expected an object with an \"events\" list", error);
   ScriptedInput script;
   if (auto screen = j.find("screen"); screen != j.end()) {
-    if (!screen->is_array() || screen->size() != 2 || !(*screen)[0].is_number() ||
-        !(*screen)[1].is_number() || (*screen)[0].get<float>() <= 0 ||
-        (*screen)[1].get<float>() <= 0)
+    float w = 0, h = 0;
+    if (!screen->is_array() || screen->size() != 2 || !jsonToFloat((*screen)[0], w) ||
+        !jsonToFloat((*screen)[1], h) || w <= 0 || h <= 0)
       return fail(source, "screen: expected [width, height] in pixels", error);
-    script.screen_ = Vec2((*screen)[0].get<float>(), (*screen)[1].get<float>());
+    script.screen_ = Vec2(w, h);
   }
   auto events = j.find("events");
   if (events == j.end()) return fail(source, "events: missing", error);
@@ -63,6 +69,9 @@ std::optional<ScriptedInput> ScriptedInput::fromJson(const nlohmann::json& j,
 
 std::optional<ScriptedInput> ScriptedInput::loadFile(const std::filesystem::path& file,
                                                      std::string* error) {
+  // A folder opens as a stream on Linux and then reads as nothing.
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) return fail(file.string(), "is a folder, not a file", error);
   std::ifstream in(file, std::ios::binary);
   if (!in) return fail(file.string(), "cannot be opened", error);
   std::stringstream text;

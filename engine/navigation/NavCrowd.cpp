@@ -36,8 +36,10 @@ dtCrowdAgentParams toDetour(const NavAgentParams& p) {
   d.height = p.height;
   d.maxAcceleration = p.maxAcceleration;
   d.maxSpeed = p.maxSpeed;
-  // Detour's sample ranges: neighbours within 12 radii, path shortcuts within 30.
-  d.collisionQueryRange = p.radius * 12.0f;
+  // Neighbours within 6 radii (2.4 m for a person): Detour's sample range of 12 radii took in
+  // four times the area, so in a dense crowd each agent weighed many more neighbours (and wall
+  // segments) for avoidance, and the cost per agent grew with the crowd. Path shortcuts within 30.
+  d.collisionQueryRange = p.radius * 6.0f;
   d.pathOptimizationRange = p.radius * 30.0f;
   d.separationWeight = p.separationWeight;
   d.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;

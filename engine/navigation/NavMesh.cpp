@@ -14,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/navigation/NavFlags.h"
+#include "engine/navigation/NavTileCheck.h"
 
 namespace ah {
 
@@ -45,10 +46,16 @@ class Writer {
  public:
   template <class T>
   void put(const T& value) {
-    const auto* p = reinterpret_cast<const unsigned char*>(&value);
-    bytes.insert(bytes.end(), p, p + sizeof(T));
+    putBytes(reinterpret_cast<const unsigned char*>(&value), sizeof(T));
   }
-  void putBytes(const unsigned char* data, size_t size) { bytes.insert(bytes.end(), data, data + size); }
+  // Grow, then copy: GCC 12 at -O3 misreads a range insert into a vector that may be empty as
+  // a write past its end.
+  void putBytes(const unsigned char* data, size_t size) {
+    if (size == 0) return;
+    const size_t at = bytes.size();
+    bytes.resize(at + size);
+    std::memcpy(bytes.data() + at, data, size);
+  }
   std::vector<unsigned char> bytes;
 };
 
@@ -93,28 +100,6 @@ void visitSettings(Settings& s, F&& f) {
   f(s.vertsPerPoly);
   f(s.detailSampleDistance);
   f(s.detailSampleMaxError);
-}
-
-// The byte size Detour's addTile lays out for a tile header; it trusts the counts, so a
-// mismatch must be caught before the tile reaches it.
-bool tileLayoutMatches(const unsigned char* data, size_t size) {
-  if (size < sizeof(dtMeshHeader)) return false;
-  dtMeshHeader h;
-  std::memcpy(&h, data, sizeof(h));
-  if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return false;
-  const int counts[] = {h.polyCount, h.vertCount, h.maxLinkCount, h.detailMeshCount,
-                        h.detailVertCount, h.detailTriCount, h.bvNodeCount, h.offMeshConCount};
-  for (int c : counts) {
-    if (c < 0 || c > (1 << 24)) return false;
-  }
-  auto align4 = [](size_t n) { return (n + 3) & ~size_t(3); };
-  const size_t expected = align4(sizeof(dtMeshHeader)) + align4(sizeof(float) * 3 * h.vertCount) +
-                          align4(sizeof(dtPoly) * h.polyCount) + align4(sizeof(dtLink) * h.maxLinkCount) +
-                          align4(sizeof(dtPolyDetail) * h.detailMeshCount) +
-                          align4(sizeof(float) * 3 * h.detailVertCount) + align4(4 * size_t(h.detailTriCount)) +
-                          align4(sizeof(dtBVNode) * h.bvNodeCount) +
-                          align4(sizeof(dtOffMeshConnection) * h.offMeshConCount);
-  return expected == size;
 }
 
 // Every polygon whose bounds touch the query box, whatever its flags.
@@ -360,6 +345,10 @@ std::optional<NavMesh> NavMesh::load(const std::filesystem::path& path) {
     return std::nullopt;
   }
   const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return load(bytes, name);
+}
+
+std::optional<NavMesh> NavMesh::load(std::span<const unsigned char> bytes, const std::string& name) {
   if (bytes.size() < sizeof(kMagic) || std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) != 0) {
     Log::errorf("Navigation mesh: '{}' is not a navigation mesh file", name);
     return std::nullopt;
@@ -413,6 +402,8 @@ std::optional<NavMesh> NavMesh::load(const std::filesystem::path& path) {
   }
   params.maxTiles = maxTiles;
   params.maxPolys = maxPolys;
+  const NavGrid grid{{params.orig[0], params.orig[1], params.orig[2]}, params.tileWidth, params.tileHeight, maxPolys};
+  if (std::string problem = navGridProblem(grid); !problem.empty()) return damaged(problem);
 
   dtNavMesh* mesh = dtAllocNavMesh();
   if (!mesh || dtStatusFailed(mesh->init(&params))) {
@@ -422,9 +413,13 @@ std::optional<NavMesh> NavMesh::load(const std::filesystem::path& path) {
   for (std::uint32_t i = 0; i < tiles; ++i) {
     std::uint32_t size = 0;
     const unsigned char* src = r.get(size) ? r.take(size) : nullptr;
-    if (!src || !tileLayoutMatches(src, size)) {
+    if (!src) {
       dtFreeNavMesh(mesh);
-      return damaged(fmt::format("tile {} of {}", i, tiles));
+      return damaged(fmt::format("tile {} of {} cut short", i, tiles));
+    }
+    if (std::string problem = navTileProblem(src, size, grid); !problem.empty()) {
+      dtFreeNavMesh(mesh);
+      return damaged(fmt::format("tile {} of {}: {}", i, tiles, problem));
     }
     auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
     std::memcpy(data, src, size);

@@ -4,6 +4,8 @@
 #include <glm/glm.hpp>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "engine/navigation/NavMeshSettings.h"
@@ -68,6 +70,8 @@ class NavMesh {
   // A small header (magic, version, checksum, build settings) then the tiles.
   bool save(const std::filesystem::path& path) const;
   static std::optional<NavMesh> load(const std::filesystem::path& path);
+  // The same from a file's bytes; `name` stands for the file in messages.
+  static std::optional<NavMesh> load(std::span<const unsigned char> bytes, const std::string& name);
 
   const NavMeshSettings& settings() const;
   int tileCount() const;

@@ -9,17 +9,17 @@
 
 namespace ah {
 
-void NavMeshAgent::reflect(TypeBuilder<NavMeshAgent>& t) {
-  t.field("speed", &NavMeshAgent::speed);
-  t.field("acceleration", &NavMeshAgent::acceleration);
-  t.field("angularSpeed", &NavMeshAgent::angularSpeed);
-  t.field("stoppingDistance", &NavMeshAgent::stoppingDistance);
-  t.field("baseOffset", &NavMeshAgent::baseOffset);
-  t.field("radius", &NavMeshAgent::radius);
-  t.field("height", &NavMeshAgent::height);
-  t.field("autoBraking", &NavMeshAgent::autoBraking);
-  t.field("updatePosition", &NavMeshAgent::updatePosition);
-  t.field("updateRotation", &NavMeshAgent::updateRotation);
+AH_REFLECT(NavMeshAgent) {
+  t.field(AH_FIELD(speed));
+  t.field(AH_FIELD(acceleration));
+  t.field(AH_FIELD(angularSpeed));
+  t.field(AH_FIELD(stoppingDistance));
+  t.field(AH_FIELD(baseOffset));
+  t.field(AH_FIELD(radius));
+  t.field(AH_FIELD(height));
+  t.field(AH_FIELD(autoBraking));
+  t.field(AH_FIELD(updatePosition));
+  t.field(AH_FIELD(updateRotation));
   t.property<bool>("isStopped", &NavMeshAgent::isStopped, &NavMeshAgent::setStopped);
   t.method("SetDestination", &NavMeshAgent::setDestination);
   t.method("Warp", &NavMeshAgent::warp);
@@ -27,7 +27,6 @@ void NavMeshAgent::reflect(TypeBuilder<NavMeshAgent>& t) {
   t.method("Stop", &NavMeshAgent::stop);
   t.method("Resume", &NavMeshAgent::resume);
 }
-AH_REGISTER_COMPONENT(NavMeshAgent);
 
 NavMeshAgent::~NavMeshAgent() {
   // A world torn down destroys components without onDisable.

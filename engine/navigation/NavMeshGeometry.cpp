@@ -6,12 +6,11 @@
 
 namespace ah {
 
-void NavMeshGeometry::reflect(TypeBuilder<NavMeshGeometry>& t) {
-  t.field("center", &NavMeshGeometry::center);
-  t.field("size", &NavMeshGeometry::size);
-  t.field("kind", &NavMeshGeometry::kind);
+AH_REFLECT(NavMeshGeometry) {
+  t.field(AH_FIELD(center));
+  t.field(AH_FIELD(size));
+  t.field(AH_FIELD(kind));
 }
-AH_REGISTER_COMPONENT(NavMeshGeometry);
 
 // The system must exist by the time the scene finishes loading, or it never hears of the load.
 void NavMeshGeometry::awake() {

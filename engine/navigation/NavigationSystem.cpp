@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/core/Content.h"
+#include "engine/core/JsonLimits.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/navigation/NavMeshAgent.h"
@@ -19,15 +20,11 @@ namespace ah {
 namespace {
 
 void readFloat(const nlohmann::json& v, const std::string& key, float& out) {
-  if (v.is_number()) {
-    out = v.get<float>();
-  } else {
-    Log::warningf("Scene navigation settings: \"{}\" must be a number", key);
-  }
+  if (!jsonToFloat(v, out)) Log::warningf("Scene navigation settings: \"{}\" must be a number in float range", key);
 }
 
 void readInt(const nlohmann::json& v, const std::string& key, int& out) {
-  if (v.is_number_integer()) {
+  if (v.is_number_integer() && std::in_range<int>(v.get<int64_t>())) {
     out = v.get<int>();
   } else {
     Log::warningf("Scene navigation settings: \"{}\" must be a whole number", key);
@@ -81,7 +78,10 @@ SceneNavSettings SceneNavSettings::fromJson(const nlohmann::json& block) {
       {"buildThreads", &b.buildThreads},
       {"maxAgents", &out.maxAgents},
   }};
-  for (const auto& [key, value] : block.items()) {
+  // Plain names, not a structured binding: clang 14 cannot capture those in the lambdas below.
+  for (const auto& item : block.items()) {
+    const std::string& key = item.key();
+    const nlohmann::json& value = item.value();
     auto f =
         std::find_if(floats.begin(), floats.end(), [&](const auto& e) { return key == e.first; });
     if (f != floats.end()) {

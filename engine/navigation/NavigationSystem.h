@@ -39,7 +39,7 @@ struct SceneNavSettings {
 // The crowd steps in afterUpdate with the scaled frame time, so destinations and speeds set in
 // update move agents the same frame and lateUpdate (cameras) sees where they went; a time
 // scale of 0 freezes every agent.
-class TriangleMesh;
+struct TriangleMesh;
 // Appends the world's static solid box and mesh colliders (no rigid body) as triangles.
 void appendStaticColliders(const World& world, TriangleMesh& out);
 

@@ -4,7 +4,7 @@
 
 namespace ah {
 
-void BoxCollider::reflect(TypeBuilder<BoxCollider>& t) {
+AH_REFLECT(BoxCollider) {
   t.property<Vec3>("size", &BoxCollider::size, &BoxCollider::setSize);
 }
 
@@ -20,7 +20,5 @@ std::unique_ptr<btCollisionShape> BoxCollider::buildShape(const Vec3& scale) {
   shape->setMargin(std::min(0.04f, std::min({half.x, half.y, half.z}) * 0.5f));
   return shape;
 }
-
-AH_REGISTER_COMPONENT(BoxCollider);
 
 }  // namespace ah

@@ -6,7 +6,7 @@
 
 namespace ah {
 
-void CapsuleCollider::reflect(TypeBuilder<CapsuleCollider>& t) {
+AH_REFLECT(CapsuleCollider) {
   t.property<float>("radius", &CapsuleCollider::radius, &CapsuleCollider::setRadius);
   t.property<float>("height", &CapsuleCollider::height, &CapsuleCollider::setHeight);
   t.property<int>("direction", &CapsuleCollider::direction, &CapsuleCollider::setDirection);
@@ -49,7 +49,5 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::makeCapsule(float radius, flo
 std::unique_ptr<btCollisionShape> CapsuleCollider::buildShape(const Vec3& scale) {
   return makeCapsule(radius_, height_, direction_, scale);
 }
-
-AH_REGISTER_COMPONENT(CapsuleCollider);
 
 }  // namespace ah

@@ -92,13 +92,13 @@ struct Penetration : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
-void CharacterMover::reflect(TypeBuilder<CharacterMover>& t) {
+AH_REFLECT(CharacterMover) {
   t.property<float>("radius", &CharacterMover::radius, &CharacterMover::setRadius);
   t.property<float>("height", &CharacterMover::height, &CharacterMover::writeHeight);
-  t.field("stepOffset", &CharacterMover::stepOffset);
-  t.field("slopeLimit", &CharacterMover::slopeLimit);
-  t.field("skinWidth", &CharacterMover::skinWidth);
-  t.field("pushPower", &CharacterMover::pushPower);
+  t.field(AH_FIELD(stepOffset));
+  t.field(AH_FIELD(slopeLimit));
+  t.field(AH_FIELD(skinWidth));
+  t.field(AH_FIELD(pushPower));
 }
 
 void CharacterMover::setRadius(float r) {
@@ -318,7 +318,5 @@ bool CharacterMover::setHeight(float h) {
   shapeChanged();
   return true;
 }
-
-AH_REGISTER_COMPONENT(CharacterMover);
 
 }  // namespace ah

@@ -23,7 +23,7 @@ Collider::~Collider() {
   if (system_) system_->removeCollider(*this, false);
 }
 
-void Collider::reflect(TypeBuilder<Collider>& t) {
+AH_REFLECT(Collider) {
   t.property<bool>("isTrigger", &Collider::isTrigger, &Collider::setTrigger);
   t.property<Vec3>("center", &Collider::center, &Collider::setCenter);
 }
@@ -65,7 +65,5 @@ void Collider::onEnable() {
 void Collider::onDisable() {
   if (system_) system_->removeCollider(*this, true);
 }
-
-AH_REGISTER_COMPONENT(Collider);
 
 }  // namespace ah

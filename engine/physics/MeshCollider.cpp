@@ -20,12 +20,12 @@ class OwnedMeshShape : public btBvhTriangleMeshShape {
 }  // namespace
 
 void MeshBox::reflect(RecordBuilder<MeshBox>& r) {
-  r.field("center", &MeshBox::center);
-  r.field("size", &MeshBox::size);
-  r.field("rotation", &MeshBox::rotation);
+  r.field(AH_FIELD(center));
+  r.field(AH_FIELD(size));
+  r.field(AH_FIELD(rotation));
 }
 
-void MeshCollider::reflect(TypeBuilder<MeshCollider>& t) {
+AH_REFLECT(MeshCollider) {
   t.field("vertices", &MeshCollider::vertices_);
   t.field("indices", &MeshCollider::indices_);
   t.field("boxes", &MeshCollider::boxes_);
@@ -110,7 +110,5 @@ std::unique_ptr<btCollisionShape> MeshCollider::buildShape(const Vec3& scale) {
   }
   return std::make_unique<OwnedMeshShape>(std::move(mesh));
 }
-
-AH_REGISTER_COMPONENT(MeshCollider);
 
 }  // namespace ah

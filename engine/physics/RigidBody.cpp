@@ -17,7 +17,7 @@ RigidBody::~RigidBody() {
   if (system_) system_->removeBody(*this, false);
 }
 
-void RigidBody::reflect(TypeBuilder<RigidBody>& t) {
+AH_REFLECT(RigidBody) {
   t.property<float>("mass", &RigidBody::mass, &RigidBody::setMass);
   t.property<bool>("useGravity", &RigidBody::useGravity, &RigidBody::setUseGravity);
   t.property<bool>("isKinematic", &RigidBody::isKinematic, &RigidBody::setKinematic);
@@ -158,7 +158,5 @@ bool RigidBody::isSleeping() const {
   auto* rb = bullet();
   return rb && rb->getActivationState() == ISLAND_SLEEPING;
 }
-
-AH_REGISTER_COMPONENT(RigidBody);
 
 }  // namespace ah

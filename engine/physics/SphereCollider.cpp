@@ -4,7 +4,7 @@
 
 namespace ah {
 
-void SphereCollider::reflect(TypeBuilder<SphereCollider>& t) {
+AH_REFLECT(SphereCollider) {
   t.property<float>("radius", &SphereCollider::radius, &SphereCollider::setRadius);
 }
 
@@ -19,7 +19,5 @@ std::unique_ptr<btCollisionShape> SphereCollider::buildShape(const Vec3& scale) 
   const float r = std::max(radius_ * std::max({s.x, s.y, s.z}), 1e-4f);
   return std::make_unique<btSphereShape>(r);
 }
-
-AH_REGISTER_COMPONENT(SphereCollider);
 
 }  // namespace ah

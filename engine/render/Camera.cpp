@@ -11,18 +11,17 @@
 
 namespace ah {
 
-void Camera::reflect(TypeBuilder<Camera>& t) {
-  t.field("fieldOfView", &Camera::fieldOfView);
-  t.field("nearClipPlane", &Camera::nearClipPlane);
-  t.field("farClipPlane", &Camera::farClipPlane);
-  t.field("clearFlags", &Camera::clearFlags);
-  t.field("backgroundColor", &Camera::backgroundColor);
-  t.field("targetTexture", &Camera::targetTexture);
-  t.field("depth", &Camera::depth);
-  t.field("rect", &Camera::rect);
-  t.field("cullingMask", &Camera::cullingMask);
+AH_REFLECT(Camera) {
+  t.field(AH_FIELD(fieldOfView));
+  t.field(AH_FIELD(nearClipPlane));
+  t.field(AH_FIELD(farClipPlane));
+  t.field(AH_FIELD(clearFlags));
+  t.field(AH_FIELD(backgroundColor));
+  t.field(AH_FIELD(targetTexture));
+  t.field(AH_FIELD(depth));
+  t.field(AH_FIELD(rect));
+  t.field(AH_FIELD(cullingMask));
 }
-AH_REGISTER_COMPONENT(Camera);
 
 Camera* Camera::main() {
   World* w = World::current();

@@ -128,6 +128,12 @@ struct FrameCommands {
   float resolutionScale = 1.0f;
 
   void clear();
+  // A new camera entry at the end; its lists reuse the storage of an earlier frame's, so a
+  // steady frame allocates nothing for them.
+  CameraCommands& addCamera();
+
+ private:
+  std::vector<CameraCommands> spareCameras_;
 };
 
 }  // namespace ah

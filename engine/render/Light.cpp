@@ -6,16 +6,15 @@
 
 namespace ah {
 
-void Light::reflect(TypeBuilder<Light>& t) {
+AH_REFLECT(Light) {
   // Not "type": scene files use that key for the component's own type.
   t.field("lightType", &Light::type);
-  t.field("color", &Light::color);
-  t.field("intensity", &Light::intensity);
-  t.field("range", &Light::range);
-  t.field("spotAngle", &Light::spotAngle);
-  t.field("shadows", &Light::shadows);
+  t.field(AH_FIELD(color));
+  t.field(AH_FIELD(intensity));
+  t.field(AH_FIELD(range));
+  t.field(AH_FIELD(spotAngle));
+  t.field(AH_FIELD(shadows));
 }
-AH_REGISTER_COMPONENT(Light);
 
 LightCommand Light::command() const {
   const Transform& t = transform();

@@ -1,6 +1,7 @@
 #include "engine/render/Material.h"
 
 #include <atomic>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"

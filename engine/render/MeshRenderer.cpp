@@ -8,12 +8,11 @@
 
 namespace ah {
 
-void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
-  t.field("mesh", &MeshRenderer::mesh);
-  t.field("materials", &MeshRenderer::materials);
-  t.field("castShadows", &MeshRenderer::castShadows);
+AH_REFLECT(MeshRenderer) {
+  t.field(AH_FIELD(mesh));
+  t.field(AH_FIELD(materials));
+  t.field(AH_FIELD(castShadows));
 }
-AH_REGISTER_COMPONENT(MeshRenderer);
 
 void MeshRenderer::own(size_t i) {
   if (instances_.size() < materials.size()) instances_.resize(materials.size());

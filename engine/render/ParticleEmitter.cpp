@@ -10,23 +10,23 @@
 
 namespace ah {
 
-void ParticleEmitter::reflect(TypeBuilder<ParticleEmitter>& t) {
-  t.field("playOnAwake", &ParticleEmitter::playOnAwake);
-  t.field("emission", &ParticleEmitter::emission);
-  t.field("rateOverTime", &ParticleEmitter::rateOverTime);
-  t.field("lifetime", &ParticleEmitter::lifetime);
-  t.field("startSpeed", &ParticleEmitter::startSpeed);
-  t.field("startSize", &ParticleEmitter::startSize);
-  t.field("startColor", &ParticleEmitter::startColor);
-  t.field("gravity", &ParticleEmitter::gravity);
-  t.field("coneAngle", &ParticleEmitter::coneAngle);
-  t.field("maxParticles", &ParticleEmitter::maxParticles);
-  t.field("material", &ParticleEmitter::material);
+AH_REFLECT(ParticleEmitter) {
+  t.field(AH_FIELD(playOnAwake));
+  t.field(AH_FIELD(emission));
+  t.field(AH_FIELD(rateOverTime));
+  t.field(AH_FIELD(lifetime));
+  t.field(AH_FIELD(startSpeed));
+  t.field(AH_FIELD(startSize));
+  t.field(AH_FIELD(startColor));
+  t.field(AH_FIELD(gravity));
+  t.field(AH_FIELD(coneAngle));
+  t.field(AH_FIELD(maxParticles));
+  t.field(AH_FIELD(duration));
+  t.field(AH_FIELD(material));
   t.method("Play", &ParticleEmitter::play);
   t.method("Stop", &ParticleEmitter::stop);
   t.method("Clear", &ParticleEmitter::clear);
 }
-AH_REGISTER_COMPONENT(ParticleEmitter);
 
 void ParticleEmitter::awake() {
   // Its own random stream, so effects do not shift the game's seeded sequence.
@@ -35,7 +35,10 @@ void ParticleEmitter::awake() {
 }
 
 void ParticleEmitter::play() {
-  if (!playing_) emitDebt_ = 0.0f;
+  if (!playing_) {
+    emitDebt_ = 0.0f;
+    playedFor_ = 0.0f;
+  }
   playing_ = true;
 }
 
@@ -73,6 +76,16 @@ void ParticleEmitter::simulate(float dt) {
     p.position += p.velocity * dt;
   }
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+  if (playing_ && duration > 0.0f) {
+    // A puff: the rate runs for `duration`, then the emitter stops by itself.
+    const float left = duration - playedFor_;
+    playedFor_ += dt;
+    if (left <= 0.0f) {
+      stop();
+      return;
+    }
+    dt = std::min(dt, left);
+  }
   if (playing_ && emission && rateOverTime > 0.0f) {
     emitDebt_ += rateOverTime * dt;
     while (emitDebt_ >= 1.0f) {

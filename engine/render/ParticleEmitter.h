@@ -37,6 +37,8 @@ class ParticleEmitter : public Behaviour {
   float gravity = 0.0f;
   float coneAngle = 25.0f;
   int maxParticles = 1000;
+  // Seconds the rate runs after play() before the emitter stops by itself; 0 runs until stop().
+  float duration = 0.0f;
   std::shared_ptr<Material> material;
 
   void play();
@@ -63,6 +65,7 @@ class ParticleEmitter : public Behaviour {
 
   std::vector<Particle> particles_;
   float emitDebt_ = 0.0f;
+  float playedFor_ = 0.0f;
   bool playing_ = false;
   Random random_;
 };

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonLimits.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -49,8 +51,7 @@ std::optional<Color> colorFrom(const nlohmann::json& v) {
   if (!v.is_array() || (v.size() != 3 && v.size() != 4)) return std::nullopt;
   float c[4] = {0, 0, 0, 1};
   for (size_t i = 0; i < v.size(); ++i) {
-    if (!v[i].is_number()) return std::nullopt;
-    c[i] = v[i].get<float>();
+    if (!jsonToFloat(v[i], c[i])) return std::nullopt;
   }
   return Color(c[0], c[1], c[2], c[3]);
 }
@@ -99,7 +100,7 @@ void RenderSystem::setBackend(std::unique_ptr<RenderBackend> backend) {
 // --- settings ---
 
 void RenderSystem::sceneLoaded() {
-  const auto& s = world_.activeScene().settings;
+  const nlohmann::json& s = world_.activeScene().settings;
   applySceneSettings(s.is_object() && s.contains("render") ? s["render"] : nlohmann::json::object(),
                      world_.activeScene().name);
 }
@@ -116,8 +117,7 @@ void RenderSystem::applySceneSettings(const nlohmann::json& render, const std::s
   };
   auto number = [&](const char* key, float& out) {
     if (!render.contains(key)) return;
-    if (render[key].is_number()) out = render[key].get<float>();
-    else bad(key, "a number");
+    if (!jsonToFloat(render[key], out)) bad(key, "a number in float range");
   };
   auto colour = [&](const char* key, Color& out) {
     if (!render.contains(key)) return;
@@ -212,10 +212,16 @@ void RenderSystem::removeRenderer(MeshRenderer* r) {
   r->registryIndex = -1;
 }
 
-std::vector<Camera*> RenderSystem::camerasInOrder() const {
-  std::vector<Camera*> out = cameras_;
-  std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-  return out;
+const std::vector<Camera*>& RenderSystem::camerasInOrder() {
+  orderedCameras_ = cameras_;
+  // Insertion sort: stable without std::stable_sort's heap buffer, and a handful of cameras.
+  for (size_t i = 1; i < orderedCameras_.size(); ++i) {
+    Camera* c = orderedCameras_[i];
+    size_t j = i;
+    for (; j > 0 && c->depth < orderedCameras_[j - 1]->depth; --j) orderedCameras_[j] = orderedCameras_[j - 1];
+    orderedCameras_[j] = c;
+  }
+  return orderedCameras_;
 }
 
 // --- the frame ---
@@ -277,7 +283,7 @@ void RenderSystem::collectShadowCasters() {
 }
 
 void RenderSystem::renderCamera(Camera& camera, int index) {
-  CameraCommands& cmd = frame_.cameras.emplace_back();
+  CameraCommands& cmd = frame_.addCamera();
   cmd.camera = &camera;
   cmd.name = camera.gameObject().name();
   cmd.view = camera.worldToCameraMatrix();
@@ -294,7 +300,8 @@ void RenderSystem::renderCamera(Camera& camera, int index) {
   collectDraws(camera, cmd);
 
   // Components of the camera's object that may be full-screen passes, in component order.
-  std::vector<Component*> passes;
+  std::vector<Component*>& passes = passScratch_;
+  passes.clear();
   for (const auto& c : camera.gameObject().components()) {
     if (c->mayRenderImage() && c->isActiveAndEnabled()) passes.push_back(c.get());
   }
@@ -302,7 +309,8 @@ void RenderSystem::renderCamera(Camera& camera, int index) {
     cmd.target = output;
     return;
   }
-  std::vector<std::shared_ptr<RenderTexture>> temps;
+  std::vector<std::shared_ptr<RenderTexture>>& temps = tempScratch_;
+  temps.clear();
   temps.push_back(RenderTexture::getTemporary(w, h, 24));
   cmd.target = temps.back().get();
   RenderTexture* src = cmd.target;
@@ -331,11 +339,13 @@ void RenderSystem::renderCamera(Camera& camera, int index) {
     src = dst;
   }
   for (const auto& t : temps) RenderTexture::releaseTemporary(t);
+  temps.clear();
 }
 
 void RenderSystem::render() {
   frame_.clear();
-  frame_.blits = std::move(pendingBlits_);
+  // Copied, not moved, so both lists keep their storage from frame to frame.
+  frame_.blits.assign(pendingBlits_.begin(), pendingBlits_.end());
   pendingBlits_.clear();
   inRender_ = true;
   frame_.frame = world_.time().frameCount;
@@ -358,7 +368,9 @@ void RenderSystem::render() {
   }
   if (anyShadows) collectShadowCasters();
   // Camera list copied: a pass may enable or disable cameras.
-  const std::vector<Camera*> cams = camerasInOrder();
+  const std::vector<Camera*>& ordered = camerasInOrder();
+  std::vector<Camera*>& cams = camerasThisFrame_;
+  cams.assign(ordered.begin(), ordered.end());
   frame_.cameras.reserve(cams.size());
   for (Camera* c : cams) {
     if (c->isActiveAndEnabled()) renderCamera(*c, static_cast<int>(frame_.cameras.size()));

@@ -69,7 +69,7 @@ class RenderSystem : public System {
   void removeRenderer(MeshRenderer* r);
   void addEmitter(ParticleEmitter* e);
   void removeEmitter(ParticleEmitter* e);
-  std::vector<Camera*> camerasInOrder() const;
+  const std::vector<Camera*>& camerasInOrder();
   size_t rendererCount() const { return renderers_.size(); }
 
   // Graphics::blit lands here. Blits made outside rendering join the next frame's list.
@@ -93,6 +93,10 @@ class RenderSystem : public System {
   std::vector<MeshRenderer*> renderers_;
   std::vector<ParticleEmitter*> emitters_;
   std::vector<BlitCommand> pendingBlits_;
+  // Kept between frames so a steady frame allocates nothing.
+  std::vector<Camera*> orderedCameras_, camerasThisFrame_;
+  std::vector<Component*> passScratch_;
+  std::vector<std::shared_ptr<RenderTexture>> tempScratch_;
   bool inRender_ = false;
   int currentCamera_ = -1;
   int currentPass_ = -1;

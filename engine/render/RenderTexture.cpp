@@ -4,6 +4,7 @@
 #include <atomic>
 #include <map>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"

@@ -11,11 +11,9 @@ void Button::press() {
   for (const auto& fn : listeners) fn();
 }
 
-void Button::reflect(TypeBuilder<Button>& t) {
-  t.field("onClick", &Button::onClick);
+AH_REFLECT(Button) {
+  t.field(AH_FIELD(onClick));
   t.method("Press", &Button::press);
 }
-
-AH_REGISTER_COMPONENT(Button);
 
 }  // namespace ah

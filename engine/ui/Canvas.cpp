@@ -8,11 +8,9 @@ namespace ah {
 void Canvas::onEnable() { world().system<UiSystem>().addCanvas(*this); }
 void Canvas::onDisable() { world().system<UiSystem>().removeCanvas(*this); }
 
-void Canvas::reflect(TypeBuilder<Canvas>& t) {
-  t.field("renderMode", &Canvas::renderMode);
-  t.field("sortingOrder", &Canvas::sortingOrder);
+AH_REFLECT(Canvas) {
+  t.field(AH_FIELD(renderMode));
+  t.field(AH_FIELD(sortingOrder));
 }
-
-AH_REGISTER_COMPONENT(Canvas);
 
 }  // namespace ah

@@ -14,13 +14,11 @@ float CanvasScaler::scaleFor(Vec2 screen) const {
   return std::exp2(logW + (logH - logW) * m);
 }
 
-void CanvasScaler::reflect(TypeBuilder<CanvasScaler>& t) {
-  t.field("uiScaleMode", &CanvasScaler::uiScaleMode);
-  t.field("scaleFactor", &CanvasScaler::scaleFactor);
-  t.field("referenceResolution", &CanvasScaler::referenceResolution);
-  t.field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+AH_REFLECT(CanvasScaler) {
+  t.field(AH_FIELD(uiScaleMode));
+  t.field(AH_FIELD(scaleFactor));
+  t.field(AH_FIELD(referenceResolution));
+  t.field(AH_FIELD(matchWidthOrHeight));
 }
-
-AH_REGISTER_COMPONENT(CanvasScaler);
 
 }  // namespace ah

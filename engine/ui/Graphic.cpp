@@ -8,9 +8,9 @@ Color Graphic::drawColor() const {
 
 void Graphic::appendDrawItems(const UiRect&, float, const TextMeasurer&, std::vector<UiDrawItem>&) const {}
 
-void Graphic::reflect(TypeBuilder<Graphic>& t) {
-  t.field("color", &Graphic::color);
-  t.field("raycastTarget", &Graphic::raycastTarget);
+AH_REFLECT(Graphic) {
+  t.field(AH_FIELD(color));
+  t.field(AH_FIELD(raycastTarget));
 }
 
 }  // namespace ah

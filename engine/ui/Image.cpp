@@ -111,15 +111,13 @@ void Image::appendDrawItems(const UiRect& rect, float, const TextMeasurer&, std:
   out.push_back(std::move(item));
 }
 
-void Image::reflect(TypeBuilder<Image>& t) {
-  t.field("sprite", &Image::sprite);
+AH_REFLECT(Image) {
+  t.field(AH_FIELD(sprite));
   t.field("imageType", &Image::type);  // "type" names the component in scenes
-  t.field("fillMethod", &Image::fillMethod);
-  t.field("fillOrigin", &Image::fillOrigin);
-  t.field("fillClockwise", &Image::fillClockwise);
+  t.field(AH_FIELD(fillMethod));
+  t.field(AH_FIELD(fillOrigin));
+  t.field(AH_FIELD(fillClockwise));
   t.property<float>("fillAmount", &Image::fillAmount, &Image::setFillAmount);
 }
-
-AH_REGISTER_COMPONENT(Image);
 
 }  // namespace ah

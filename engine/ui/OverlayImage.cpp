@@ -23,12 +23,10 @@ UiDrawItem OverlayImage::drawItem(Vec2 screen) const {
 void OverlayImage::onEnable() { world().system<UiSystem>().addOverlay(*this); }
 void OverlayImage::onDisable() { world().system<UiSystem>().removeOverlay(*this); }
 
-void OverlayImage::reflect(TypeBuilder<OverlayImage>& t) {
-  t.field("texture", &OverlayImage::texture);
-  t.field("color", &OverlayImage::color);
-  t.field("pixelInset", &OverlayImage::pixelInset);
+AH_REFLECT(OverlayImage) {
+  t.field(AH_FIELD(texture));
+  t.field(AH_FIELD(color));
+  t.field(AH_FIELD(pixelInset));
 }
-
-AH_REGISTER_COMPONENT(OverlayImage);
 
 }  // namespace ah

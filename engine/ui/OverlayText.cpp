@@ -18,17 +18,15 @@ UiDrawItem OverlayText::drawItem(Vec2 screen, const TextMeasurer& measurer) cons
 void OverlayText::onEnable() { world().system<UiSystem>().addOverlay(*this); }
 void OverlayText::onDisable() { world().system<UiSystem>().removeOverlay(*this); }
 
-void OverlayText::reflect(TypeBuilder<OverlayText>& t) {
-  t.field("text", &OverlayText::text);
-  t.field("font", &OverlayText::font);
-  t.field("fontSize", &OverlayText::fontSize);
-  t.field("color", &OverlayText::color);
-  t.field("anchor", &OverlayText::anchor);
-  t.field("pixelOffset", &OverlayText::pixelOffset);
-  t.field("alignment", &OverlayText::alignment);
-  t.field("richText", &OverlayText::richText);
+AH_REFLECT(OverlayText) {
+  t.field(AH_FIELD(text));
+  t.field(AH_FIELD(font));
+  t.field(AH_FIELD(fontSize));
+  t.field(AH_FIELD(color));
+  t.field(AH_FIELD(anchor));
+  t.field(AH_FIELD(pixelOffset));
+  t.field(AH_FIELD(alignment));
+  t.field(AH_FIELD(richText));
 }
-
-AH_REGISTER_COMPONENT(OverlayText);
 
 }  // namespace ah

@@ -19,14 +19,12 @@ void RectTransform::stretch() {
   anchoredPosition = {0, 0};
 }
 
-void RectTransform::reflect(TypeBuilder<RectTransform>& t) {
-  t.field("anchorMin", &RectTransform::anchorMin);
-  t.field("anchorMax", &RectTransform::anchorMax);
-  t.field("pivot", &RectTransform::pivot);
-  t.field("anchoredPosition", &RectTransform::anchoredPosition);
-  t.field("sizeDelta", &RectTransform::sizeDelta);
+AH_REFLECT(RectTransform) {
+  t.field(AH_FIELD(anchorMin));
+  t.field(AH_FIELD(anchorMax));
+  t.field(AH_FIELD(pivot));
+  t.field(AH_FIELD(anchoredPosition));
+  t.field(AH_FIELD(sizeDelta));
 }
-
-AH_REGISTER_COMPONENT(RectTransform);
 
 }  // namespace ah

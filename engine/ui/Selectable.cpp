@@ -5,10 +5,10 @@
 namespace ah {
 
 void ColorBlock::reflect(RecordBuilder<ColorBlock>& t) {
-  t.field("normalColor", &ColorBlock::normalColor);
-  t.field("highlightedColor", &ColorBlock::highlightedColor);
-  t.field("pressedColor", &ColorBlock::pressedColor);
-  t.field("disabledColor", &ColorBlock::disabledColor);
+  t.field(AH_FIELD(normalColor));
+  t.field(AH_FIELD(highlightedColor));
+  t.field(AH_FIELD(pressedColor));
+  t.field(AH_FIELD(disabledColor));
 }
 
 Selectable::State Selectable::currentState() const {
@@ -30,10 +30,10 @@ void Selectable::onDisable() {
   hovered_ = 0;
 }
 
-void Selectable::reflect(TypeBuilder<Selectable>& t) {
-  t.field("interactable", &Selectable::interactable);
-  t.field("targetGraphic", &Selectable::targetGraphic);
-  t.field("colors", &Selectable::colors);
+AH_REFLECT(Selectable) {
+  t.field(AH_FIELD(interactable));
+  t.field(AH_FIELD(targetGraphic));
+  t.field(AH_FIELD(colors));
 }
 
 }  // namespace ah

@@ -92,17 +92,15 @@ void Slider::updateVisuals() {
   }
 }
 
-void Slider::reflect(TypeBuilder<Slider>& t) {
-  t.field("minValue", &Slider::minValue);
-  t.field("maxValue", &Slider::maxValue);
-  t.field("wholeNumbers", &Slider::wholeNumbers);
-  t.field("direction", &Slider::direction);
+AH_REFLECT(Slider) {
+  t.field(AH_FIELD(minValue));
+  t.field(AH_FIELD(maxValue));
+  t.field(AH_FIELD(wholeNumbers));
+  t.field(AH_FIELD(direction));
   t.field("value", &Slider::value_);
-  t.field("fillRect", &Slider::fillRect);
-  t.field("handleRect", &Slider::handleRect);
-  t.field("onValueChanged", &Slider::onValueChanged);
+  t.field(AH_FIELD(fillRect));
+  t.field(AH_FIELD(handleRect));
+  t.field(AH_FIELD(onValueChanged));
 }
-
-AH_REGISTER_COMPONENT(Slider);
 
 }  // namespace ah

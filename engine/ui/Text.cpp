@@ -39,15 +39,13 @@ void Text::appendDrawItems(const UiRect& rect, float scale, const TextMeasurer& 
   out.push_back(std::move(item));
 }
 
-void Text::reflect(TypeBuilder<Text>& t) {
-  t.field("text", &Text::text);
-  t.field("font", &Text::font);
-  t.field("fontSize", &Text::fontSize);
-  t.field("alignment", &Text::alignment);
-  t.field("richText", &Text::richText);
-  t.field("wrap", &Text::wrap);
+AH_REFLECT(Text) {
+  t.field(AH_FIELD(text));
+  t.field(AH_FIELD(font));
+  t.field(AH_FIELD(fontSize));
+  t.field(AH_FIELD(alignment));
+  t.field(AH_FIELD(richText));
+  t.field(AH_FIELD(wrap));
 }
-
-AH_REGISTER_COMPONENT(Text);
 
 }  // namespace ah

@@ -19,17 +19,15 @@ UiDrawItem Text3D::drawItem(const TextMeasurer& measurer) const {
 void Text3D::onEnable() { world().system<UiSystem>().addText3D(*this); }
 void Text3D::onDisable() { world().system<UiSystem>().removeText3D(*this); }
 
-void Text3D::reflect(TypeBuilder<Text3D>& t) {
-  t.field("text", &Text3D::text);
-  t.field("font", &Text3D::font);
-  t.field("fontSize", &Text3D::fontSize);
-  t.field("size", &Text3D::size);
-  t.field("color", &Text3D::color);
-  t.field("anchor", &Text3D::anchor);
-  t.field("alignment", &Text3D::alignment);
-  t.field("richText", &Text3D::richText);
+AH_REFLECT(Text3D) {
+  t.field(AH_FIELD(text));
+  t.field(AH_FIELD(font));
+  t.field(AH_FIELD(fontSize));
+  t.field(AH_FIELD(size));
+  t.field(AH_FIELD(color));
+  t.field(AH_FIELD(anchor));
+  t.field(AH_FIELD(alignment));
+  t.field(AH_FIELD(richText));
 }
-
-AH_REGISTER_COMPONENT(Text3D);
 
 }  // namespace ah

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/ui/Font.h"
+#include "engine/ui/gl/Font.h"
 #include "engine/ui/Utf8.h"
 
 namespace ah {

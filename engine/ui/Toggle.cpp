@@ -59,13 +59,11 @@ void Toggle::updateVisuals() {
   if (Graphic* g = graphic.get()) g->alpha_ = isOn ? 1.0f : 0.0f;
 }
 
-void Toggle::reflect(TypeBuilder<Toggle>& t) {
-  t.field("isOn", &Toggle::isOn);
-  t.field("group", &Toggle::group);
-  t.field("graphic", &Toggle::graphic);
-  t.field("onValueChanged", &Toggle::onValueChanged);
+AH_REFLECT(Toggle) {
+  t.field(AH_FIELD(isOn));
+  t.field(AH_FIELD(group));
+  t.field(AH_FIELD(graphic));
+  t.field(AH_FIELD(onValueChanged));
 }
-
-AH_REGISTER_COMPONENT(Toggle);
 
 }  // namespace ah

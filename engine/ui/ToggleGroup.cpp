@@ -38,8 +38,6 @@ bool ToggleGroup::anyOn() const {
   return false;
 }
 
-void ToggleGroup::reflect(TypeBuilder<ToggleGroup>& t) { t.field("allowSwitchOff", &ToggleGroup::allowSwitchOff); }
-
-AH_REGISTER_COMPONENT(ToggleGroup);
+AH_REFLECT(ToggleGroup) { t.field(AH_FIELD(allowSwitchOff)); }
 
 }  // namespace ah

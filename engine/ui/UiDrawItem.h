@@ -37,6 +37,9 @@ struct UiDrawItem {
   bool worldSpace = false;
   Mat4 worldMatrix{1.0f};
   int sortingOrder = 0;
+  // Inside a RectMask: only the part within `clip` (screen pixels) shows.
+  bool clipped = false;
+  UiRect clip;
 
   // Unwrapped text hung from `at` by the style's anchor, as free-standing text draws it.
   static UiDrawItem textAt(const Component* source, std::string_view text, const UiTextStyle& style, Vec2 at,

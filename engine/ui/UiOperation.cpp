@@ -38,7 +38,7 @@ bool UiOperation::invoke(const MessageArg* arg, const std::string& caller) const
     return false;
   }
   const TypeInfo& type = receiver->typeInfo();
-  const bool takesArg = type.methodTakesArg.at(method);
+  const bool takesArg = type.method(method)->takesArg;
   if (takesArg && !arg) {
     Log::warningf("{}: the operation \"{}\" on \"{}\" needs an argument", caller, method, object->path());
     return false;
@@ -57,9 +57,9 @@ void UiOperation::invokeAll(const std::vector<UiOperation>& ops, const MessageAr
 }
 
 void UiOperation::reflect(RecordBuilder<UiOperation>& t) {
-  t.field("target", &UiOperation::target);
-  t.field("component", &UiOperation::component);
-  t.field("method", &UiOperation::method);
+  t.field(AH_FIELD(target));
+  t.field(AH_FIELD(component));
+  t.field(AH_FIELD(method));
 }
 
 }  // namespace ah

@@ -25,8 +25,8 @@ struct UiRect {
   bool operator==(const UiRect&) const = default;
 
   static void reflect(RecordBuilder<UiRect>& t) {
-    t.field("x", &UiRect::x).field("y", &UiRect::y);
-    t.field("width", &UiRect::width).field("height", &UiRect::height);
+    t.field(AH_FIELD(x)).field(AH_FIELD(y));
+    t.field(AH_FIELD(width)).field(AH_FIELD(height));
   }
 };
 

@@ -1,5 +1,7 @@
 #include "engine/ui/UiSystem.h"
 
+#include "engine/ui/RectMask.h"
+
 #include "engine/input/InputSystem.h"
 #include "engine/input/Touch.h"
 #include "engine/render/Screen.h"
@@ -162,10 +164,20 @@ void UiSystem::layoutCanvas(Canvas& canvas, int index) {
   laidOut_.back().last = elements_.size();
 }
 
-void UiSystem::visit(GameObject& object, const UiRect& parentRect, float scale, int canvas, bool isRoot) {
+namespace {
+UiRect intersection(const UiRect& a, const UiRect& b) {
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+}  // namespace
+
+void UiSystem::visit(GameObject& object, const UiRect& parentRect, float scale, int canvas, bool isRoot,
+                     const UiRect* clip) {
   RectTransform* rt = nullptr;
   Selectable* selectable = nullptr;
   bool target = false;
+  bool masks = false;
   for (const auto& c : object.components()) {
     Component* comp = c.get();
     if (!comp->alive()) continue;
@@ -180,6 +192,8 @@ void UiSystem::visit(GameObject& object, const UiRect& parentRect, float scale, 
       target = target || (g->enabled() && g->raycastTarget);
     } else if (auto* s = dynamic_cast<Selectable*>(comp); s && !selectable && s->enabled()) {
       selectable = s;
+    } else if (auto* m = dynamic_cast<RectMask*>(comp); m && m->enabled()) {
+      masks = true;
     }
   }
   // The root covers its canvas; an object without a RectTransform fills its parent.
@@ -187,10 +201,13 @@ void UiSystem::visit(GameObject& object, const UiRect& parentRect, float scale, 
   if (rt) rt->rect_ = rect;
   // Sliders move their fill and handle before those are placed.
   if (selectable) selectable->updateVisuals();
-  elements_.push_back({Ref<GameObject>(&object), rect, scale, canvas, target, selectable});
+  elements_.push_back({Ref<GameObject>(&object), rect, scale, canvas, target, clip != nullptr,
+                       clip ? *clip : UiRect{}, selectable});
+  const UiRect childClip = masks ? (clip ? intersection(*clip, rect) : rect) : (clip ? *clip : UiRect{});
+  const UiRect* passed = masks || clip ? &childClip : nullptr;
   for (Transform* child : object.transform().children()) {
     GameObject& o = child->gameObject();
-    if (o.activeSelf()) visit(o, rect, scale, canvas, false);
+    if (o.activeSelf()) visit(o, rect, scale, canvas, false, passed);
   }
 }
 
@@ -229,6 +246,8 @@ void UiSystem::buildDrawList() {
         const size_t from = drawList_.size();
         g->appendDrawItems(e.rect, e.scale, *measurer_, drawList_);
         for (size_t k = from; k < drawList_.size(); ++k) {
+          drawList_[k].clipped = e.clipped;
+          drawList_[k].clip = e.clip;
           drawList_[k].sortingOrder = pass.canvas->sortingOrder;
           drawList_[k].worldSpace = pass.worldSpace;
           drawList_[k].worldMatrix = pass.worldMatrix;
@@ -249,6 +268,7 @@ Selectable* UiSystem::handlerAt(Vec2 p) {
     const Element& e = elements_[i];
     const CanvasPass& pass = laidOut_[static_cast<size_t>(e.canvas)];
     if (pass.worldSpace || !e.raycastTarget || !e.rect.contains(p) || !e.object) continue;
+    if (e.clipped && !e.clip.contains(p)) continue;
     // The topmost target decides: the nearest selectable at or above it takes the pointer,
     // and with none it simply blocks what lies under it.
     const Transform* stop = pass.canvas ? &pass.canvas->transform() : nullptr;
@@ -267,7 +287,8 @@ GameObject* UiSystem::raycast(Vec2 p) {
   layout();
   for (size_t i = elements_.size(); i-- > 0;) {
     const Element& e = elements_[i];
-    if (!laidOut_[static_cast<size_t>(e.canvas)].worldSpace && e.raycastTarget && e.rect.contains(p) && e.object) {
+    if (!laidOut_[static_cast<size_t>(e.canvas)].worldSpace && e.raycastTarget && e.rect.contains(p) && e.object &&
+        (!e.clipped || e.clip.contains(p))) {
       return e.object.get();
     }
   }

@@ -89,6 +89,8 @@ class UiSystem final : public System {
     float scale;
     int canvas;  // index into laidOut_
     bool raycastTarget;
+    bool clipped;  // inside a RectMask: only `clip` shows and takes the pointer
+    UiRect clip;
     Selectable* selectable;  // only used within layout()
   };
   struct CanvasPass {
@@ -112,7 +114,8 @@ class UiSystem final : public System {
   };
 
   void layoutCanvas(Canvas& canvas, int index);
-  void visit(GameObject& object, const UiRect& parentRect, float scale, int canvas, bool isRoot);
+  void visit(GameObject& object, const UiRect& parentRect, float scale, int canvas, bool isRoot,
+             const UiRect* clip = nullptr);
   void buildDrawList();
   // The selectable a pointer at `p` reaches: null when nothing takes it (or a blocker does).
   Selectable* handlerAt(Vec2 p);

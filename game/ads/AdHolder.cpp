@@ -6,11 +6,10 @@
 
 namespace ah {
 
-void AdHolder::reflect(TypeBuilder<AdHolder>& t) {
+AH_REFLECT(AdHolder) {
   t.method("RequestInterstitial", &AdHolder::RequestInterstitial);
   t.method("Exit", &AdHolder::Exit);
 }
-AH_REGISTER_COMPONENT(AdHolder);
 
 void AdHolder::RequestInterstitial() {
   AdServices& ads = AdServices::of(world());

@@ -7,9 +7,6 @@ namespace ah {
 
 Ref<GameObject> BannerToppp::holder;
 
-void BannerToppp::reflect(TypeBuilder<BannerToppp>&) {}
-AH_REGISTER_COMPONENT(BannerToppp);
-
 void BannerToppp::awake() {
   if (!holder) {
     gameObject().keepAcrossLoads();

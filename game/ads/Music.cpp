@@ -3,20 +3,20 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/World.h"
 #include "kits/adsdk/AdServices.h"
+#include "game/story/StoryNames.h"
 
 namespace ah {
 
 Ref<GameObject> Music::music;
 
-void Music::reflect(TypeBuilder<Music>& t) {
-  t.field("play", &Music::play);
+AH_REFLECT(Music) {
+  t.field(AH_FIELD(play));
   t.method("RequestBanner", &Music::RequestBanner);
   t.method("RequestInterstitial", &Music::RequestInterstitial);
   t.method("ShowInterstitial", &Music::ShowInterstitial);
   t.method("bannershow", &Music::bannershow);
   t.method("bannerhide", &Music::bannerhide);
 }
-AH_REGISTER_COMPONENT(Music);
 
 Music* Music::instance() {
   return music ? music->getComponent<Music>() : nullptr;
@@ -43,8 +43,8 @@ void Music::start() {
   RequestInterstitial();
   ads.fallbackInterstitial().cacheInterstitial(kHomeScreenLocation);
   // Once per run: the level's introduction and the companion's greeting play again.
-  prefs().setInt("textinit", 0);
-  prefs().setInt("textinitbigbrother", 0);
+  prefs().setInt(StoryKeys::kTextInit, 0);
+  prefs().setInt(StoryKeys::kTextInitBigBrother, 0);
 }
 
 void Music::RequestBanner() {

@@ -4,6 +4,7 @@
 #include "engine/core/PreferenceStore.h"
 #include "game/ads/Music.h"
 #include "kits/adsdk/AdServices.h"
+#include "game/economy/EconomyNames.h"
 
 namespace ah {
 
@@ -85,7 +86,7 @@ void RewardedAds::handleResult(World& world, RewardedRequester requester, int re
       if (!finished) showFallbackInterstitial(world);
       break;
     case RewardedRequester::TemplateMenuGold:
-      if (finished) prefs().setInt("Gold", prefs().getInt("Gold") + 1000);
+      if (finished) prefs().setInt(EconomyKeys::kGold, prefs().getInt(EconomyKeys::kGold) + 1000);
       break;
     case RewardedRequester::WeaponOffer: break;  // the offer panel grants or closes itself
   }

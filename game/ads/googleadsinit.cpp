@@ -5,9 +5,6 @@
 
 namespace ah {
 
-void googleadsinit::reflect(TypeBuilder<googleadsinit>&) {}
-AH_REGISTER_COMPONENT(googleadsinit);
-
 void googleadsinit::start() {
   AdServices& ads = AdServices::of(world());
   ads.bannerInterstitial().initialize(ads.settings().bannerInterstitial.applicationId);

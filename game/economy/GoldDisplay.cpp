@@ -2,22 +2,23 @@
 
 #include "engine/core/PreferenceStore.h"
 #include "engine/render/Screen.h"
+#include "game/flow/FlowNames.h"
 
 namespace ah {
 
-void GoldDisplay::reflect(TypeBuilder<GoldDisplay>& t) {
-  t.field("textColor", &GoldDisplay::textColor);
-  t.field("horizontalOffset", &GoldDisplay::horizontalOffset);
-  t.field("verticalOffset", &GoldDisplay::verticalOffset);
-  t.field("horizontalOffsetAmt", &GoldDisplay::horizontalOffsetAmt);
-  t.field("verticalOffsetAmt", &GoldDisplay::verticalOffsetAmt);
-  t.field("fontScale", &GoldDisplay::fontScale);
-  t.field("guiTextComponent", &GoldDisplay::guiTextComponent);
-  t.field("oldWidth", &GoldDisplay::oldWidth);
+AH_REFLECT(GoldDisplay) {
+  t.field(AH_FIELD(textColor));
+  t.field(AH_FIELD(horizontalOffset));
+  t.field(AH_FIELD(verticalOffset));
+  t.field(AH_FIELD(horizontalOffsetAmt));
+  t.field(AH_FIELD(verticalOffsetAmt));
+  t.field(AH_FIELD(fontScale));
+  t.field(AH_FIELD(guiTextComponent));
+  t.field(AH_FIELD(oldWidth));
 }
 
 void GoldDisplay::update() {
-  if (prefs().getInt("FREEMODE") != 0) return;
+  if (prefs().getInt(FlowKeys::kFreeMode) != 0) return;
   horizontalOffsetAmt = horizontalOffset;
   verticalOffsetAmt = verticalOffset;
   guiTextComponent = Ref<OverlayText>(getComponent<OverlayText>());

@@ -1,16 +1,16 @@
 #include "game/economy/GoldText.h"
 
 #include "engine/core/PreferenceStore.h"
+#include "game/economy/EconomyNames.h"
 
 namespace ah {
 
-void GoldText::reflect(TypeBuilder<GoldText>& t) {
+AH_REFLECT(GoldText) {
   t.method("UpdateGold", &GoldText::UpdateGold);
 }
-AH_REGISTER_COMPONENT(GoldText);
 
 std::string GoldText::line() const {
-  return "Score: " + std::to_string(prefs().getInt("GoldLevel"));
+  return "Score: " + std::to_string(prefs().getInt(EconomyKeys::kGoldLevel));
 }
 
 // In free mode no frame has found the text yet, so there is nothing to refresh.

@@ -31,26 +31,25 @@ const W::Purchase W::kPurchases[6] = {
     {"BuySniper", "Sniper", 15000, &W::Sniperlock},   {"BuySoldier", "Soldier", 10000, nullptr},
 };
 
-void MenuWeapons::reflect(TypeBuilder<MenuWeapons>& t) {
+AH_REFLECT(MenuWeapons) {
   reflectShop(t);
-  t.field("M1911AmmoText", &W::M1911AmmoText);
-  t.field("M1911DamageText", &W::M1911DamageText);
-  t.field("ShotgunAmmoText", &W::ShotgunAmmoText);
-  t.field("ShotgunDamageText", &W::ShotgunDamageText);
-  t.field("MP5AmmoText", &W::MP5AmmoText);
-  t.field("MP5DamageText", &W::MP5DamageText);
-  t.field("AK47AmmoText", &W::AK47AmmoText);
-  t.field("AK47DamageText", &W::AK47DamageText);
-  t.field("M4AmmoText", &W::M4AmmoText);
-  t.field("M4DamageText", &W::M4DamageText);
-  t.field("SniperAmmoText", &W::SniperAmmoText);
-  t.field("SniperDamageText", &W::SniperDamageText);
-  t.field("Shotgunlock", &W::Shotgunlock);
-  t.field("MP5lock", &W::MP5lock);
-  t.field("AK47lock", &W::AK47lock);
-  t.field("M4lock", &W::M4lock);
-  t.field("Sniperlock", &W::Sniperlock);
+  t.field(AH_FIELD(M1911AmmoText));
+  t.field(AH_FIELD(M1911DamageText));
+  t.field(AH_FIELD(ShotgunAmmoText));
+  t.field(AH_FIELD(ShotgunDamageText));
+  t.field(AH_FIELD(MP5AmmoText));
+  t.field(AH_FIELD(MP5DamageText));
+  t.field(AH_FIELD(AK47AmmoText));
+  t.field(AH_FIELD(AK47DamageText));
+  t.field(AH_FIELD(M4AmmoText));
+  t.field(AH_FIELD(M4DamageText));
+  t.field(AH_FIELD(SniperAmmoText));
+  t.field(AH_FIELD(SniperDamageText));
+  t.field(AH_FIELD(Shotgunlock));
+  t.field(AH_FIELD(MP5lock));
+  t.field(AH_FIELD(AK47lock));
+  t.field(AH_FIELD(M4lock));
+  t.field(AH_FIELD(Sniperlock));
 }
-AH_REGISTER_COMPONENT(MenuWeapons);
 
 }  // namespace ah

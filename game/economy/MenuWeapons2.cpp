@@ -28,20 +28,19 @@ const W::Purchase W::kPurchases[5] = {
     {"BuySoldier", "Soldier", 10000, nullptr},
 };
 
-void MenuWeapons2::reflect(TypeBuilder<MenuWeapons2>& t) {
+AH_REFLECT(MenuWeapons2) {
   reflectShop(t);
-  t.field("KnifeDamageText", &W::KnifeDamageText);
-  t.field("BowAmmoText", &W::BowAmmoText);
-  t.field("BowDamageText", &W::BowDamageText);
-  t.field("KatanaDamageText", &W::KatanaDamageText);
-  t.field("GrenadeAmmoText", &W::GrenadeAmmoText);
-  t.field("GrenadeDamageText", &W::GrenadeDamageText);
-  t.field("ShieldDamageText", &W::ShieldDamageText);
-  t.field("Bowlock", &W::Bowlock);
-  t.field("Katanalock", &W::Katanalock);
-  t.field("Grenadelock", &W::Grenadelock);
-  t.field("Shieldlock", &W::Shieldlock);
+  t.field(AH_FIELD(KnifeDamageText));
+  t.field(AH_FIELD(BowAmmoText));
+  t.field(AH_FIELD(BowDamageText));
+  t.field(AH_FIELD(KatanaDamageText));
+  t.field(AH_FIELD(GrenadeAmmoText));
+  t.field(AH_FIELD(GrenadeDamageText));
+  t.field(AH_FIELD(ShieldDamageText));
+  t.field(AH_FIELD(Bowlock));
+  t.field(AH_FIELD(Katanalock));
+  t.field(AH_FIELD(Grenadelock));
+  t.field(AH_FIELD(Shieldlock));
 }
-AH_REGISTER_COMPONENT(MenuWeapons2);
 
 }  // namespace ah

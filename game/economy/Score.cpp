@@ -6,7 +6,10 @@ void Score::reflect(TypeBuilder<Score>&) {}
 AH_REGISTER_COMPONENT(Score);
 
 std::string Score::line() const {
-  return "+" + std::to_string(score);
+  // Appended, not "+" + string: GCC 12 at -O3 warns of an overlap that cannot happen.
+  std::string s = "+";
+  s += std::to_string(score);
+  return s;
 }
 
 }  // namespace ah

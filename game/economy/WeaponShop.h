@@ -11,6 +11,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/ui/Text3D.h"
+#include "game/economy/EconomyNames.h"
 
 namespace ah {
 
@@ -44,10 +45,10 @@ class WeaponShopPage {
 
   // Registers every operation of the page's tables.
   static void reflectShop(TypeBuilder<Page>& t) {
-    t.field("cash", &Page::cash);
-    t.field("GoldText", &Page::GoldText);
-    t.field("SoldierOn", &Page::SoldierOn);
-    t.field("SoldierOff", &Page::SoldierOff);
+    t.field(AH_FIELD(cash));
+    t.field(AH_FIELD(GoldText));
+    t.field(AH_FIELD(SoldierOn));
+    t.field(AH_FIELD(SoldierOff));
     registerAll(t, std::make_index_sequence<std::size(Page::kChoices)>{},
                 std::make_index_sequence<std::size(Page::kUpgrades)>{},
                 std::make_index_sequence<std::size(Page::kPurchases)>{});
@@ -75,9 +76,9 @@ class WeaponShopPage {
 
   void refreshPage() {
     Page& page = self();
-    const int gold = prefs().getInt("Gold");
+    const int gold = prefs().getInt(EconomyKeys::kGold);
     if (Text3D* t = page.GoldText.get()) t->text = "Gold: " + std::to_string(gold < 1 ? 0 : gold);
-    if (prefs().getInt("Soldier") == 1) {
+    if (prefs().getInt(EconomyKeys::kSoldier) == 1) {
       if (GameObject* on = page.SoldierOn.get()) on->setActive(true);
       if (GameObject* off = page.SoldierOff.get()) off->setActive(false);
     }
@@ -98,9 +99,9 @@ class WeaponShopPage {
 
   // Takes the price from "Gold" and rings the till; false when there is not enough.
   bool pay(int price) {
-    const int gold = prefs().getInt("Gold");
+    const int gold = prefs().getInt(EconomyKeys::kGold);
     if (gold < price) return false;
-    prefs().setInt("Gold", gold - price);
+    prefs().setInt(EconomyKeys::kGold, gold - price);
     Page& page = self();
     if (AudioSource* source = page.template getComponent<AudioSource>(); source && page.cash)
       source->playOneShot(page.cash, 1.0f);

@@ -7,10 +7,9 @@
 
 namespace ah {
 
-void PostRenderer::reflect(TypeBuilder<PostRenderer>& t) {
-  t.field("texture", &PostRenderer::texture);
+AH_REFLECT(PostRenderer) {
+  t.field(AH_FIELD(texture));
 }
-AH_REGISTER_COMPONENT(PostRenderer);
 
 void PostRenderer::awake() {
   material_ = Material::create(kShader, "VHS effect");

@@ -9,12 +9,11 @@
 
 namespace ah {
 
-void flydistance::reflect(TypeBuilder<flydistance>& t) {
-  t.field("random_", &flydistance::random_);
-  t.field("minflydistance", &flydistance::minflydistance);
-  t.field("maxflydistance", &flydistance::maxflydistance);
+AH_REFLECT(flydistance) {
+  t.field(AH_FIELD(random_));
+  t.field(AH_FIELD(minflydistance));
+  t.field(AH_FIELD(maxflydistance));
 }
-AH_REGISTER_COMPONENT(flydistance);
 
 void flydistance::start() {
   random_ = static_cast<float>(world().random().range(0, 65535));

@@ -13,9 +13,6 @@ const Vec3 kRotation{90.0f, 270.0f, 0.0f};
 
 }  // namespace
 
-void pageposition::reflect(TypeBuilder<pageposition>&) {}
-AH_REGISTER_COMPONENT(pageposition);
-
 void pageposition::start() {
   const int draw = world().random().range(0, 3);
   transform().setPosition(kPlaces[draw]);

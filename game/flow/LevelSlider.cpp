@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "game/flow/FlowNames.h"
 
 namespace ah {
 
@@ -20,7 +21,7 @@ struct Page {
 // The level-select screens and the last level each one shows. "Level4" is the Supermarket's
 // screen: it is reached with map 2, so it offers levels 21-30 like "Level3" and opens by the same
 // rule (by a rule of its own for 31-40 it opened on the wrong thumbnail).
-constexpr Page kPages[] = {{"Levels", 10}, {"Level2", 20}, {"Level3", 30}, {"Level4", 30}};
+constexpr Page kPages[] = {{FlowScenes::kLevels, 10}, {FlowScenes::kLevel2, 20}, {FlowScenes::kLevel3, 30}, {FlowScenes::kLevel4, 30}};
 // A short drag still turns one page when it goes this far (a fifth of a thumbnail).
 constexpr float kFlick = LevelSlider::kThumbnailWidth * 0.2f;
 }  // namespace
@@ -39,7 +40,7 @@ std::optional<float> LevelSlider::openingX(std::string_view scene, int unlocked)
 void LevelSlider::start() {
   startFrame_ = Time::frameCount();
   target_ = x();
-  if (auto opening = openingX(world().activeScene().name, prefs().getInt("LevelUnlock"))) {
+  if (auto opening = openingX(world().activeScene().name, prefs().getInt(FlowKeys::kLevelUnlock))) {
     setX(*opening);
     // A screen reached before its levels are open (the Supermarket before level 21) opens with
     // every thumbnail far off to the right: it slides the first one into view from there.
@@ -125,13 +126,11 @@ void LevelSlider::onDisable() {
   }
 }
 
-void LevelSlider::reflect(TypeBuilder<LevelSlider>& t) {
-  t.field("content", &LevelSlider::content);
-  t.field("settleRate", &LevelSlider::settleRate);
+AH_REFLECT(LevelSlider) {
+  t.field(AH_FIELD(content));
+  t.field(AH_FIELD(settleRate));
   t.method("Next", &LevelSlider::Next);
   t.method("Previous", &LevelSlider::Previous);
 }
-
-AH_REGISTER_COMPONENT(LevelSlider);
 
 }  // namespace ah

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/PreferenceStore.h"
+#include "game/flow/FlowNames.h"
 
 namespace ah {
 
@@ -12,8 +13,8 @@ Ref<GameObject>& Levels::cover(int k) {
 }
 
 void Levels::update() {
-  const int map = prefs().getInt("Map");
-  const int unlocked = prefs().getInt("LevelUnlock");
+  const int map = prefs().getInt(FlowKeys::kMap);
+  const int unlocked = prefs().getInt(FlowKeys::kLevelUnlock);
   if (map < 0 || map > 3) return;
   // Covers only ever come off: a screen never locks a level again.
   for (int k = 0; k < 10; ++k) {
@@ -23,19 +24,17 @@ void Levels::update() {
   }
 }
 
-void Levels::reflect(TypeBuilder<Levels>& t) {
-  t.field("Button00", &Levels::Button00);
-  t.field("Button01", &Levels::Button01);
-  t.field("Button02", &Levels::Button02);
-  t.field("Button03", &Levels::Button03);
-  t.field("Button04", &Levels::Button04);
-  t.field("Button05", &Levels::Button05);
-  t.field("Button06", &Levels::Button06);
-  t.field("Button07", &Levels::Button07);
-  t.field("Button08", &Levels::Button08);
-  t.field("Button09", &Levels::Button09);
+AH_REFLECT(Levels) {
+  t.field(AH_FIELD(Button00));
+  t.field(AH_FIELD(Button01));
+  t.field(AH_FIELD(Button02));
+  t.field(AH_FIELD(Button03));
+  t.field(AH_FIELD(Button04));
+  t.field(AH_FIELD(Button05));
+  t.field(AH_FIELD(Button06));
+  t.field(AH_FIELD(Button07));
+  t.field(AH_FIELD(Button08));
+  t.field(AH_FIELD(Button09));
 }
-
-AH_REGISTER_COMPONENT(Levels);
 
 }  // namespace ah

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/PreferenceStore.h"
+#include "game/flow/FlowNames.h"
 
 namespace ah {
 
@@ -12,23 +13,21 @@ void show(const Ref<GameObject>& o, bool on) {
 }  // namespace
 
 void Maps::update() {
-  if (prefs().getInt("LevelUnlock") >= 30) {
+  if (prefs().getInt(FlowKeys::kLevelUnlock) >= 30) {
     show(UnlockNonstopmode, false);
     show(battleroyale, false);
   }
   // Exactly 1 is "on": any other stored value shows the "off" mark.
-  const bool easy = prefs().getInt("Easy") == 1;
+  const bool easy = prefs().getInt(FlowKeys::kEasy) == 1;
   show(Easycheck, easy);
   show(Easycheck2, !easy);
 }
 
-void Maps::reflect(TypeBuilder<Maps>& t) {
-  t.field("UnlockNonstopmode", &Maps::UnlockNonstopmode);
-  t.field("battleroyale", &Maps::battleroyale);
-  t.field("Easycheck", &Maps::Easycheck);
-  t.field("Easycheck2", &Maps::Easycheck2);
+AH_REFLECT(Maps) {
+  t.field(AH_FIELD(UnlockNonstopmode));
+  t.field(AH_FIELD(battleroyale));
+  t.field(AH_FIELD(Easycheck));
+  t.field(AH_FIELD(Easycheck2));
 }
-
-AH_REGISTER_COMPONENT(Maps);
 
 }  // namespace ah

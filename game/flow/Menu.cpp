@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "game/ads/Music.h"
 #include "game/ads/RewardedAds.h"
+#include "game/flow/FlowNames.h"
 
 namespace ah {
 
@@ -23,8 +24,8 @@ void registerLevelButtons(TypeBuilder<Menu>& t, std::integer_sequence<int, N...>
 }  // namespace
 
 void Menu::start() {
-  prefs().setInt("FREEMODE", 0);
-  prefs().setInt("NonStopMode", 0);
+  prefs().setInt(FlowKeys::kFreeMode, 0);
+  prefs().setInt(FlowKeys::kNonStopMode, 0);
   if (GameObject* m = music()) {
     // The loading screen switched the menu music off on the way into the level.
     if (auto* source = m->getComponent<AudioSource>()) source->setEnabled(true);
@@ -47,75 +48,77 @@ void Menu::load(std::string_view scene) {
 }
 
 void Menu::enterMap(int map, std::string_view scene) {
-  prefs().setInt("EndLevel", 0);
-  prefs().setInt("ExitMenu", 0);
-  prefs().setInt("Map", map);
+  prefs().setInt(FlowKeys::kEndLevel, 0);
+  prefs().setInt(FlowKeys::kExitMenu, 0);
+  prefs().setInt(FlowKeys::kMap, map);
   load(scene);
 }
 
 void Menu::House() {
   // The first visit opens level 1 with the easy option on.
-  if (prefs().getInt("FirstRun") == 0) {
-    prefs().setInt("LevelUnlock", 1);
-    prefs().setInt("FirstRun", 1);
-    prefs().setInt("Easy", 1);
+  if (prefs().getInt(FlowKeys::kFirstRun) == 0) {
+    prefs().setInt(FlowKeys::kLevelUnlock, 1);
+    prefs().setInt(FlowKeys::kFirstRun, 1);
+    prefs().setInt(FlowKeys::kEasy, 1);
   }
-  enterMap(0, "Levels");
+  enterMap(0, FlowScenes::kLevels);
 }
 
 void Menu::Office() {
-  enterMap(1, "Level2");
+  enterMap(1, FlowScenes::kLevel2);
 }
 void Menu::Supermarket() {
-  enterMap(2, "Level4");
+  // "Level4", while BackLevels for this map opens "Level3": the shipped flow, kept on purpose.
+  enterMap(2, FlowScenes::kLevel4);
 }
 void Menu::PizzaHouse() {
-  enterMap(3, "Loading");
+  enterMap(3, FlowScenes::kMapLoader);
 }
 
 void Menu::NonStop() {
-  prefs().setInt("Level", 1);
-  prefs().setInt("ExitMenu", 0);
-  prefs().setInt("EndLevel", 0);
-  prefs().setInt("NonStopMode", 1);
+  prefs().setInt(FlowKeys::kLevel, 1);
+  prefs().setInt(FlowKeys::kExitMenu, 0);
+  prefs().setInt(FlowKeys::kEndLevel, 0);
+  prefs().setInt(FlowKeys::kNonStopMode, 1);
   // Pizza House (3) is never a non-stop map.
-  prefs().setInt("Map", world().random().range(0, 3));
-  load("Loading");
+  prefs().setInt(FlowKeys::kMap, world().random().range(0, 3));
+  load(FlowScenes::kMapLoader);
 }
 
 void Menu::level(int number) {
-  prefs().setInt("Level", number);
+  prefs().setInt(FlowKeys::kLevel, number);
   // Every tenth level is free play, without a score target.
-  if (number % 10 == 0) prefs().setInt("FREEMODE", 1);
-  load("Loading");
+  if (number % 10 == 0) prefs().setInt(FlowKeys::kFreeMode, 1);
+  load(FlowScenes::kMapLoader);
 }
 
 void Menu::Menu1() {
-  prefs().setInt("ExitMenu", 0);
+  prefs().setInt(FlowKeys::kExitMenu, 0);
   if (Music* m = musicComponent()) m->play = true;
-  load("loadingscreen");
+  load(FlowScenes::kLoadingScreen);
 }
 
 void Menu::EasyMode() {
-  prefs().setInt("Easy", prefs().getInt("Easy") == 1 ? 0 : 1);
+  prefs().setInt(FlowKeys::kEasy, prefs().getInt(FlowKeys::kEasy) == 1 ? 0 : 1);
 }
 void Menu::EasyModeOff() {
-  prefs().setInt("Easy", 0);
+  prefs().setInt(FlowKeys::kEasy, 0);
 }
 
 void Menu::BackMap() {
-  load("Menu");
+  // The older template's map menu, which no button of ours reaches otherwise: kept on purpose.
+  load(FlowScenes::kMapMenu);
 }
 void Menu::BackMain() {
-  load("Main");
+  load(FlowScenes::kMain);
 }
 
 void Menu::BackLevels() {
-  switch (prefs().getInt("Map")) {
-    case 0: load("Levels"); break;
-    case 1: load("Level2"); break;
-    case 2: load("Level3"); break;
-    case 3: load("Loading"); break;
+  switch (prefs().getInt(FlowKeys::kMap)) {
+    case 0: load(FlowScenes::kLevels); break;
+    case 1: load(FlowScenes::kLevel2); break;
+    case 2: load(FlowScenes::kLevel3); break;  // not "Level4" as Supermarket: kept on purpose
+    case 3: load(FlowScenes::kMapLoader); break;
     default: break;
   }
 }
@@ -143,8 +146,8 @@ void Menu::HandleShowResultGold(int result) {
   RewardedAds::handleResult(world(), RewardedRequester::TemplateMenuGold, result);
 }
 
-void Menu::reflect(TypeBuilder<Menu>& t) {
-  t.field("musicobj", &Menu::musicobj);
+AH_REFLECT(Menu) {
+  t.field(AH_FIELD(musicobj));
   t.method("House", &Menu::House);
   t.method("Office", &Menu::Office);
   t.method("Supermarket", &Menu::Supermarket);
@@ -162,7 +165,5 @@ void Menu::reflect(TypeBuilder<Menu>& t) {
   t.method("HandleShowResultGold", &Menu::HandleShowResultGold);
   registerLevelButtons(t, std::make_integer_sequence<int, kLevelButtons>{});
 }
-
-AH_REGISTER_COMPONENT(Menu);
 
 }  // namespace ah

@@ -14,6 +14,7 @@
 #include "game/ads/RewardedAds.h"
 #include "kits/fps/CameraController.h"
 #include "kits/fps/MouseLook.h"
+#include "kits/horror/MainMenuLinks.h"
 
 namespace ah {
 
@@ -109,14 +110,7 @@ void Menugraphicspause::More() { open("developerPage"); }
 void Menugraphicspause::Rate() { open("gamePage"); }
 
 void Menugraphicspause::open(std::string_view key) {
-  const nlohmann::json& settings = world().buildSettings().raw;
-  const auto links = settings.find("links");
-  if (links == settings.end() || !links->is_object() || !links->contains(key) ||
-      !(*links)[key].is_string()) {
-    Log::warningf("settings.json has no \"links/{}\" address: the button opens nothing", key);
-    return;
-  }
-  SystemServices::openUrl((*links)[key].get<std::string>());
+  MainMenuLinks::open(world(), key);
 }
 
 void Menugraphicspause::ShowRewardedAd() {

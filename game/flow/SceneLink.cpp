@@ -4,12 +4,11 @@
 
 namespace ah {
 
-void SceneLink::reflect(TypeBuilder<SceneLink>& t) {
-  t.field("buildIndex", &SceneLink::buildIndex);
-  t.field("scene", &SceneLink::scene);
+AH_REFLECT(SceneLink) {
+  t.field(AH_FIELD(buildIndex));
+  t.field(AH_FIELD(scene));
   t.method("Open", &SceneLink::Open);
 }
-AH_REGISTER_COMPONENT(SceneLink);
 
 void SceneLink::Open() {
   if (!scene.empty()) {

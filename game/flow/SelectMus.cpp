@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/World.h"
+#include "game/flow/FlowNames.h"
 
 namespace ah {
 
@@ -32,27 +33,25 @@ void SelectMus::onDisable() {
 }
 
 void SelectMus::SelectTrack() {
-  prefs().setInt("MusicTrack", prefs().getInt("MusicTrack") + 1);
-  if (prefs().getInt("MusicTrack") > 3) prefs().setInt("MusicTrack", 0);
+  prefs().setInt(FlowKeys::kMusicTrack, prefs().getInt(FlowKeys::kMusicTrack) + 1);
+  if (prefs().getInt(FlowKeys::kMusicTrack) > 3) prefs().setInt(FlowKeys::kMusicTrack, 0);
   UpdateTrack();
 }
 
 void SelectMus::UpdateTrack() {
-  const int track = prefs().getInt("MusicTrack");
+  const int track = prefs().getInt(FlowKeys::kMusicTrack);
   // A value nothing here writes (negative, or from elsewhere) leaves the objects alone.
   if (track < 0 || track > 3) return;
   for (size_t i = 0; i < Tracks.size(); ++i) show(Tracks[i], i < 3 && static_cast<int>(i) == track);
   show(noaudio, track == 3);
 }
 
-void SelectMus::reflect(TypeBuilder<SelectMus>& t) {
-  t.field("Tracks", &SelectMus::Tracks);
-  t.field("noaudio", &SelectMus::noaudio);
-  t.field("quietMenuMusic", &SelectMus::quietMenuMusic);
+AH_REFLECT(SelectMus) {
+  t.field(AH_FIELD(Tracks));
+  t.field(AH_FIELD(noaudio));
+  t.field(AH_FIELD(quietMenuMusic));
   t.method("SelectTrack", &SelectMus::SelectTrack);
   t.method("UpdateTrack", &SelectMus::UpdateTrack);
 }
-
-AH_REGISTER_COMPONENT(SelectMus);
 
 }  // namespace ah

@@ -11,13 +11,12 @@
 
 namespace ah {
 
-void SettingChoice::reflect(TypeBuilder<SettingChoice>& t) {
-  t.field("setting", &SettingChoice::setting);
-  t.field("label", &SettingChoice::label);
+AH_REFLECT(SettingChoice) {
+  t.field(AH_FIELD(setting));
+  t.field(AH_FIELD(label));
   t.method("Next", &SettingChoice::Next);
   t.method("Refresh", &SettingChoice::refresh);
 }
-AH_REGISTER_COMPONENT(SettingChoice);
 
 namespace {
 constexpr LocalisedMessage kQuality[] = {

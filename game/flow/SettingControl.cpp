@@ -8,11 +8,10 @@
 
 namespace ah {
 
-void SettingControl::reflect(TypeBuilder<SettingControl>& t) {
-  t.field("setting", &SettingControl::setting);
+AH_REFLECT(SettingControl) {
+  t.field(AH_FIELD(setting));
   t.method("Refresh", &SettingControl::refresh);
 }
-AH_REGISTER_COMPONENT(SettingControl);
 
 void SettingControl::start() {
   const GameSettings::Info* info = GameSettings::find(setting);

@@ -12,20 +12,32 @@
 
 namespace ah {
 
-void SettingsPanel::reflect(TypeBuilder<SettingsPanel>& t) {
-  t.field("panel", &SettingsPanel::panel);
-  t.field("returnTo", &SettingsPanel::returnTo);
-  t.field("calibrationMark", &SettingsPanel::calibrationMark);
-  t.field("calibrationLevel", &SettingsPanel::calibrationLevel);
+AH_REFLECT(SettingsPanel) {
+  t.field(AH_FIELD(panel));
+  t.field(AH_FIELD(returnTo));
+  t.field(AH_FIELD(calibrationMark));
+  t.field(AH_FIELD(calibrationLevel));
   t.method("Open", &SettingsPanel::Open);
   t.method("Back", &SettingsPanel::Back);
   t.method("ResetDefaults", &SettingsPanel::ResetDefaults);
+  t.method("ShowControls", &SettingsPanel::ShowControls);
+  t.method("ShowSettings", &SettingsPanel::ShowSettings);
 }
-AH_REGISTER_COMPONENT(SettingsPanel);
+
+namespace {
+void showPage(GameObject* panel, const char* page) {
+  if (!panel) return;
+  for (Transform* child : panel->transform().children()) {
+    if (child->childCount() > 0 || child->gameObject().name() == page)
+      child->gameObject().setActive(child->gameObject().name() == page);
+  }
+}
+}  // namespace
 
 void SettingsPanel::Open() {
   if (GameObject* from = returnTo.get()) from->setActive(false);
   if (GameObject* p = panel.get()) p->setActive(true);
+  showPage(panel.get(), "Frame");
   // Keyboard and pad players start on the panel's first control.
   world().system<UiNavigator>().select(nullptr);
 }
@@ -33,6 +45,17 @@ void SettingsPanel::Open() {
 void SettingsPanel::Back() {
   if (GameObject* p = panel.get()) p->setActive(false);
   if (GameObject* from = returnTo.get()) from->setActive(true);
+  world().system<UiNavigator>().select(nullptr);
+}
+
+
+void SettingsPanel::ShowControls() {
+  showPage(panel.get(), "Controls");
+  world().system<UiNavigator>().select(nullptr);
+}
+
+void SettingsPanel::ShowSettings() {
+  showPage(panel.get(), "Frame");
   world().system<UiNavigator>().select(nullptr);
 }
 

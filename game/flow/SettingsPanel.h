@@ -22,6 +22,9 @@ class SettingsPanel : public Behaviour {
   void Open();
   void Back();
   void ResetDefaults();
+  // The controls page in place of the settings, and back.
+  void ShowControls();
+  void ShowSettings();
   void update() override;
 };
 

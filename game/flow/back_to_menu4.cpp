@@ -5,9 +5,6 @@
 
 namespace ah {
 
-void back_to_menu4::reflect(TypeBuilder<back_to_menu4>&) {}
-AH_REGISTER_COMPONENT(back_to_menu4);
-
 void back_to_menu4::onGUI() {
   if (Gui::button(UiRect(10, 10, 60, 20), "MENU")) world().loadScene(0);
 }

@@ -4,14 +4,14 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/World.h"
 #include "game/ads/Music.h"
+#include "game/flow/FlowNames.h"
 
 namespace ah {
 
-void loadingscreen::reflect(TypeBuilder<loadingscreen>& t) {
-  t.field("musicobj", &loadingscreen::musicobj);
+AH_REFLECT(loadingscreen) {
+  t.field(AH_FIELD(musicobj));
   t.method("load", &loadingscreen::load);
 }
-AH_REGISTER_COMPONENT(loadingscreen);
 
 void loadingscreen::onEnable() {
   if (!musicobj) musicobj = Ref<GameObject>(world().find("music"));
@@ -29,7 +29,7 @@ Sequence loadingscreen::run() {
 }
 
 void loadingscreen::load() {
-  world().loadScene(prefs().getInt("ExitMenu") == 1 ? "Main" : "mansion");
+  world().loadScene(prefs().getInt(FlowKeys::kExitMenu) == 1 ? FlowScenes::kMain : FlowScenes::kMansion);
 }
 
 }  // namespace ah

@@ -8,9 +8,6 @@
 
 namespace ah {
 
-void scenes_control::reflect(TypeBuilder<scenes_control>&) {}
-AH_REGISTER_COMPONENT(scenes_control);
-
 void scenes_control::onGUI() {
   const int x = Screen::width() / 2 - 50;
   for (int n = 1; n <= 5; ++n) {

@@ -4,28 +4,27 @@
 
 namespace ah {
 
-void textslanguages::reflect(TypeBuilder<textslanguages>& t) {
-  t.field("text1", &textslanguages::text1);
-  t.field("textteacher", &textslanguages::textteacher);
-  t.field("textselectskin", &textslanguages::textselectskin);
-  t.field("texttitle", &textslanguages::texttitle);
-  t.field("caugh", &textslanguages::caugh);
-  t.field("retry", &textslanguages::retry);
-  t.field("back", &textslanguages::back);
-  t.field("continuetext", &textslanguages::continuetext);
-  t.field("pause", &textslanguages::pause);
-  t.field("look", &textslanguages::look);
-  t.field("ghost", &textslanguages::ghost);
-  t.field("easy", &textslanguages::easy);
-  t.field("normal", &textslanguages::normal);
-  t.field("hard", &textslanguages::hard);
-  t.field("extreme", &textslanguages::extreme);
-  t.field("play", &textslanguages::play);
-  t.field("more", &textslanguages::more);
-  t.field("rate", &textslanguages::rate);
-  t.field("loading", &textslanguages::loading);
+AH_REFLECT(textslanguages) {
+  t.field(AH_FIELD(text1));
+  t.field(AH_FIELD(textteacher));
+  t.field(AH_FIELD(textselectskin));
+  t.field(AH_FIELD(texttitle));
+  t.field(AH_FIELD(caugh));
+  t.field(AH_FIELD(retry));
+  t.field(AH_FIELD(back));
+  t.field(AH_FIELD(continuetext));
+  t.field(AH_FIELD(pause));
+  t.field(AH_FIELD(look));
+  t.field(AH_FIELD(ghost));
+  t.field(AH_FIELD(easy));
+  t.field(AH_FIELD(normal));
+  t.field(AH_FIELD(hard));
+  t.field(AH_FIELD(extreme));
+  t.field(AH_FIELD(play));
+  t.field(AH_FIELD(more));
+  t.field(AH_FIELD(rate));
+  t.field(AH_FIELD(loading));
 }
-AH_REGISTER_COMPONENT(textslanguages);
 
 const std::array<textslanguages::Label, 18>& textslanguages::labels() {
   using T = textslanguages;

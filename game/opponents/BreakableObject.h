@@ -6,10 +6,12 @@
 
 namespace ah {
 
+class AudioSource;
 class ParticleEmitter;
 
 // A prop with hit points (crate, window, barricade, machine). When they run out it starts its
-// particles, plays its break sound at a pitch following the time scale, sends "Explode" to
+// particles, plays its break sound at a pitch following the time scale (from an object of its
+// own at the same place when the prop is removed, so the sound outlives it), sends "Explode" to
 // itself and every child (the mesh shatter answers) and is removed, or, as a shield, stays as
 // an invisible, non-solid shell. Damage dealers call ApplyDamage directly.
 class BreakableObject : public Behaviour, public BreakableDamageReceiver {
@@ -37,6 +39,7 @@ class BreakableObject : public Behaviour, public BreakableDamageReceiver {
 
  private:
   Sequence delaybroken();
+  void playDetached(const AudioSource& sound, float pitch);
 };
 
 }  // namespace ah

@@ -48,7 +48,7 @@ Component* componentWith(GameObject& obj, std::string_view field, std::string_vi
 class ValueContext final : public SerialContext {
  public:
   void deferLink(const Json&, const std::string&, const TypeInfo*, std::function<void(Object*)>) override {}
-  Json writeLink(const Object*) override { return nullptr; }
+  void writeLink(const Object*, Json& out) override { out = nullptr; }
 };
 
 Json fieldValue(const Component& c, std::string_view name) {

@@ -2,9 +2,6 @@
 
 namespace ah {
 
-void CameraRender::reflect(TypeBuilder<CameraRender>&) {}
-AH_REGISTER_COMPONENT(CameraRender);
-
 void CameraRender::onEnable() {
   drawCamerasInto(materialtv, false);
   startSequence(delayOff());

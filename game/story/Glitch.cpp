@@ -5,11 +5,10 @@
 
 namespace ah {
 
-void Glitch::reflect(TypeBuilder<Glitch>& t) {
-  t.field("glitchobject", &Glitch::glitchobject);
-  t.field("glitchsound", &Glitch::glitchsound);
+AH_REFLECT(Glitch) {
+  t.field(AH_FIELD(glitchobject));
+  t.field(AH_FIELD(glitchsound));
 }
-AH_REGISTER_COMPONENT(Glitch);
 
 void Glitch::onEnable() {
   set(true);

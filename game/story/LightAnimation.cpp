@@ -11,14 +11,13 @@
 
 namespace ah {
 
-void LightAnimation::reflect(TypeBuilder<LightAnimation>& t) {
-  t.field("light", &LightAnimation::light);
-  t.field("_speed", &LightAnimation::_speed);
-  t.field("_randomIntensity", &LightAnimation::_randomIntensity);
-  t.field("intensityMultiplier", &LightAnimation::intensityMultiplier);
-  t.field("EmissiveObjects", &LightAnimation::EmissiveObjects);
+AH_REFLECT(LightAnimation) {
+  t.field(AH_FIELD(light));
+  t.field(AH_FIELD(_speed));
+  t.field(AH_FIELD(_randomIntensity));
+  t.field(AH_FIELD(intensityMultiplier));
+  t.field(AH_FIELD(EmissiveObjects));
 }
-AH_REGISTER_COMPONENT(LightAnimation);
 
 void LightAnimation::start() {
   if (Light* l = light.get()) baseIntensity_ = l->intensity;

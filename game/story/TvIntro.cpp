@@ -6,15 +6,15 @@
 
 namespace ah {
 
-void TvIntro::reflect(TypeBuilder<TvIntro>& t) {
-  t.field("Camera1", &TvIntro::Camera1);
-  t.field("Camera2", &TvIntro::Camera2);
-  t.field("CameraTV", &TvIntro::CameraTV);
-  t.field("materialtv", &TvIntro::materialtv);
-  t.field("Player", &TvIntro::Player);
-  t.field("FpsCamera", &TvIntro::FpsCamera);
-  t.field("Weapons", &TvIntro::Weapons);
-  t.field("touchpanel", &TvIntro::touchpanel);
+AH_REFLECT(TvIntro) {
+  t.field(AH_FIELD(Camera1));
+  t.field(AH_FIELD(Camera2));
+  t.field(AH_FIELD(CameraTV));
+  t.field(AH_FIELD(materialtv));
+  t.field(AH_FIELD(Player));
+  t.field(AH_FIELD(FpsCamera));
+  t.field(AH_FIELD(Weapons));
+  t.field(AH_FIELD(touchpanel));
 }
 
 void TvIntro::drawCamerasInto(const std::shared_ptr<RenderTexture>& target, bool listening) {

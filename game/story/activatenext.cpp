@@ -4,9 +4,6 @@
 
 namespace ah {
 
-void activatenext::reflect(TypeBuilder<activatenext>&) {}
-AH_REGISTER_COMPONENT(activatenext);
-
 void activatenext::onEnable() {
   startSequence(delay());
 }

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/SystemServices.h"
+#include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/SphereCollider.h"
@@ -14,7 +15,9 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Text.h"
+#include "game/flow/Captions.h"
 #include "game/flow/LocalisedMessage.h"
+#include "game/story/StoryNames.h"
 
 namespace ah {
 
@@ -52,22 +55,21 @@ const bigbrother::Line bigbrother::kLines[6] = {
     {"goout", kGoOut},   {"follow", kFollow}, {"wait", kWait},
 };
 
-void bigbrother::reflect(TypeBuilder<bigbrother>& t) {
-  t.field("lighthearth", &bigbrother::lighthearth);
-  t.field("textini", &bigbrother::textini);
-  t.field("shortobj", &bigbrother::shortobj);
-  t.field("skinobj", &bigbrother::skinobj);
-  t.field("maskkid", &bigbrother::maskkid);
-  t.field("textbigbrother", &bigbrother::textbigbrother);
-  t.field("text1", &bigbrother::text1);
-  t.field("parentkid", &bigbrother::parentkid);
-  t.field("waittext", &bigbrother::waittext);
-  t.field("voice", &bigbrother::voice);
+AH_REFLECT(bigbrother) {
+  t.field(AH_FIELD(lighthearth));
+  t.field(AH_FIELD(textini));
+  t.field(AH_FIELD(shortobj));
+  t.field(AH_FIELD(skinobj));
+  t.field(AH_FIELD(maskkid));
+  t.field(AH_FIELD(textbigbrother));
+  t.field(AH_FIELD(text1));
+  t.field(AH_FIELD(parentkid));
+  t.field(AH_FIELD(waittext));
+  t.field(AH_FIELD(voice));
   t.method("bigwait", &bigbrother::bigwait);
   t.method("bigfollow", &bigbrother::bigfollow);
   t.method("bigtellgoout", &bigbrother::bigtellgoout);
 }
-AH_REGISTER_COMPONENT(bigbrother);
 
 void bigbrother::start() {
   startSequence(delaylight());
@@ -95,8 +97,8 @@ void bigbrother::onTriggerEnter(Collider& other) {
   text1 = true;
   if (auto* sphere = getComponent<SphereCollider>()) sphere->setEnabled(false);
   if (auto* box = getComponent<BoxCollider>()) box->setEnabled(true);
-  if (prefs().getInt("textinitbigbrother") != 0) return;
-  prefs().setInt("textinitbigbrother", 1);
+  if (prefs().getInt(StoryKeys::kTextInitBigBrother) != 0) return;
+  prefs().setInt(StoryKeys::kTextInitBigBrother, 1);
   startSequence(textbig1());
 }
 
@@ -185,6 +187,8 @@ void bigbrother::show(const Line& line) {
   if (Text* t = o ? o->getComponent<Text>() : nullptr) line.text.apply(*t);
   AudioSource* source = voice.get();
   if (!source) return;
+  // Spoken lines are captioned with his name, for players who cannot hear him.
+  world().system<Captions>().post("Bob", line.text.resolve(), source->transform().position());
   Language language = SystemServices::systemLanguage();
   if (language == Language::None) language = Language::English;
   const std::string clip = "voices/bob_" + std::string(line.key) + "_" + std::string(languageCode(language)) + ".wav";

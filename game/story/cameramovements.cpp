@@ -4,10 +4,9 @@
 
 namespace ah {
 
-void cameramovements::reflect(TypeBuilder<cameramovements>& t) {
+AH_REFLECT(cameramovements) {
   t.method("OnCamera", &cameramovements::OnCamera);
 }
-AH_REGISTER_COMPONENT(cameramovements);
 
 void cameramovements::OnCamera() {
   startSequence(delay());

@@ -8,11 +8,10 @@
 
 namespace ah {
 
-void events::reflect(TypeBuilder<events>& t) {
+AH_REFLECT(events) {
   t.method("Eventsnumber", &events::Eventsnumber);
   t.method("Destroy", &events::Destroy);
 }
-AH_REGISTER_COMPONENT(events);
 
 void events::onTriggerEnter(Collider& other) {
   if (other.gameObject().tag() == "Player") Eventsnumber();

@@ -5,10 +5,9 @@
 
 namespace ah {
 
-void helicopterrescue::reflect(TypeBuilder<helicopterrescue>& t) {
-  t.field("Creature", &helicopterrescue::Creature);
+AH_REFLECT(helicopterrescue) {
+  t.field(AH_FIELD(Creature));
 }
-AH_REGISTER_COMPONENT(helicopterrescue);
 
 void helicopterrescue::onTriggerEnter(Collider& other) {
   if (other.gameObject().tag() == "Player") Eventsnumber();

@@ -7,12 +7,11 @@
 
 namespace ah {
 
-void intensitylight::reflect(TypeBuilder<intensitylight>& t) {
-  t.field("random", &intensitylight::random);
-  t.field("police", &intensitylight::police);
-  t.field("normal", &intensitylight::normal);
+AH_REFLECT(intensitylight) {
+  t.field(AH_FIELD(random));
+  t.field(AH_FIELD(police));
+  t.field(AH_FIELD(normal));
 }
-AH_REGISTER_COMPONENT(intensitylight);
 
 void intensitylight::start() {
   if (police) {

@@ -5,12 +5,11 @@
 
 namespace ah {
 
-void nightvision::reflect(TypeBuilder<nightvision>& t) {
-  t.field("flashlight", &nightvision::flashlight);
-  t.field("noise", &nightvision::noise);
-  t.field("noiseclick", &nightvision::noiseclick);
+AH_REFLECT(nightvision) {
+  t.field(AH_FIELD(flashlight));
+  t.field(AH_FIELD(noise));
+  t.field(AH_FIELD(noiseclick));
 }
-AH_REGISTER_COMPONENT(nightvision);
 
 void nightvision::onEnable() {
   if (GameObject* torch = flashlight.get()) {

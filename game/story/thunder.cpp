@@ -9,12 +9,11 @@
 
 namespace ah {
 
-void thunder::reflect(TypeBuilder<thunder>& t) {
-  t.field("minIntensity", &thunder::minIntensity);
-  t.field("maxIntensity", &thunder::maxIntensity);
-  t.field("random", &thunder::random);
+AH_REFLECT(thunder) {
+  t.field(AH_FIELD(minIntensity));
+  t.field(AH_FIELD(maxIntensity));
+  t.field(AH_FIELD(random));
 }
-AH_REGISTER_COMPONENT(thunder);
 
 void thunder::start() {
   random = world().random().range(0.0f, 65535.0f);

@@ -4,10 +4,9 @@
 
 namespace ah {
 
-void EdgeClimbTriggerActivate::reflect(TypeBuilder<EdgeClimbTriggerActivate>& t) {
-  t.field("triggerToActivate", &EdgeClimbTriggerActivate::triggerToActivate);
+AH_REFLECT(EdgeClimbTriggerActivate) {
+  t.field(AH_FIELD(triggerToActivate));
 }
-AH_REGISTER_COMPONENT(EdgeClimbTriggerActivate);
 
 void EdgeClimbTriggerActivate::onTriggerEnter(Collider&) {
   if (triggerToActivate) triggerToActivate->setEnabled(true);

@@ -4,11 +4,10 @@
 
 namespace ah {
 
-void HotelController::reflect(TypeBuilder<HotelController>& t) {
-  t.field("myBloomScript", &HotelController::myBloomScript);
+AH_REFLECT(HotelController) {
+  t.field(AH_FIELD(myBloomScript));
   t.method("SwitchBloom", &HotelController::SwitchBloom);
 }
-AH_REGISTER_COMPONENT(HotelController);
 
 void HotelController::SwitchBloom() {
   if (myBloomScript) myBloomScript->setEnabled(!myBloomScript->enabled());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kits/adsdk/StandInTexts.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Gui.h"
 
@@ -176,15 +177,15 @@ void LocalBannerInterstitialSdk::draw(int screenWidth, int screenHeight) {
     auto b = weak.lock();
     if (!b || !bannerVisible(*b)) continue;
     Gui::setColor(Color(1.0f, 0.85f, 0.2f, 1.0f));
-    Gui::box(bannerRect(*b, w, h), "Advert");
+    Gui::box(bannerRect(*b, w, h), standInText(StandInText::Advert));
     Gui::setColor(Color::white());
   }
   if (state_->onScreen) {
     Gui::setColor(Color(0.15f, 0.3f, 0.6f, 1.0f));
-    Gui::box(UiRect(0, 0, w, h), "Advert");
+    Gui::box(UiRect(0, 0, w, h), standInText(StandInText::Advert));
     Gui::setColor(Color::white());
-    Gui::label(UiRect(w / 2 - 100, h / 2 - 10, 200, 20), "Interstitial advert");
-    if (Gui::button(UiRect(w - 90, 10, 80, 30), "Close")) closeInterstitial();
+    Gui::label(UiRect(w / 2 - 100, h / 2 - 10, 200, 20), standInText(StandInText::InterstitialAdvert));
+    if (Gui::button(UiRect(w - 90, 10, 80, 30), standInText(StandInText::Close))) closeInterstitial();
   }
 }
 

@@ -1,5 +1,6 @@
 #include "kits/adsdk/LocalFallbackInterstitialSdk.h"
 
+#include "kits/adsdk/StandInTexts.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Gui.h"
 
@@ -60,10 +61,10 @@ void LocalFallbackInterstitialSdk::draw(int screenWidth, int screenHeight) {
   const float w = static_cast<float>(screenWidth);
   const float h = static_cast<float>(screenHeight);
   Gui::setColor(Color(0.45f, 0.15f, 0.45f, 1.0f));
-  Gui::box(UiRect(0, 0, w, h), "Advert");
+  Gui::box(UiRect(0, 0, w, h), standInText(StandInText::Advert));
   Gui::setColor(Color::white());
-  Gui::label(UiRect(w / 2 - 100, h / 2 - 10, 200, 20), "Full-screen advert");
-  if (Gui::button(UiRect(w - 90, 10, 80, 30), "Close")) close();
+  Gui::label(UiRect(w / 2 - 100, h / 2 - 10, 200, 20), standInText(StandInText::FullScreenAdvert));
+  if (Gui::button(UiRect(w - 90, 10, 80, 30), standInText(StandInText::Close))) close();
 }
 
 }  // namespace ah

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "kits/adsdk/StandInTexts.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Gui.h"
 
@@ -83,12 +84,12 @@ void LocalRewardedVideoSdk::draw(int screenWidth, int screenHeight) {
   const float w = static_cast<float>(screenWidth);
   const float h = static_cast<float>(screenHeight);
   Gui::setColor(Color(0.1f, 0.1f, 0.1f, 1.0f));
-  Gui::box(UiRect(0, 0, w, h), "Video advert");
+  Gui::box(UiRect(0, 0, w, h), standInText(StandInText::VideoAdvert));
   Gui::setColor(Color::white());
   const int left =
       static_cast<int>(std::ceil(std::max(0.0f, settings_.videoSeconds - current_->elapsed)));
-  Gui::label(UiRect(w / 2 - 100, h / 2 - 10, 200, 20), fmt::format("Video advert: {} s", left));
-  if (Gui::button(UiRect(w - 90, 10, 80, 30), "Skip")) skip();
+  Gui::label(UiRect(w / 2 - 100, h / 2 - 10, 200, 20), standInText(StandInText::SecondsLeft, left));
+  if (Gui::button(UiRect(w - 90, 10, 80, 30), standInText(StandInText::Skip))) skip();
 }
 
 }  // namespace ah

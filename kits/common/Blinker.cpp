@@ -4,14 +4,13 @@
 
 namespace ah {
 
-void Blinker::reflect(TypeBuilder<Blinker>& t) {
-  t.field("target", &Blinker::target);
-  t.field("onSeconds", &Blinker::onSeconds);
-  t.field("offSeconds", &Blinker::offSeconds);
-  t.field("cycles", &Blinker::cycles);
-  t.field("verbose", &Blinker::verbose);
+AH_REFLECT(Blinker) {
+  t.field(AH_FIELD(target));
+  t.field(AH_FIELD(onSeconds));
+  t.field(AH_FIELD(offSeconds));
+  t.field(AH_FIELD(cycles));
+  t.field(AH_FIELD(verbose));
 }
-AH_REGISTER_COMPONENT(Blinker);
 
 void Blinker::start() { startSequence(blink()); }
 

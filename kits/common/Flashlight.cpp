@@ -12,20 +12,19 @@
 
 namespace ah {
 
-void Flashlight::reflect(TypeBuilder<Flashlight>& t) {
-  t.field("light", &Flashlight::light);
-  t.field("toggleKey", &Flashlight::toggleKey);
-  t.field("startOn", &Flashlight::startOn);
-  t.field("followSharpness", &Flashlight::followSharpness);
-  t.field("maxLagDegrees", &Flashlight::maxLagDegrees);
-  t.field("swayDegrees", &Flashlight::swayDegrees);
-  t.field("swayFrequency", &Flashlight::swayFrequency);
-  t.field("clickSound", &Flashlight::clickSound);
+AH_REFLECT(Flashlight) {
+  t.field(AH_FIELD(light));
+  t.field(AH_FIELD(toggleKey));
+  t.field(AH_FIELD(startOn));
+  t.field(AH_FIELD(followSharpness));
+  t.field(AH_FIELD(maxLagDegrees));
+  t.field(AH_FIELD(swayDegrees));
+  t.field(AH_FIELD(swayFrequency));
+  t.field(AH_FIELD(clickSound));
   t.method("Toggle", &Flashlight::toggle);
   t.method("SwitchOn", &Flashlight::switchOn);
   t.method("SwitchOff", &Flashlight::switchOff);
 }
-AH_REGISTER_COMPONENT(Flashlight);
 
 namespace {
 // The angle between two rotations, degrees; either sign of a quaternion is the same turn.

@@ -11,19 +11,18 @@
 
 namespace ah {
 
-void FlickeringLight::reflect(TypeBuilder<FlickeringLight>& t) {
-  t.field("light", &FlickeringLight::light);
-  t.field("lamp", &FlickeringLight::lamp);
-  t.field("buzz", &FlickeringLight::buzz);
-  t.field("minOnSeconds", &FlickeringLight::minOnSeconds);
-  t.field("maxOnSeconds", &FlickeringLight::maxOnSeconds);
-  t.field("minOffSeconds", &FlickeringLight::minOffSeconds);
-  t.field("maxOffSeconds", &FlickeringLight::maxOffSeconds);
-  t.field("maxFlickers", &FlickeringLight::maxFlickers);
-  t.field("offIntensity", &FlickeringLight::offIntensity);
-  t.field("buzzOffVolume", &FlickeringLight::buzzOffVolume);
+AH_REFLECT(FlickeringLight) {
+  t.field(AH_FIELD(light));
+  t.field(AH_FIELD(lamp));
+  t.field(AH_FIELD(buzz));
+  t.field(AH_FIELD(minOnSeconds));
+  t.field(AH_FIELD(maxOnSeconds));
+  t.field(AH_FIELD(minOffSeconds));
+  t.field(AH_FIELD(maxOffSeconds));
+  t.field(AH_FIELD(maxFlickers));
+  t.field(AH_FIELD(offIntensity));
+  t.field(AH_FIELD(buzzOffVolume));
 }
-AH_REGISTER_COMPONENT(FlickeringLight);
 
 void FlickeringLight::start() {
   if (!light) light = getComponent<Light>();

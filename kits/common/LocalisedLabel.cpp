@@ -6,19 +6,18 @@
 
 namespace ah {
 
-void LocalisedLabel::reflect(TypeBuilder<LocalisedLabel>& t) {
-  t.field("target", &LocalisedLabel::target);
-  t.field("english", &LocalisedLabel::english);
-  t.field("french", &LocalisedLabel::french);
-  t.field("italian", &LocalisedLabel::italian);
-  t.field("german", &LocalisedLabel::german);
-  t.field("spanish", &LocalisedLabel::spanish);
-  t.field("portuguese", &LocalisedLabel::portuguese);
-  t.field("russian", &LocalisedLabel::russian);
-  t.field("chineseSimplified", &LocalisedLabel::chineseSimplified);
+AH_REFLECT(LocalisedLabel) {
+  t.field(AH_FIELD(target));
+  t.field(AH_FIELD(english));
+  t.field(AH_FIELD(french));
+  t.field(AH_FIELD(italian));
+  t.field(AH_FIELD(german));
+  t.field(AH_FIELD(spanish));
+  t.field(AH_FIELD(portuguese));
+  t.field(AH_FIELD(russian));
+  t.field(AH_FIELD(chineseSimplified));
   t.method("Apply", &LocalisedLabel::apply);
 }
-AH_REGISTER_COMPONENT(LocalisedLabel);
 
 const std::string& LocalisedLabel::textFor(Language language) const {
   const std::string* chosen = nullptr;

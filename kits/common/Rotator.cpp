@@ -4,11 +4,10 @@
 
 namespace ah {
 
-void Rotator::reflect(TypeBuilder<Rotator>& t) {
-  t.field("degreesPerSecond", &Rotator::degreesPerSecond);
-  t.field("worldSpace", &Rotator::worldSpace);
+AH_REFLECT(Rotator) {
+  t.field(AH_FIELD(degreesPerSecond));
+  t.field(AH_FIELD(worldSpace));
 }
-AH_REGISTER_COMPONENT(Rotator);
 
 void Rotator::update() { transform().rotate(degreesPerSecond * Time::deltaTime(), worldSpace); }
 

@@ -5,11 +5,10 @@
 
 namespace ah {
 
-void ToggleOnKey::reflect(TypeBuilder<ToggleOnKey>& t) {
-  t.field("key", &ToggleOnKey::key);
-  t.field("component", &ToggleOnKey::component);
+AH_REFLECT(ToggleOnKey) {
+  t.field(AH_FIELD(key));
+  t.field(AH_FIELD(component));
 }
-AH_REGISTER_COMPONENT(ToggleOnKey);
 
 Behaviour* ToggleOnKey::target() const {
   return dynamic_cast<Behaviour*>(gameObject().getComponent(component));

@@ -5,12 +5,11 @@
 
 namespace ah {
 
-void Wanderer::reflect(TypeBuilder<Wanderer>& t) {
-  t.field("points", &Wanderer::points);
-  t.field("startIndex", &Wanderer::startIndex);
-  t.field("arriveDistance", &Wanderer::arriveDistance);
+AH_REFLECT(Wanderer) {
+  t.field(AH_FIELD(points));
+  t.field(AH_FIELD(startIndex));
+  t.field(AH_FIELD(arriveDistance));
 }
-AH_REGISTER_COMPONENT(Wanderer);
 
 void Wanderer::start() {
   if (!getComponent<NavMeshAgent>()) {

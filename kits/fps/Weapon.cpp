@@ -15,6 +15,7 @@
 #include "kits/common/Flashlight.h"
 #include "kits/fps/CameraController.h"
 #include "kits/fps/DamageReceivers.h"
+#include "kits/fps/NpcRegistry.h"
 #include "kits/fps/PlayerHooks.h"
 #include "kits/fps/WeaponEffects.h"
 #include "kits/fps/WeaponInventory.h"
@@ -226,6 +227,8 @@ bool Weapon::Fire() {
       }
       shootRay(origin, d);
     }
+    // A gunshot carries: every hostile within hearing comes for the shooter.
+    if (NpcRegistry* registry = NpcRegistry::find(world())) registry->ReportNoise(origin, nullptr);
   }
   if (auto* pivot = gameObject().getComponentInParent<WeaponPivot>()) pivot->kick(recoilBack, recoilUpDegrees);
   if (fedFromMagazine && bulletsInMagazine == 0 && ammo > 0) Reload();

@@ -4,12 +4,11 @@
 
 namespace ah {
 
-void DamageOnTouch::reflect(TypeBuilder<DamageOnTouch>& t) {
-  t.field("damage", &DamageOnTouch::damage);
+AH_REFLECT(DamageOnTouch) {
+  t.field(AH_FIELD(damage));
   t.method("OnTouchDown", &DamageOnTouch::OnTouchDown);
   t.method("OnCustomMouseDown", &DamageOnTouch::OnCustomMouseDown);
 }
-AH_REGISTER_COMPONENT(DamageOnTouch);
 
 void DamageOnTouch::OnTouchDown() {
   if (isActiveAndEnabled()) gameObject().sendMessage("ApplyDamage", MessageArg(damage));

@@ -1,6 +1,7 @@
 #include "kits/horror/MainMenuLinks.h"
 
 #include <string>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/SystemServices.h"
@@ -9,14 +10,14 @@
 namespace ah {
 
 void MainMenuLinks::MoreGames() {
-  open("developerPage");
+  open(world(), "developerPage");
 }
 void MainMenuLinks::RateGame() {
-  open("gamePage");
+  open(world(), "gamePage");
 }
 
-void MainMenuLinks::open(std::string_view key) {
-  const nlohmann::json& settings = world().buildSettings().raw;
+void MainMenuLinks::open(World& world, std::string_view key) {
+  const nlohmann::json& settings = world.buildSettings().raw;
   const auto links = settings.find("links");
   if (links == settings.end() || !links->is_object() || !links->contains(key) ||
       !(*links)[key].is_string()) {
@@ -26,11 +27,9 @@ void MainMenuLinks::open(std::string_view key) {
   SystemServices::openUrl((*links)[key].get<std::string>());
 }
 
-void MainMenuLinks::reflect(TypeBuilder<MainMenuLinks>& t) {
+AH_REFLECT(MainMenuLinks) {
   t.method("MoreGames", &MainMenuLinks::MoreGames);
   t.method("RateGame", &MainMenuLinks::RateGame);
 }
-
-AH_REGISTER_COMPONENT(MainMenuLinks);
 
 }  // namespace ah

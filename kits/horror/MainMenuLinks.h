@@ -7,6 +7,8 @@
 
 namespace ah {
 
+class World;
+
 // The main menu's "more games" and "rate game" buttons. They open the developer's page and the
 // game's page in the app store; both addresses are build settings, in the "links" block of
 // content/settings.json ("developerPage", "gamePage"), so a store change needs no new build.
@@ -17,8 +19,9 @@ class MainMenuLinks final : public Behaviour {
   void MoreGames();
   void RateGame();
 
- private:
-  void open(std::string_view key);
+  // Opens the address under `key` of the build's "links" block; a missing one is a warning and
+  // opens nothing. Every menu's web buttons go through here.
+  static void open(World& world, std::string_view key);
 };
 
 }  // namespace ah

@@ -4,9 +4,6 @@
 
 namespace ah {
 
-void StoreWipe::reflect(TypeBuilder<StoreWipe>&) {}
-AH_REGISTER_COMPONENT(StoreWipe);
-
 void StoreWipe::start() {
   prefs().deleteAll();
 }

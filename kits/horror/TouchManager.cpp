@@ -8,13 +8,12 @@
 
 namespace ah {
 
-void TouchManager::reflect(TypeBuilder<TouchManager>& t) {
-  t.field("touchCamera", &TouchManager::touchCamera);
-  t.field("maxDistance", &TouchManager::maxDistance);
-  t.field("layerMask", &TouchManager::layerMask);
-  t.field("hitTriggers", &TouchManager::hitTriggers);
+AH_REFLECT(TouchManager) {
+  t.field(AH_FIELD(touchCamera));
+  t.field(AH_FIELD(maxDistance));
+  t.field(AH_FIELD(layerMask));
+  t.field(AH_FIELD(hitTriggers));
 }
-AH_REGISTER_COMPONENT(TouchManager);
 
 void TouchManager::update() {
   const auto& events = world().system<InputSystem>().pointerEvents();

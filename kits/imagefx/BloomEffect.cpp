@@ -9,13 +9,12 @@
 
 namespace ah {
 
-void BloomEffect::reflect(TypeBuilder<BloomEffect>& t) {
-  t.field("threshold", &BloomEffect::threshold);
-  t.field("intensity", &BloomEffect::intensity);
-  t.field("blurIterations", &BloomEffect::blurIterations);
-  t.field("downsample", &BloomEffect::downsample);
+AH_REFLECT(BloomEffect) {
+  t.field(AH_FIELD(threshold));
+  t.field(AH_FIELD(intensity));
+  t.field(AH_FIELD(blurIterations));
+  t.field(AH_FIELD(downsample));
 }
-AH_REGISTER_COMPONENT(BloomEffect);
 
 void BloomEffect::awake() {
   bright_ = Material::create("ImageFx/BloomBright", "Bloom bright pass");

@@ -5,10 +5,9 @@
 
 namespace ah {
 
-void BrightnessEffect::reflect(TypeBuilder<BrightnessEffect>& t) {
-  t.field("gamma", &BrightnessEffect::gamma);
+AH_REFLECT(BrightnessEffect) {
+  t.field(AH_FIELD(gamma));
 }
-AH_REGISTER_COMPONENT(BrightnessEffect);
 
 void BrightnessEffect::awake() {
   material_ = Material::create("ImageFx/Brightness", "Brightness effect");

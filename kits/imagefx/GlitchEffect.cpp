@@ -6,13 +6,12 @@
 
 namespace ah {
 
-void GlitchEffect::reflect(TypeBuilder<GlitchEffect>& t) {
-  t.field("intensity", &GlitchEffect::intensity);
-  t.field("blockSize", &GlitchEffect::blockSize);
-  t.field("colorSplit", &GlitchEffect::colorSplit);
-  t.field("holdFrames", &GlitchEffect::holdFrames);
+AH_REFLECT(GlitchEffect) {
+  t.field(AH_FIELD(intensity));
+  t.field(AH_FIELD(blockSize));
+  t.field(AH_FIELD(colorSplit));
+  t.field(AH_FIELD(holdFrames));
 }
-AH_REGISTER_COMPONENT(GlitchEffect);
 
 void GlitchEffect::awake() {
   material_ = Material::create("ImageFx/Glitch", "Glitch effect");

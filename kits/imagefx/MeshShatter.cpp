@@ -14,17 +14,16 @@
 
 namespace ah {
 
-void MeshShatter::reflect(TypeBuilder<MeshShatter>& t) {
-  t.field("piecesPerAxis", &MeshShatter::piecesPerAxis);
-  t.field("totalMass", &MeshShatter::totalMass);
-  t.field("explosionSpeed", &MeshShatter::explosionSpeed);
-  t.field("upwardBias", &MeshShatter::upwardBias);
-  t.field("spinSpeed", &MeshShatter::spinSpeed);
-  t.field("lifetime", &MeshShatter::lifetime);
-  t.field("fadeTime", &MeshShatter::fadeTime);
+AH_REFLECT(MeshShatter) {
+  t.field(AH_FIELD(piecesPerAxis));
+  t.field(AH_FIELD(totalMass));
+  t.field(AH_FIELD(explosionSpeed));
+  t.field(AH_FIELD(upwardBias));
+  t.field(AH_FIELD(spinSpeed));
+  t.field(AH_FIELD(lifetime));
+  t.field(AH_FIELD(fadeTime));
   t.method("Explode", &MeshShatter::Explode);
 }
-AH_REGISTER_COMPONENT(MeshShatter);
 
 namespace {
 

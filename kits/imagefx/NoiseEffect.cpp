@@ -6,12 +6,11 @@
 
 namespace ah {
 
-void NoiseEffect::reflect(TypeBuilder<NoiseEffect>& t) {
-  t.field("grainIntensity", &NoiseEffect::grainIntensity);
-  t.field("scanLineIntensity", &NoiseEffect::scanLineIntensity);
-  t.field("scanLineCount", &NoiseEffect::scanLineCount);
+AH_REFLECT(NoiseEffect) {
+  t.field(AH_FIELD(grainIntensity));
+  t.field(AH_FIELD(scanLineIntensity));
+  t.field(AH_FIELD(scanLineCount));
 }
-AH_REGISTER_COMPONENT(NoiseEffect);
 
 void NoiseEffect::awake() {
   material_ = Material::create("ImageFx/Noise", "Noise effect");

@@ -9,11 +9,10 @@
 
 namespace ah {
 
-void ShatterPiece::reflect(TypeBuilder<ShatterPiece>& t) {
-  t.field("lifetime", &ShatterPiece::lifetime);
-  t.field("fadeTime", &ShatterPiece::fadeTime);
+AH_REFLECT(ShatterPiece) {
+  t.field(AH_FIELD(lifetime));
+  t.field(AH_FIELD(fadeTime));
 }
-AH_REGISTER_COMPONENT(ShatterPiece);
 
 void ShatterPiece::update() {
   age_ += Time::deltaTime();

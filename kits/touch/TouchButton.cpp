@@ -2,14 +2,13 @@
 
 namespace ah {
 
-void TouchButton::reflect(TypeBuilder<TouchButton>& t) {
-  t.field("button", &TouchButton::button);
-  t.field("kind", &TouchButton::kind);
-  t.field("rect", &TouchButton::rect);
-  t.field("pixels", &TouchButton::pixels);
-  t.field("stickRadius", &TouchButton::stickRadius);
+AH_REFLECT(TouchButton) {
+  t.field(AH_FIELD(button));
+  t.field(AH_FIELD(kind));
+  t.field(AH_FIELD(rect));
+  t.field(AH_FIELD(pixels));
+  t.field(AH_FIELD(stickRadius));
 }
-AH_REGISTER_COMPONENT(TouchButton);
 
 Vec4 TouchButton::screenRect(Vec2 screen) const {
   if (pixels) return rect;

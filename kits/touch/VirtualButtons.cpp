@@ -22,9 +22,9 @@ struct Default {
 
 constexpr Default kDefaults[] = {
     {"Use", "e", "x"},
-    {"Drop Weapon", "g", ""},
+    {"Drop Weapon", "g", "right shoulder"},
     {"Bullet Time", "b", "left shoulder"},
-    {"Main Menu", "m", ""},
+    {"Main Menu", "m", "back"},
     {"Pause", "escape", "start"},
     {"Zoom", "mouse 1", "left trigger"},
     {"Jump", "space", "a"},
@@ -59,15 +59,14 @@ Vec2 clampLength(Vec2 v) {
 
 }  // namespace
 
-void VirtualButtons::reflect(TypeBuilder<VirtualButtons>& t) {
-  t.field("deadZone", &VirtualButtons::deadZone);
-  t.field("triggerThreshold", &VirtualButtons::triggerThreshold);
-  t.field("mouseLookScale", &VirtualButtons::mouseLookScale);
-  t.field("touchLookScale", &VirtualButtons::touchLookScale);
-  t.field("padLookSpeed", &VirtualButtons::padLookSpeed);
-  t.field("mousePressesTouchButtons", &VirtualButtons::mousePressesTouchButtons);
+AH_REFLECT(VirtualButtons) {
+  t.field(AH_FIELD(deadZone));
+  t.field(AH_FIELD(triggerThreshold));
+  t.field(AH_FIELD(mouseLookScale));
+  t.field(AH_FIELD(touchLookScale));
+  t.field(AH_FIELD(padLookSpeed));
+  t.field(AH_FIELD(mousePressesTouchButtons));
 }
-AH_REGISTER_COMPONENT(VirtualButtons);
 
 VirtualButtons* VirtualButtons::active() {
   World* w = World::current();

@@ -25,10 +25,14 @@ class LiveContext final : public SerialContext {
     }
     error(p, "the object has no " + target->name);
   }
-  nlohmann::json writeLink(const Object* o) override {
-    if (auto* go = dynamic_cast<const GameObject*>(o)) return go->path();
-    if (auto* c = dynamic_cast<const Component*>(o)) return c->gameObject().path();
-    return nullptr;
+  void writeLink(const Object* o, nlohmann::json& out) override {
+    if (auto* go = dynamic_cast<const GameObject*>(o)) {
+      out = go->path();
+    } else if (auto* c = dynamic_cast<const Component*>(o)) {
+      out = c->gameObject().path();
+    } else {
+      out = nullptr;
+    }
   }
 
  private:
@@ -82,6 +86,14 @@ bool TestWorld::setField(Component& c, std::string_view name, const nlohmann::js
   if (!ok) {
     for (const auto& e : ctx.errors()) ADD_FAILURE() << e;
   }
+  return ok;
+}
+
+bool TestWorld::setField(Component& c, std::string_view name, const nlohmann::json& value,
+                         std::vector<std::string>& errors) {
+  LiveContext ctx(c.world(), &c.gameObject());
+  const bool ok = writeField(c, name, value, ctx);
+  errors = ctx.errors();
   return ok;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/LogCheck.h"
 #include <gtest/gtest.h>
 
 namespace ah::test {
@@ -39,6 +40,9 @@ class TestWorld {
 
   static nlohmann::json field(const Component& c, std::string_view name);
   static bool setField(Component& c, std::string_view name, const nlohmann::json& value);
+  // For a value that may be refused: the errors go to `errors` instead of failing the test.
+  static bool setField(Component& c, std::string_view name, const nlohmann::json& value,
+                       std::vector<std::string>& errors);
 
  private:
   LogCapture log_;

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   ah::World world;
   if (!world.loadSceneNow(scene)) return 1;
   const std::string baked = ah::SceneNavSettings::fromJson(
-      world.activeScene().settings.value("navigation", nlohmann::json::object())).baked;
+      world.activeScene().settings.get().value("navigation", nlohmann::json::object())).baked;
   if (baked.empty()) {
     ah::Log::errorf("scene \"{}\" names no baked navigation file (settings/navigation/baked)", scene);
     return 1;

@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 #include <link.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -248,6 +249,32 @@ std::unique_ptr<GlContext> GlContext::createHeadless(const HeadlessOptions& opti
   return c;
 }
 
+namespace {
+// A window taller than the screen's free area (a 720-line window with a title bar on a 720p
+// screen) would hang its bottom off the screen.
+void fitToUsableArea(SDL_Window* w, int width, int height) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(w), 0), &usable) != 0) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  // Not every driver knows its frame before the window is shown; then only the area counts.
+  if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+  const glm::ivec2 fit = fitWindowSize({width, height}, {usable.w, usable.h}, {top, left, bottom, right});
+  if (fit == glm::ivec2(width, height)) return;
+  SDL_SetWindowSize(w, fit.x, fit.y);
+  SDL_SetWindowPosition(w, usable.x + left + (usable.w - left - right - fit.x) / 2,
+                        usable.y + top + (usable.h - top - bottom - fit.y) / 2);
+}
+
+}  // namespace
+
+glm::ivec2 fitWindowSize(glm::ivec2 wanted, glm::ivec2 usable, glm::ivec4 frame) {
+  const glm::ivec2 room(usable.x - frame.y - frame.w, usable.y - frame.x - frame.z);
+  if (wanted.x <= 0 || wanted.y <= 0 || room.x <= 0 || room.y <= 0) return wanted;
+  if (wanted.x <= room.x && wanted.y <= room.y) return wanted;
+  const double scale = std::min(static_cast<double>(room.x) / wanted.x, static_cast<double>(room.y) / wanted.y);
+  return {std::max(1, static_cast<int>(wanted.x * scale)), std::max(1, static_cast<int>(wanted.y * scale))};
+}
+
 std::unique_ptr<GlContext> GlContext::createWindow(const WindowOptions& options, std::string* error) {
   std::unique_ptr<GlContext> c(new GlContext());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -294,6 +321,7 @@ std::unique_ptr<GlContext> GlContext::createWindow(const WindowOptions& options,
         SDL_DestroyWindow(w);
         continue;
       }
+      if (!options.fullscreen) fitToUsableArea(w, options.width, options.height);
       c->window_ = w;
       c->sdlContext_ = glc;
       c->api_ = f.api;
@@ -339,6 +367,7 @@ bool GlContext::finishSetup(std::string* error) {
 
 GlContext::~GlContext() {
   if (eglContext_ || sdlContext_) makeCurrent();
+  for (int i = 0; i < fenceCount_; ++i) glDeleteSync(static_cast<GLsync>(fences_[i]));
   offscreen_.reset();
   if (eglContext_) {
     auto display = static_cast<EGLDisplay>(eglDisplay_);
@@ -346,9 +375,11 @@ GlContext::~GlContext() {
     eglDestroyContext(display, static_cast<EGLContext>(eglContext_));
     eglReleaseThread();
   }
-  if (sdlContext_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(sdlContext_));
-  if (window_) SDL_DestroyWindow(window_);
-  if (sdlVideoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (!windowAbandoned_) {
+    if (sdlContext_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(sdlContext_));
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlVideoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
   if (gCurrent == this) gCurrent = nullptr;
 }
 
@@ -426,8 +457,35 @@ PixelImage GlContext::readPixels() {
   return image;
 }
 
+bool GlContext::fullscreen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void GlContext::setFullscreen(bool on) {
+  if (!window_ || on == fullscreen()) return;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log::warningf("cannot switch the window {}: {}", on ? "to full screen" : "back from full screen", SDL_GetError());
+  }
+}
+
+bool GlContext::windowVisible() const {
+  if (!window_) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
 void GlContext::present() {
   if (window_) SDL_GL_SwapWindow(window_);
+  if (fenceCount_ == kMaxFramesInFlight) {
+    auto oldest = static_cast<GLsync>(fences_[0]);
+    // The flush makes sure the fence itself reaches the driver, or the wait could never end.
+    glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+    glDeleteSync(oldest);
+    for (int i = 1; i < fenceCount_; ++i) fences_[i - 1] = fences_[i];
+    --fenceCount_;
+  }
+  fences_[fenceCount_++] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
 }
 
 void GlContext::finish() { glFinish(); }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include "engine/render/PixelImage.h"
 
@@ -23,6 +24,10 @@ struct HeadlessOptions {
   // Desktop asks for 3.3 core or newer; Es for ES 3.0 or newer (the phone's flavour).
   GlApi api = GlApi::Desktop;
 };
+
+// The largest size of the same shape as `wanted` whose window, frame included (`frame`: top,
+// left, bottom, right), fits the `usable` area of the screen; `wanted` when it already fits.
+glm::ivec2 fitWindowSize(glm::ivec2 wanted, glm::ivec2 usable, glm::ivec4 frame);
 
 struct WindowOptions {
   std::string title = "Afterhours";
@@ -67,6 +72,14 @@ class GlContext {
   int msaaSamples() const;
   // Headless: rebuilds the offscreen framebuffer. Window: asks the window to change size.
   bool resize(int width, int height);
+  // Window only: between a window and the whole screen (the desktop's mode, so nothing else
+  // on the screen changes).
+  bool fullscreen() const;
+  void setFullscreen(bool on);
+  // The window was destroyed from outside: the destructor leaves the window system alone.
+  void abandonWindow() { windowAbandoned_ = true; }
+  // False when the window exists only in memory (SDL's offscreen or dummy video driver).
+  bool windowVisible() const;
   // Headless only; a window's sample count is fixed when it is made.
   bool setMsaaSamples(int samples);
 
@@ -78,8 +91,14 @@ class GlContext {
   GlRenderTarget* offscreenTarget() const { return offscreen_.get(); }
   // The main framebuffer's pixels, rows top first.
   PixelImage readPixels();
-  // Shows the frame in the window; nothing to do headless.
+  // Ends a frame: shows it in the window, and in both cases waits for the frame before the
+  // previous one to finish, so at most kMaxFramesInFlight are queued in the driver.
+  // Offscreen nothing else would ever make the driver catch up: frames (and their memory)
+  // would pile up without limit.
   void present();
+  static constexpr int kMaxFramesInFlight = 2;
+  // Frames handed to the driver whose fence has not been waited for yet.
+  int framesInFlight() const { return fenceCount_; }
   // Waits until the GPU has finished every command so far (timing, read-backs).
   void finish();
 
@@ -94,8 +113,12 @@ class GlContext {
   SDL_Window* window_ = nullptr;
   void* sdlContext_ = nullptr;
   bool sdlVideoStarted_ = false;
+  bool windowAbandoned_ = false;
   int windowSamples_ = 0;
   std::unique_ptr<GlRenderTarget> offscreen_;
+  // GLsync handles of the frames in flight, oldest first.
+  void* fences_[kMaxFramesInFlight] = {};
+  int fenceCount_ = 0;
   std::string version_;
   std::string renderer_;
 };

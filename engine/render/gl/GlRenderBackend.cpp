@@ -96,6 +96,12 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::create(GlContext& context, con
   if (!renderer) return nullptr;
   std::unique_ptr<GlRenderBackend> b(new GlRenderBackend(context, std::move(renderer)));
   b->shaderDir_ = shaderDir;
+  const std::string& name = context.renderer();
+  const bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+                        name.find("SwiftShader") != std::string::npos || name.find("swrast") != std::string::npos;
+  b->smoothingShader_ = b->renderer_->shader("Fxaa");
+  b->smoothingPolicy_ = software && b->smoothingShader_;
+  b->renderer_->setDepthPrepass(software);
   return b;
 }
 
@@ -135,6 +141,7 @@ const GlTexture* GlRenderBackend::textureFor(const Texture& texture) {
     return t ? &t->colourTexture() : nullptr;
   }
   TextureEntry& e = textures_[texture.id()];
+  e.lastFrame = frame_;
   if (e.version == texture.version()) return e.texture.get();
   e.version = texture.version();
   if (!texture.pixels().empty()) {
@@ -232,7 +239,10 @@ void GlRenderBackend::prepareScreen(const FrameCommands& frame) {
     ++stats_.targetsMade;
   }
   resolutionScale_ = std::clamp(frame.resolutionScale, 0.1f, 1.0f);
-  const int samples = frame.antiAliasing > 1 ? frame.antiAliasing : 0;
+  int samples = frame.antiAliasing > 1 ? frame.antiAliasing : 0;
+  // A window that multisamples itself costs the same whatever we do.
+  smoothing_ = samples > 0 && smoothingPolicy_ && smoothingShader_ && (context_.headless() || context_.msaaSamples() == 0);
+  if (smoothing_) samples = 0;
   // Scene targets are made at the frame's sample count; a new count remakes them on use.
   if (samples != samples_) sceneTargets_.clear();
   samples_ = samples;
@@ -245,7 +255,8 @@ void GlRenderBackend::prepareScreen(const FrameCommands& frame) {
     headlessSamples_ = mainSamples;
     ++stats_.targetsMade;
   }
-  useScreenTarget_ = !fullSize || (samples > 0 && !context_.headless() && context_.msaaSamples() < samples);
+  useScreenTarget_ =
+      smoothing_ || !fullSize || (samples > 0 && !context_.headless() && context_.msaaSamples() < samples);
   if (!useScreenTarget_) {
     screenTarget_.reset();
     return;
@@ -281,7 +292,8 @@ void GlRenderBackend::runBlit(const BlitCommand& blit) {
   GlRenderTarget* src = chainTargetFor(blit.source);
   GlRenderTarget* dst = chainTargetFor(blit.destination);
   const ShaderProgram* shader = nullptr;
-  ShaderProperties props;
+  ShaderProperties& props = blitProperties_;
+  props.clear();
   if (blit.material) {
     shader = renderer_->shader(blit.material->shader().name());
     for (const auto& [name, v] : blit.material->properties()) {
@@ -356,7 +368,8 @@ void GlRenderBackend::submit(const FrameCommands& frame) {
   renderer_->resetStats();
   prepareScreen(frame);
 
-  SceneLighting lighting;
+  SceneLighting& lighting = lighting_;
+  lighting.lights.clear();
   lighting.ambient = rgb(frame.ambient);
   lighting.fog.mode = fogMode(frame.fog);
   lighting.fog.colour = rgb(frame.fog.color);
@@ -458,7 +471,9 @@ void GlRenderBackend::submit(const FrameCommands& frame) {
   }
 
   // The scaled or multisampled screen goes out to the real one.
-  if (useScreenTarget_ && screenTarget_) renderer_->blit(screenTarget_.get(), nullptr, nullptr, {});
+  if (useScreenTarget_ && screenTarget_) {
+    renderer_->blit(screenTarget_.get(), nullptr, smoothing_ ? smoothingShader_ : nullptr, {});
+  }
 
   const RenderStats& rs = renderer_->stats();
   stats_.drawCalls += rs.drawCalls;
@@ -471,6 +486,7 @@ void GlRenderBackend::submit(const FrameCommands& frame) {
   std::erase_if(targets_, [&](const auto& kv) { return idle(kv.second); });
   std::erase_if(scaledTargets_, [&](const auto& kv) { return idle(kv.second); });
   std::erase_if(sceneTargets_, idle);
+  std::erase_if(textures_, [this](const auto& kv) { return kv.second.lastFrame + kIdleTargetFrames < frame_; });
 }
 
 void GlRenderBackend::present() {

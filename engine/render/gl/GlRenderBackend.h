@@ -20,6 +20,7 @@ class GlRenderTarget;
 class GlTexture;
 class Material;
 class Mesh;
+class ShaderProgram;
 class Texture;
 
 struct GlFrameStats {
@@ -59,6 +60,13 @@ class GlRenderBackend final : public RenderBackend {
   void setCameraOverlay(CameraOverlay overlay) { cameraOverlay_ = std::move(overlay); }
   // Runs just before the frame is shown (the screen's pixels are final then).
   void setBeforePresent(std::function<void()> hook) { beforePresent_ = std::move(hook); }
+  // Anti-aliasing by one smoothing pass over the finished scene instead of multisampling. On
+  // by default where the renderer is software (llvmpipe and its kin), where 4x multisampling
+  // costs more than the rest of the frame; a window that already multisamples keeps that.
+  void setSmoothingInsteadOfMultisampling(bool on) { smoothingPolicy_ = on; }
+  bool smoothingInsteadOfMultisampling() const { return smoothingPolicy_; }
+  // True when the last frame was smoothed rather than multisampled.
+  bool smoothedLastFrame() const { return smoothing_; }
   // Draw calls made outside the renderer (text) count in the frame's figures.
   void addDrawCalls(int n) { stats_.drawCalls += n; }
 
@@ -66,6 +74,10 @@ class GlRenderBackend final : public RenderBackend {
   const std::string& shaderDir() const { return shaderDir_; }
   GlRenderer& renderer() const { return *renderer_; }
   const GlFrameStats& lastFrameStats() const { return stats_; }
+  // GPU copies of textures held. A texture not drawn for 120 frames is let go (a scene that
+  // is gone took its textures with it; each load makes new ones), and uploaded again if it
+  // comes back.
+  size_t textureCount() const { return textures_.size(); }
   // The framebuffer standing for a render texture; null for the screen's main framebuffer.
   GlRenderTarget* targetFor(const RenderTexture* texture);
   // The framebuffer a pass or camera of the current camera uses for `texture`: the scaled copy
@@ -79,6 +91,7 @@ class GlRenderBackend final : public RenderBackend {
   struct TextureEntry {
     std::unique_ptr<GlTexture> texture;
     uint64_t version = 0;
+    uint64_t lastFrame = 0;
   };
   struct TargetEntry {
     std::unique_ptr<GlRenderTarget> target;
@@ -112,6 +125,9 @@ class GlRenderBackend final : public RenderBackend {
   // Multisampled scenes of screen cameras with passes, one a size, kept across frames.
   std::vector<TargetEntry> sceneTargets_;
   int samples_ = 0;  // the frame's multisampling, 0 when off
+  bool smoothingPolicy_ = false;
+  bool smoothing_ = false;  // this frame ends with the smoothing pass
+  const ShaderProgram* smoothingShader_ = nullptr;
   bool sceneMsaaMissing_ = false;  // reported once
   // Stands for the screen when the frame is scaled or multisampled; null draws straight in.
   std::unique_ptr<GlRenderTarget> screenTarget_;
@@ -122,6 +138,9 @@ class GlRenderBackend final : public RenderBackend {
   uint64_t frame_ = 0;
   std::vector<DrawItem> items_;
   std::vector<DrawItem> shadowCasters_;
+  // Refilled every frame; kept so their storage is.
+  SceneLighting lighting_;
+  ShaderProperties blitProperties_;
   GlFrameStats stats_;
   CameraOverlay cameraOverlay_;
   std::function<void()> beforePresent_;

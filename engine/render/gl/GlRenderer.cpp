@@ -180,9 +180,61 @@ void setFog(const Locations& l, const FogParams& fog, bool towardsBlack) {
   ShaderProgram::set(l.fogParams, glm::vec4(fog.density, fog.start, fog.end, 0.0f));
 }
 
+// What one render() call works from, shared by its steps.
+struct Pass {
+  const ViewParams& view;
+  const SceneLighting& lighting;
+  glm::mat4 viewProjection;
+  Frustum frustum;
+  glm::vec3 cameraPos, forward;
+  glm::vec3 dirDir{0.0f, -1.0f, 0.0f}, dirColour{0.0f};
+  int sunLayer = -1;
+  const ShaderProgram* lit = nullptr;  // plain or shadowed, as this call's maps allow
+  // What is bound, so a draw changes only what differs from the one before.
+  const ShaderProgram* current = nullptr;
+  Locations* loc = nullptr;
+  const GlMesh* boundMesh = nullptr;
+  unsigned boundTexture = 0;
+  bool culling = true;
+
+  Pass(const ViewParams& v, const SceneLighting& l)
+      : view(v), lighting(l), viewProjection(v.viewProjection()), frustum(viewProjection),
+        cameraPos(v.position()), forward(v.forward()) {}
+};
+
 }  // namespace
 
 struct GlRenderer::Impl {
+  explicit Impl(GlRenderer& r) : owner(&r) {}
+  GlRenderer* owner;
+
+  // The steps of one render() call, in order.
+  void gatherLights(Pass& pass);
+  void drawShadowPlan(Pass& pass);
+  void queueAndSort(Pass& pass, std::span<const DrawItem> items);
+  void drawQueues(Pass& pass);
+  // The opaque items' depth alone, so the colour pass shades each pixel once.
+  void depthPrepass(Pass& pass);
+  // The lights whose range reaches the bounding sphere, strongest (as seen from it) first
+  // when there are more than the shader takes; those with maps first. Returns the count.
+  int pickLights(const glm::vec3& centre, float radius, std::array<int, kMaxLocalLights>& chosen) const;
+  void drawQueued(Pass& pass, const Queued& q);
+  // Items [from, to) share mesh, texture and material: one draw, matrices per instance.
+  void drawBatch(Pass& pass, size_t from, size_t to, const ShaderProgram* instanced);
+  void useShader(Pass& pass, const ShaderProgram* sh);
+  void bindMaterial(Pass& pass, const Queued& q);
+  void uploadLights(Pass& pass, const std::array<int, kMaxLocalLights>& chosen, int n);
+  // Lit built for exactly `lights` lights (plain or instanced): a loop of known length costs a
+  // software renderer far less than one bounded by a uniform. Other shaders come back as given.
+  const ShaderProgram* litFor(const ShaderProgram* sh, int lights);
+  std::unique_ptr<ShaderProgram> compileVariant(const char* name, bool instanced, bool shadowed, int lights = -1) const;
+
+  struct LazyProgram {
+    std::unique_ptr<ShaderProgram> program;
+    bool tried = false;
+  };
+  std::array<LazyProgram, kMaxLocalLights + 1> litByCount, litInstancedByCount;
+
   struct ShadowLayer {
     glm::mat4 viewProjection{0.0f};
     uint64_t casterVersion = 0;
@@ -291,7 +343,7 @@ struct GlRenderer::Impl {
   }
 };
 
-GlRenderer::GlRenderer(GlContext& context) : context_(context), impl_(std::make_unique<Impl>()) {}
+GlRenderer::GlRenderer(GlContext& context) : context_(context), impl_(std::make_unique<Impl>(*this)) {}
 
 GlRenderer::~GlRenderer() {
   if (impl_->emptyVao) glDeleteVertexArrays(1, &impl_->emptyVao);
@@ -311,15 +363,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(GlContext& context, const std::st
     Log::errorf("renderer: the built-in shaders in '{}' are missing or broken", shaderDir);
     return nullptr;
   }
-  auto variant = [&](const char* name, bool instanced, bool shadowed = false) -> std::unique_ptr<ShaderProgram> {
-    auto src = ShaderSource::load(shaderDir + "/" + name + ".glsl");
-    if (!src) return nullptr;
-    std::string defines;
-    if (instanced) defines += "#define AH_INSTANCED 1\n";
-    if (shadowed) defines += "#define AH_SHADOWS 1\n";
-    // Driver messages still name the file's own lines.
-    if (!defines.empty()) src->common = defines + fmt::format("#line {}\n", src->commonLine) + src->common;
-    return ShaderProgram::compile(*src, context.api());
+  auto variant = [&](const char* name, bool instanced, bool shadowed = false) {
+    return impl.compileVariant(name, instanced, shadowed);
   };
   impl.litInstanced = variant("Lit", true);
   impl.unlitInstanced = variant("Unlit", true);
@@ -352,6 +397,19 @@ const ShaderProgram* GlRenderer::shader(std::string_view name) {
   const ShaderProgram* p = program.get();
   shaders_.emplace(std::string(name), std::move(program));
   return p;
+}
+
+std::unique_ptr<ShaderProgram> GlRenderer::Impl::compileVariant(const char* name, bool instanced, bool shadowed,
+                                                               int lights) const {
+  auto src = ShaderSource::load(owner->shaderDir_ + "/" + name + ".glsl");
+  if (!src) return nullptr;
+  std::string defines;
+  if (instanced) defines += "#define AH_INSTANCED 1\n";
+  if (shadowed) defines += "#define AH_SHADOWS 1\n";
+  if (lights >= 0) defines += fmt::format("#define AH_LIGHT_COUNT {}\n", lights);
+  // Driver messages still name the file's own lines.
+  if (!defines.empty()) src->common = defines + fmt::format("#line {}\n", src->commonLine) + src->common;
+  return ShaderProgram::compile(*src, owner->context_.api());
 }
 
 void GlRenderer::bindTarget(GlRenderTarget* target, const ViewParams& view) {
@@ -516,35 +574,28 @@ void GlRenderer::drawShadowMap(int layer, const glm::mat4& lightViewProjection) 
   glEnable(GL_CULL_FACE);
 }
 
-void GlRenderer::render(const ViewParams& view, const SceneLighting& lighting, std::span<const DrawItem> items,
-                        GlRenderTarget* target) {
-  Impl& impl = *impl_;
-  const glm::mat4 viewProjection = view.viewProjection();
-  const Frustum frustum(viewProjection);
-  const glm::vec3 cameraPos = view.position();
-  const glm::vec3 forward = view.forward();
 
-  // Lights, converted once per frame into the shader's packing.
+void GlRenderer::Impl::gatherLights(Pass& pass) {
+  Impl& impl = *this;
   impl.localLights.clear();
-  glm::vec3 dirDir(0.0f, -1.0f, 0.0f), dirColour(0.0f);
-  bool haveDirectional = false;
   // Shadow maps are drawn only where they can show: casters exist and the light reaches the view.
   const bool shadows = impl.shadowMapSize > 0 && !impl.casters.empty();
   impl.shadowRequests.clear();
   int spotShadows = 0;
-  int sunLayer = -1;
-  for (const LightParams& l : lighting.lights) {
+  bool haveDirectional = false;
+  for (const LightParams& l : pass.lighting.lights) {
     if (l.intensity <= 0.0f) continue;
     if (l.type == LightType::Directional) {
       if (!haveDirectional) {
         haveDirectional = true;
         const float len = glm::length(l.direction);
-        dirDir = len > 0.0f ? l.direction / len : glm::vec3(0, -1, 0);
-        dirColour = l.colour * l.intensity;
+        pass.dirDir = len > 0.0f ? l.direction / len : glm::vec3(0, -1, 0);
+        pass.dirColour = l.colour * l.intensity;
         if (shadows && l.shadows) {
           ShadowRequest r{static_cast<int>(impl.shadowRequests.size()), {}, {}};
-          sunLayer = r.layer;
-          r.viewProjection = sunShadowViewProjection(view, dirDir, impl.shadowMapSize, impl.casterBounds, r.params);
+          pass.sunLayer = r.layer;
+          r.viewProjection =
+              sunShadowViewProjection(pass.view, pass.dirDir, impl.shadowMapSize, impl.casterBounds, r.params);
           impl.shadowRequests.push_back(r);
         }
       }
@@ -561,7 +612,7 @@ void GlRenderer::render(const ViewParams& view, const SceneLighting& lighting, s
       // The edge softens over the outer fifth of the cone.
       ll.colour = glm::vec4(l.colour * l.intensity, std::cos(half * 0.8f));
       ll.spot = glm::vec4(d, std::cos(half));
-      if (shadows && l.shadows && spotShadows < kMaxSpotShadows && frustum.intersectsSphere(l.position, l.range)) {
+      if (shadows && l.shadows && spotShadows < kMaxSpotShadows && pass.frustum.intersectsSphere(l.position, l.range)) {
         ++spotShadows;
         ShadowRequest r{static_cast<int>(impl.shadowRequests.size()), {}, {}};
         r.viewProjection = spotShadowViewProjection(l, d, impl.shadowMapSize, r.params);
@@ -575,50 +626,273 @@ void GlRenderer::render(const ViewParams& view, const SceneLighting& lighting, s
     ll.strength = l.intensity * std::max({l.colour.x, l.colour.y, l.colour.z});
     impl.localLights.push_back(ll);
   }
+}
 
+void GlRenderer::Impl::drawShadowPlan(Pass& pass) {
+  Impl& impl = *this;
   impl.dirShadow = -1.0f;
   impl.shadowCount = 0;
   if (!impl.shadowRequests.empty()) {
-    if (ensureShadowLayers(static_cast<int>(impl.shadowRequests.size()))) {
+    if (owner->ensureShadowLayers(static_cast<int>(impl.shadowRequests.size()))) {
       for (const ShadowRequest& r : impl.shadowRequests) {
-        drawShadowMap(r.layer, r.viewProjection);
+        owner->drawShadowMap(r.layer, r.viewProjection);
         impl.shadowMatrix[static_cast<size_t>(r.layer)] = kClipToTexture * r.viewProjection;
         impl.shadowParams[static_cast<size_t>(r.layer)] = r.params;
       }
       impl.shadowCount = static_cast<int>(impl.shadowRequests.size());
-      impl.dirShadow = static_cast<float>(sunLayer);
+      impl.dirShadow = static_cast<float>(pass.sunLayer);
     } else {
       for (LocalLight& ll : impl.localLights) ll.shadow = -1.0f;
     }
   }
-  bindTarget(target, view);
-  const ShaderProgram* lit = impl.shadowCount > 0 ? impl.litShadowed.get() : impl.lit;
+  pass.lit = impl.shadowCount > 0 ? impl.litShadowed.get() : impl.lit;
+}
 
+void GlRenderer::Impl::queueAndSort(Pass& pass, std::span<const DrawItem> items) {
+  Impl& impl = *this;
   impl.opaque.clear();
   impl.transparent.clear();
   for (const DrawItem& item : items) {
     if (!item.mesh) continue;
     const Bounds world = item.mesh->bounds().transformed(item.world);
-    if (!frustum.intersects(world)) {
-      ++stats_.culled;
+    if (!pass.frustum.intersects(world)) {
+      ++owner->stats_.culled;
       continue;
     }
     const DrawMaterial& m = item.material;
-    const ShaderProgram* sh = m.shader ? m.shader : (m.unlit ? impl.unlit : lit);
-    Queued q{&item, sh, m.texture ? m.texture->id() : white_->id(), world.center(), glm::length(world.extents()),
-             glm::dot(world.center() - cameraPos, forward), 0};
+    const ShaderProgram* sh = m.shader ? m.shader : (m.unlit ? impl.unlit : pass.lit);
+    Queued q{&item, sh, m.texture ? m.texture->id() : owner->white_->id(), world.center(), glm::length(world.extents()),
+             glm::dot(world.center() - pass.cameraPos, pass.forward), 0};
     if (!m.transparent) q.batchKey = batchKeyOf(item, q.center);
     (m.transparent ? impl.transparent : impl.opaque).push_back(q);
   }
-  // Opaque: fewest state changes. Transparent: furthest first so blending composes.
+  // Opaque: fewest state changes, then nearest first inside a group, so the depth test spares
+  // the shading of what is hidden (the shading is what a software renderer pays for).
+  // Transparent: furthest first so blending composes.
   std::sort(impl.opaque.begin(), impl.opaque.end(), [](const Queued& a, const Queued& b) {
-    return std::make_tuple(a.shader->id(), a.texture, a.item->mesh->vao(), a.batchKey) <
-           std::make_tuple(b.shader->id(), b.texture, b.item->mesh->vao(), b.batchKey);
+    return std::make_tuple(a.shader->id(), a.texture, a.item->mesh->vao(), a.batchKey, a.depth) <
+           std::make_tuple(b.shader->id(), b.texture, b.item->mesh->vao(), b.batchKey, b.depth);
   });
   std::stable_sort(impl.transparent.begin(), impl.transparent.end(),
                    [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
+}
 
+int GlRenderer::Impl::pickLights(const glm::vec3& centre, float radius, std::array<int, kMaxLocalLights>& chosen) const {
+  const Impl& impl = *this;
+  std::array<float, kMaxLocalLights> score{};
+  int n = 0;
+  for (size_t i = 0; i < impl.localLights.size(); ++i) {
+    const LocalLight& l = impl.localLights[i];
+    const float gap = std::max(glm::distance(glm::vec3(l.posRange), centre) - radius, 0.0f);
+    if (gap >= l.posRange.w) continue;
+    const float x = gap / l.posRange.w;
+    const float sc = l.strength * (1.0f - x * x) / (1.0f + 25.0f * x * x);
+    if (n < kMaxLocalLights) {
+      chosen[static_cast<size_t>(n)] = static_cast<int>(i);
+      score[static_cast<size_t>(n)] = sc;
+      ++n;
+    } else {
+      auto weakest = std::min_element(score.begin(), score.end());
+      if (sc > *weakest) {
+        chosen[static_cast<size_t>(weakest - score.begin())] = static_cast<int>(i);
+        *weakest = sc;
+      }
+    }
+  }
+  // Lights with maps first: the shader looks them up in a loop of their own. By hand, as
+  // std::stable_partition takes a heap buffer on every call.
+  std::array<int, kMaxLocalLights> ordered{};
+  int k = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < n; ++i) {
+      const int light = chosen[static_cast<size_t>(i)];
+      if ((impl.localLights[static_cast<size_t>(light)].shadow >= 0.0f) == (pass == 0)) ordered[static_cast<size_t>(k++)] = light;
+    }
+  }
+  std::copy(ordered.begin(), ordered.begin() + n, chosen.begin());
+  return n;
+}
 
+void GlRenderer::Impl::useShader(Pass& pass, const ShaderProgram* sh) {
+  Impl& impl = *this;
+  if (sh == pass.current) return;
+  pass.current = sh;
+  sh->use();
+  const bool first = std::none_of(impl.frameLocations.begin(), impl.frameLocations.end(),
+                                  [&](const Locations& l) { return l.program == sh; });
+  pass.loc = &impl.locationsFor(sh);
+  Locations* loc = pass.loc;
+  if (first) {
+    ShaderProgram::set(loc->viewProjection, pass.viewProjection);
+    ShaderProgram::set(loc->cameraPos, pass.cameraPos);
+    ShaderProgram::set(loc->ambient, pass.lighting.ambient);
+    ShaderProgram::set(loc->dirLightDir, pass.dirDir);
+    ShaderProgram::set(loc->dirLightColor, pass.dirColour);
+    setFog(*loc, pass.lighting.fog, false);
+    if (impl.shadowCount > 0 && loc->shadowMapsUnit >= 0) {
+      glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(loc->shadowMapsUnit));
+      glBindTexture(GL_TEXTURE_2D_ARRAY, impl.shadowTexture);
+      const int sun = static_cast<int>(impl.dirShadow);
+      if (sun >= 0) {
+        ShaderProgram::set(loc->sunShadow, impl.shadowMatrix[static_cast<size_t>(sun)]);
+        glm::vec4 params = impl.shadowParams[static_cast<size_t>(sun)];
+        params.w = impl.dirShadow;
+        ShaderProgram::set(loc->sunShadowParams, params);
+      } else {
+        ShaderProgram::set(loc->sunShadowParams, glm::vec4(0.0f, 0.0f, 0.0f, -1.0f));
+      }
+    }
+  }
+  pass.boundTexture = 0;
+}
+
+void GlRenderer::Impl::bindMaterial(Pass& pass, const Queued& q) {
+  const DrawItem& item = *q.item;
+  if (item.mesh != pass.boundMesh) {
+    item.mesh->bind();
+    pass.boundMesh = item.mesh;
+  }
+  if (q.texture != pass.boundTexture) {
+    glActiveTexture(GL_TEXTURE0 + pass.loc->mainTexUnit);
+    glBindTexture(GL_TEXTURE_2D, q.texture);
+    pass.boundTexture = q.texture;
+  }
+  const DrawMaterial& m = item.material;
+  if (m.doubleSided == pass.culling) {
+    pass.culling = !m.doubleSided;
+    if (pass.culling) {
+      glEnable(GL_CULL_FACE);
+    } else {
+      glDisable(GL_CULL_FACE);
+    }
+  }
+  ShaderProgram::set(pass.loc->colour, m.colour);
+  ShaderProgram::set(pass.loc->emission, m.emission);
+  ShaderProgram::set(pass.loc->textureST, m.textureScaleOffset);
+}
+
+void GlRenderer::Impl::uploadLights(Pass& pass, const std::array<int, kMaxLocalLights>& chosen, int n) {
+  const Impl& impl = *this;
+  Locations* loc = pass.loc;
+  if (loc->lightCount < 0 && loc->lightPosRange < 0) return;
+  const bool same = n == loc->lightCountUploaded && std::equal(chosen.begin(), chosen.begin() + n, loc->lights.begin());
+  if (same) return;
+  std::array<glm::vec4, kMaxLocalLights> posRange{}, colour{}, spot{};
+  std::array<glm::mat4, kMaxSpotShadows> slotMatrix{};
+  std::array<glm::vec4, kMaxSpotShadows> slotParams{};
+  int shadowed = 0;
+  while (shadowed < n && shadowed < kMaxSpotShadows &&
+         impl.localLights[static_cast<size_t>(chosen[static_cast<size_t>(shadowed)])].shadow >= 0.0f) {
+    ++shadowed;
+  }
+  for (int k = 0; k < n; ++k) {
+    const LocalLight& l = impl.localLights[static_cast<size_t>(chosen[static_cast<size_t>(k)])];
+    posRange[static_cast<size_t>(k)] = l.posRange;
+    colour[static_cast<size_t>(k)] = l.colour;
+    spot[static_cast<size_t>(k)] = l.spot;
+    if (k < shadowed) {
+      const auto layer = static_cast<size_t>(l.shadow);
+      slotMatrix[static_cast<size_t>(k)] = impl.shadowMatrix[layer];
+      slotParams[static_cast<size_t>(k)] = glm::vec4(glm::vec3(impl.shadowParams[layer]), l.shadow);
+    }
+  }
+  ShaderProgram::set(loc->lightCount, n);
+  if (n > 0) {
+    ShaderProgram::setArray(loc->lightPosRange, posRange.data(), n);
+    ShaderProgram::setArray(loc->lightColor, colour.data(), n);
+    ShaderProgram::setArray(loc->lightSpot, spot.data(), n);
+  }
+  if (loc->shadowedLights >= 0) {
+    ShaderProgram::set(loc->shadowedLights, shadowed);
+    ShaderProgram::setArray(loc->shadowSlot, slotMatrix.data(), shadowed);
+    ShaderProgram::setArray(loc->shadowSlotParams, slotParams.data(), shadowed);
+  }
+  loc->lights = chosen;
+  loc->lightCountUploaded = n;
+}
+
+const ShaderProgram* GlRenderer::Impl::litFor(const ShaderProgram* sh, int lights) {
+  Impl& impl = *this;
+  const bool instanced = sh == impl.litInstanced.get();
+  if ((sh != impl.lit && !instanced) || lights < 0 || lights > kMaxLocalLights) return sh;
+  auto& slot = (instanced ? impl.litInstancedByCount : impl.litByCount)[static_cast<size_t>(lights)];
+  if (!slot.tried) {
+    slot.tried = true;
+    slot.program = impl.compileVariant("Lit", instanced, false, lights);
+  }
+  return slot.program ? slot.program.get() : sh;
+}
+
+void GlRenderer::Impl::drawQueued(Pass& pass, const Queued& q) {
+  std::array<int, kMaxLocalLights> chosen{};
+  const int n = pickLights(q.center, q.radius, chosen);
+  useShader(pass, litFor(q.shader, n));
+  bindMaterial(pass, q);
+  const DrawItem& item = *q.item;
+  ShaderProgram::set(pass.loc->model, item.world);
+  if (pass.loc->normalMatrix >= 0) {
+    ShaderProgram::set(pass.loc->normalMatrix, glm::mat3(glm::transpose(glm::inverse(item.world))));
+  }
+  uploadLights(pass, chosen, n);
+  item.mesh->drawSubMesh(item.submesh);
+  ++owner->stats_.drawCalls;
+}
+
+void GlRenderer::Impl::drawBatch(Pass& pass, size_t from, size_t to, const ShaderProgram* instanced) {
+  Impl& impl = *this;
+  const Queued& first = impl.opaque[from];
+  glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+  impl.instanceMatrices.clear();
+  for (size_t k = from; k < to; ++k) {
+    const Queued& q = impl.opaque[k];
+    lo = glm::min(lo, q.center - glm::vec3(q.radius));
+    hi = glm::max(hi, q.center + glm::vec3(q.radius));
+    impl.instanceMatrices.push_back(q.item->world);
+  }
+  std::array<int, kMaxLocalLights> chosen{};
+  const int n = pickLights((lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f, chosen);
+  useShader(pass, litFor(instanced, n));
+  bindMaterial(pass, first);
+  uploadLights(pass, chosen, n);
+  impl.uploadInstances();
+  first.item->mesh->drawSubMeshInstanced(first.item->submesh, static_cast<int>(to - from));
+  ++owner->stats_.drawCalls;
+  ++owner->stats_.batches;
+}
+
+void GlRenderer::Impl::depthPrepass(Pass& pass) {
+  if (!depth) return;
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  depth->use();
+  ShaderProgram::set(depth->location("uViewProjection"), pass.viewProjection);
+  const int modelLoc = depth->location("uModel");
+  const GlMesh* bound = nullptr;
+  bool culling = true;
+  for (const Queued& q : opaque) {
+    // A shader of the content's own may move its vertices: it is left to the colour pass.
+    if (q.item->material.shader) continue;
+    const DrawItem& item = *q.item;
+    if (item.material.doubleSided == culling) {
+      culling = !item.material.doubleSided;
+      if (culling) {
+        glEnable(GL_CULL_FACE);
+      } else {
+        glDisable(GL_CULL_FACE);
+      }
+    }
+    if (item.mesh != bound) {
+      item.mesh->bind();
+      bound = item.mesh;
+    }
+    ShaderProgram::set(modelLoc, item.world);
+    item.mesh->drawSubMesh(item.submesh);
+  }
+  if (!culling) glEnable(GL_CULL_FACE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void GlRenderer::Impl::drawQueues(Pass& pass) {
+  Impl& impl = *this;
   impl.frameLocations.clear();
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -627,172 +901,16 @@ void GlRenderer::render(const ViewParams& view, const SceneLighting& lighting, s
   glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
   glDisable(GL_BLEND);
-  bool culling = true;
-
-  const ShaderProgram* current = nullptr;
-  Locations* loc = nullptr;
-  const GlMesh* boundMesh = nullptr;
-  unsigned boundTexture = 0;
-  std::array<glm::vec4, kMaxLocalLights> posRange{}, colour{}, spot{};
-  std::array<glm::mat4, kMaxSpotShadows> slotMatrix{};
-  std::array<glm::vec4, kMaxSpotShadows> slotParams{};
-
-  auto useShader = [&](const ShaderProgram* sh) {
-    if (sh == current) return;
-    current = sh;
-    current->use();
-    const bool first = std::none_of(impl.frameLocations.begin(), impl.frameLocations.end(),
-                                    [&](const Locations& l) { return l.program == current; });
-    loc = &impl.locationsFor(current);
-    if (first) {
-      ShaderProgram::set(loc->viewProjection, viewProjection);
-      ShaderProgram::set(loc->cameraPos, cameraPos);
-      ShaderProgram::set(loc->ambient, lighting.ambient);
-      ShaderProgram::set(loc->dirLightDir, dirDir);
-      ShaderProgram::set(loc->dirLightColor, dirColour);
-      setFog(*loc, lighting.fog, false);
-      if (impl.shadowCount > 0 && loc->shadowMapsUnit >= 0) {
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(loc->shadowMapsUnit));
-        glBindTexture(GL_TEXTURE_2D_ARRAY, impl.shadowTexture);
-        const int sun = static_cast<int>(impl.dirShadow);
-        if (sun >= 0) {
-          ShaderProgram::set(loc->sunShadow, impl.shadowMatrix[static_cast<size_t>(sun)]);
-          glm::vec4 params = impl.shadowParams[static_cast<size_t>(sun)];
-          params.w = impl.dirShadow;
-          ShaderProgram::set(loc->sunShadowParams, params);
-        } else {
-          ShaderProgram::set(loc->sunShadowParams, glm::vec4(0.0f, 0.0f, 0.0f, -1.0f));
-        }
-      }
-    }
-    boundTexture = 0;
-  };
-
-  auto bindMaterial = [&](const Queued& q) {
-    const DrawItem& item = *q.item;
-    if (item.mesh != boundMesh) {
-      item.mesh->bind();
-      boundMesh = item.mesh;
-    }
-    if (q.texture != boundTexture) {
-      glActiveTexture(GL_TEXTURE0 + loc->mainTexUnit);
-      glBindTexture(GL_TEXTURE_2D, q.texture);
-      boundTexture = q.texture;
-    }
-    const DrawMaterial& m = item.material;
-    if (m.doubleSided == culling) {
-      culling = !m.doubleSided;
-      if (culling) {
-        glEnable(GL_CULL_FACE);
-      } else {
-        glDisable(GL_CULL_FACE);
-      }
-    }
-    ShaderProgram::set(loc->colour, m.colour);
-    ShaderProgram::set(loc->emission, m.emission);
-    ShaderProgram::set(loc->textureST, m.textureScaleOffset);
-  };
-
-  // The lights whose range reaches the bounding sphere, strongest (as seen from it) first
-  // when there are more than the shader takes.
-  auto uploadLights = [&](const glm::vec3& centre, float radius) {
-    if (loc->lightCount < 0) return;
-    std::array<int, kMaxLocalLights> chosen{};
-    std::array<float, kMaxLocalLights> score{};
-    int n = 0;
-    for (size_t i = 0; i < impl.localLights.size(); ++i) {
-      const LocalLight& l = impl.localLights[i];
-      const float gap = std::max(glm::distance(glm::vec3(l.posRange), centre) - radius, 0.0f);
-      if (gap >= l.posRange.w) continue;
-      const float x = gap / l.posRange.w;
-      const float sc = l.strength * (1.0f - x * x) / (1.0f + 25.0f * x * x);
-      if (n < kMaxLocalLights) {
-        chosen[static_cast<size_t>(n)] = static_cast<int>(i);
-        score[static_cast<size_t>(n)] = sc;
-        ++n;
-      } else {
-        auto weakest = std::min_element(score.begin(), score.end());
-        if (sc > *weakest) {
-          chosen[static_cast<size_t>(weakest - score.begin())] = static_cast<int>(i);
-          *weakest = sc;
-        }
-      }
-    }
-    // Lights with maps first: the shader looks them up in a loop of their own.
-    const auto shadowedEnd = std::stable_partition(chosen.begin(), chosen.begin() + n, [&](int i) {
-      return impl.localLights[static_cast<size_t>(i)].shadow >= 0.0f;
-    });
-    const int shadowed = std::min(static_cast<int>(shadowedEnd - chosen.begin()), kMaxSpotShadows);
-    const bool same =
-        n == loc->lightCountUploaded && std::equal(chosen.begin(), chosen.begin() + n, loc->lights.begin());
-    if (same) return;
-    for (int k = 0; k < n; ++k) {
-      const LocalLight& l = impl.localLights[static_cast<size_t>(chosen[static_cast<size_t>(k)])];
-      posRange[static_cast<size_t>(k)] = l.posRange;
-      colour[static_cast<size_t>(k)] = l.colour;
-      spot[static_cast<size_t>(k)] = l.spot;
-      if (k < shadowed) {
-        const auto layer = static_cast<size_t>(l.shadow);
-        slotMatrix[static_cast<size_t>(k)] = impl.shadowMatrix[layer];
-        slotParams[static_cast<size_t>(k)] = glm::vec4(glm::vec3(impl.shadowParams[layer]), l.shadow);
-      }
-    }
-    ShaderProgram::set(loc->lightCount, n);
-    if (n > 0) {
-      ShaderProgram::setArray(loc->lightPosRange, posRange.data(), n);
-      ShaderProgram::setArray(loc->lightColor, colour.data(), n);
-      ShaderProgram::setArray(loc->lightSpot, spot.data(), n);
-    }
-    if (loc->shadowedLights >= 0) {
-      ShaderProgram::set(loc->shadowedLights, shadowed);
-      ShaderProgram::setArray(loc->shadowSlot, slotMatrix.data(), shadowed);
-      ShaderProgram::setArray(loc->shadowSlotParams, slotParams.data(), shadowed);
-    }
-    loc->lights = chosen;
-    loc->lightCountUploaded = n;
-  };
-
-  auto drawQueued = [&](const Queued& q) {
-    useShader(q.shader);
-    bindMaterial(q);
-    const DrawItem& item = *q.item;
-    ShaderProgram::set(loc->model, item.world);
-    if (loc->normalMatrix >= 0) {
-      ShaderProgram::set(loc->normalMatrix, glm::mat3(glm::transpose(glm::inverse(item.world))));
-    }
-    uploadLights(q.center, q.radius);
-    item.mesh->drawSubMesh(item.submesh);
-    ++stats_.drawCalls;
-  };
-
-  // Items [from, to) share mesh, texture and material: one draw, matrices per instance.
-  auto drawBatch = [&](size_t from, size_t to, const ShaderProgram* instanced) {
-    const Queued& first = impl.opaque[from];
-    useShader(instanced);
-    bindMaterial(first);
-    glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-    impl.instanceMatrices.clear();
-    for (size_t k = from; k < to; ++k) {
-      const Queued& q = impl.opaque[k];
-      lo = glm::min(lo, q.center - glm::vec3(q.radius));
-      hi = glm::max(hi, q.center + glm::vec3(q.radius));
-      impl.instanceMatrices.push_back(q.item->world);
-    }
-    uploadLights((lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f);
-    impl.uploadInstances();
-    first.item->mesh->drawSubMeshInstanced(first.item->submesh, static_cast<int>(to - from));
-    ++stats_.drawCalls;
-    ++stats_.batches;
-  };
-
+  pass.culling = true;
+  if (owner->depthPrepass_) depthPrepass(pass);
   for (size_t i = 0; i < impl.opaque.size();) {
     size_t j = i + 1;
     while (j < impl.opaque.size() && sameBatch(impl.opaque[i], impl.opaque[j])) ++j;
-    const ShaderProgram* instanced = batching_ ? impl.instancedFor(impl.opaque[i].shader) : nullptr;
+    const ShaderProgram* instanced = owner->batching_ ? impl.instancedFor(impl.opaque[i].shader) : nullptr;
     if (j - i >= 2 && instanced) {
-      drawBatch(i, j, instanced);
+      drawBatch(pass, i, j, instanced);
     } else {
-      for (size_t k = i; k < j; ++k) drawQueued(impl.opaque[k]);
+      for (size_t k = i; k < j; ++k) drawQueued(pass, impl.opaque[k]);
     }
     i = j;
   }
@@ -800,12 +918,23 @@ void GlRenderer::render(const ViewParams& view, const SceneLighting& lighting, s
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const Queued& q : impl.transparent) drawQueued(q);
+    for (const Queued& q : impl.transparent) drawQueued(pass, q);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
-  if (!culling) glEnable(GL_CULL_FACE);
+  if (!pass.culling) glEnable(GL_CULL_FACE);
   glBindVertexArray(0);
+}
+
+void GlRenderer::render(const ViewParams& view, const SceneLighting& lighting, std::span<const DrawItem> items,
+                        GlRenderTarget* target) {
+  Impl& impl = *impl_;
+  Pass pass(view, lighting);
+  impl.gatherLights(pass);
+  impl.drawShadowPlan(pass);
+  bindTarget(target, view);
+  impl.queueAndSort(pass, items);
+  impl.drawQueues(pass);
 }
 
 void GlRenderer::drawBillboards(const ViewParams& view, const BillboardBatch& batch, const FogParams& fog,

@@ -106,6 +106,11 @@ class GlRenderer {
   void setBatching(bool on) { batching_ = on; }
   bool batching() const { return batching_; }
 
+  // Opaque items first lay down their depth alone, so the colour pass shades each visible
+  // pixel once: where shading is what costs (a software renderer), hidden surfaces are free.
+  void setDepthPrepass(bool on) { depthPrepass_ = on; }
+  bool depthPrepass() const { return depthPrepass_; }
+
   const RenderStats& stats() const { return stats_; }
   void resetStats() { stats_ = {}; }
 
@@ -124,6 +129,7 @@ class GlRenderer {
   std::unique_ptr<Impl> impl_;
   RenderStats stats_;
   bool batching_ = true;
+  bool depthPrepass_ = false;
 };
 
 }  // namespace ah

@@ -8,12 +8,25 @@
 namespace ah {
 
 const ShaderProperties::Value* ShaderProperties::find(std::string_view name) const {
-  auto it = values_.find(name);
-  return it == values_.end() ? nullptr : &it->second;
+  for (size_t i = 0; i < used_; ++i) {
+    if (values_[i].first == name) return &values_[i].second;
+  }
+  return nullptr;
+}
+
+ShaderProperties::Value& ShaderProperties::slot(std::string_view name) {
+  for (size_t i = 0; i < used_; ++i) {
+    if (values_[i].first == name) return values_[i].second;
+  }
+  if (used_ == values_.size()) values_.emplace_back();
+  auto& entry = values_[used_++];
+  entry.first.assign(name);
+  return entry.second;
 }
 
 void ShaderProperties::apply(const ShaderProgram& shader) const {
-  for (const auto& [name, value] : values_) {
+  for (size_t i = 0; i < used_; ++i) {
+    const auto& [name, value] = values_[i];
     const UniformInfo* u = shader.uniform(name);
     if (!u) continue;
     if (const float* f = std::get_if<float>(&value)) {

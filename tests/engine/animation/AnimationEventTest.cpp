@@ -20,13 +20,12 @@ class EventProbe final : public Behaviour {
   void note(const std::string& s) { heard += (heard.empty() ? "" : " ") + s; }
 };
 
-void EventProbe::reflect(TypeBuilder<EventProbe>& t) {
+AH_REFLECT(EventProbe) {
   t.method("Start", &EventProbe::Start);
   t.method("Mid", &EventProbe::Mid);
   t.method("End", &EventProbe::End);
   t.method("Knock", &EventProbe::Knock);
 }
-AH_REGISTER_COMPONENT(EventProbe);
 
 namespace {
 

@@ -54,13 +54,6 @@ void writeWav(const fs::path& path, uint32_t frames) {
       .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-size_t warningsMentioning(std::string_view text) {
-  size_t n = 0;
-  for (const auto& e : Log::entries())
-    if (e.level == LogLevel::Warning && e.message.find(text) != std::string::npos) ++n;
-  return n;
-}
-
 // A test world whose content folder is a fresh temporary one holding two small sounds.
 class AudioWorld : public ::testing::Test {
  protected:
@@ -228,7 +221,7 @@ TEST_F(AudioWorld, ManyListenersHearFromTheFirstAndWarnOnce) {
   w.frames(3);
   EXPECT_EQ(audio().activeListener(), &a);
   EXPECT_FLOAT_EQ(rec().currentGain(rec().last(AudioEvent::Play)->voice), 1.0f);
-  EXPECT_EQ(warningsMentioning("listeners are enabled"), 1u);
+  EXPECT_EQ(test::loggedCount("listeners are enabled"), 1u);
 
   a.setEnabled(false);
   EXPECT_EQ(audio().activeListener(), &b);
@@ -334,7 +327,7 @@ TEST_F(AudioWorld, DisablingOrDeactivatingStopsTheVoices) {
     s.play();
     EXPECT_EQ(rec().count(AudioEvent::Play), 1u)
         << c.what << ": a switched-off source plays nothing";
-    EXPECT_EQ(warningsMentioning("'Wind' cannot play while its source is disabled"), 1u) << c.what;
+    EXPECT_EQ(test::loggedCount("'Wind' cannot play while its source is disabled"), 1u) << c.what;
     Log::clear();
 
     c.on(s);
@@ -367,7 +360,7 @@ TEST_F(AudioWorld, PlayOnAwakeAtSceneLoadWithClipsByName) {
   EXPECT_FLOAT_EQ(e.volume, 0.5f);
   EXPECT_FLOAT_EQ(e.pitch, 0.9f);
   EXPECT_NEAR(e.gain, 0.5f * 0.5f, 1e-5) << "linear from 2 to 6, heard at 4";
-  EXPECT_EQ(warningsMentioning("played no clip"), 0u) << "no clip, no attempt";
+  EXPECT_EQ(test::loggedCount("played no clip"), 0u) << "no clip, no attempt";
 
   auto* radio = w->find("Radio")->getComponent<AudioSource>();
   auto* basement = w->find("Basement")->getComponent<AudioSource>();

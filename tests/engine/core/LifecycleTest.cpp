@@ -35,11 +35,10 @@ class Recorder : public Behaviour {
  private:
   void log(const char* what) { gEvents.push_back(label.empty() ? std::string(what) : label + "." + what); }
 };
-void Recorder::reflect(TypeBuilder<Recorder>& t) {
-  t.field("label", &Recorder::label);
-  t.field("spawnOnUpdate", &Recorder::spawnOnUpdate);
+AH_REFLECT(Recorder) {
+  t.field(AH_FIELD(label));
+  t.field(AH_FIELD(spawnOnUpdate));
 }
-AH_REGISTER_COMPONENT(Recorder);
 
 class SelfOff : public Behaviour {
   AH_COMPONENT(SelfOff, Behaviour)
@@ -49,7 +48,6 @@ class SelfOff : public Behaviour {
   void onEnable() override { setEnabled(false); }
   void update() override { ++updates; }
 };
-void SelfOff::reflect(TypeBuilder<SelfOff>&) {}
 
 class Loader : public Behaviour {
   AH_COMPONENT(Loader, Behaviour)
@@ -57,7 +55,6 @@ class Loader : public Behaviour {
  public:
   void update() override { world().loadScene("sample"); }
 };
-void Loader::reflect(TypeBuilder<Loader>&) {}
 
 // In its update, does one thing to another component (a Recorder), to change the update list
 // while it is being walked.
@@ -84,7 +81,6 @@ class Switcher : public Behaviour {
     target.reset();
   }
 };
-void Switcher::reflect(TypeBuilder<Switcher>&) {}
 
 class LifecycleTest : public ::testing::Test {
  protected:

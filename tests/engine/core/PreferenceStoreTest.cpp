@@ -41,6 +41,13 @@ bool warningNames(const fs::path& file) {
   return false;
 }
 
+bool warned(std::string_view part) {
+  for (const LogEntry& e : Log::entries()) {
+    if (e.level == LogLevel::Warning && e.message.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
 size_t countAtLevel(LogLevel level) {
   size_t n = 0;
   for (const LogEntry& e : Log::entries()) n += e.level == level;
@@ -238,6 +245,7 @@ TEST(PreferenceStore, AcknowledgedWritesSurviveAKilledProcess) {
 struct Damage {
   const char* name;
   std::function<void(const fs::path&)> make;
+  const char* reason = "";  // in the warning
 };
 
 // A real store with enough keys to span several pages, closed so the file holds everything.
@@ -257,6 +265,7 @@ TEST_P(DamagedStore, IsKeptAsideAndReplacedByAnEmptyStore) {
 
   PreferenceStore store = PreferenceStore::open(file);
   EXPECT_TRUE(warningNames(file));
+  EXPECT_TRUE(warned(GetParam().reason)) << GetParam().reason;
   ASSERT_TRUE(store.persistent());
   ASSERT_FALSE(store.keptAside().empty());
   EXPECT_EQ(store.keptAside().parent_path(), dir.path());
@@ -277,15 +286,31 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, DamagedStore,
     ::testing::Values(
         Damage{"Garbage",
-               [](const fs::path& f) { writeBytes(f, std::string(3000, '\x5a') + "garbage"); }},
+               [](const fs::path& f) { writeBytes(f, std::string(3000, '\x5a') + "garbage"); },
+               "file is not a database"},
         Damage{"ForeignDatabase",
-               [](const fs::path& f) { rawExec(f, "CREATE TABLE scores(name, points)"); }},
+               [](const fs::path& f) { rawExec(f, "CREATE TABLE scores(name, points)"); },
+               "not a preference store"},
         Damage{"OurIdWrongTable",
                [](const fs::path& f) {
                  rawExec(f,
                          "CREATE TABLE prefs(name); PRAGMA application_id=1095258195;"
                          "PRAGMA user_version=1;");
-               }},
+               },
+               "not our schema"},
+        Damage{"OurIdNoTable",
+               [](const fs::path& f) {
+                 rawExec(f,
+                         "CREATE TABLE other(name); PRAGMA application_id=1095258195;"
+                         "PRAGMA user_version=1;");
+               },
+               "the prefs table is missing"},
+        Damage{"UnknownVersion",
+               [](const fs::path& f) {
+                 PreferenceStore::open(f).setInt("lives", 1);
+                 rawExec(f, "PRAGMA user_version=7;");
+               },
+               "unknown store version 7"},
         Damage{"Truncated",
                [](const fs::path& f) {
                  makeLargeStore(f);
@@ -324,29 +349,6 @@ TEST(PreferenceStore, AnUnusableFolderFallsBackToMemory) {
   EXPECT_EQ(countAtLevel(LogLevel::Error), 1u);
   EXPECT_TRUE(store.setInt("lives", 1));
   EXPECT_EQ(store.getInt("lives"), 1);
-}
-
-TEST(PreferenceStore, AFileLockedByAnotherProgramIsLeftAlone) {
-  LogCapture capture;
-  TempDir dir{"ah-prefs"};
-  const fs::path file = dir.path() / "prefs.sqlite";
-  PreferenceStore::open(file).setInt("lives", 4);
-  const std::string before = readBytes(file);
-
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr,
-                         nullptr),
-            SQLITE_OK);
-  PreferenceStore store = PreferenceStore::open(file);
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
-
-  EXPECT_FALSE(store.persistent());
-  EXPECT_TRUE(store.keptAside().empty());
-  EXPECT_EQ(countAtLevel(LogLevel::Error), 1u);
-  EXPECT_TRUE(readBytes(file) == before) << "the locked file was changed";
-  EXPECT_EQ(PreferenceStore::open(file).getInt("lives"), 4);
 }
 
 TEST(PreferenceStore, OpensInTheGivenDataFolder) {

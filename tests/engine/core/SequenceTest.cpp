@@ -38,7 +38,6 @@ class Stepper : public Behaviour {
     if (restarts++ < maxRestarts) startSequence(repeating());
   }
 };
-void Stepper::reflect(TypeBuilder<Stepper>&) {}
 
 TEST(Sequence, WaitsInScaledGameTime) {
   test::TestWorld w(0.1f);
@@ -165,7 +164,6 @@ class SelfDeactivator : public Behaviour {
     ++after;
   }
 };
-void SelfDeactivator::reflect(TypeBuilder<SelfDeactivator>&) {}
 
 TEST(Sequence, DeactivatingItsOwnObjectFromInsideIsSafe) {
   test::TestWorld w;

@@ -13,13 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::TestWorld;
 
-bool logged(std::string_view part, LogLevel level) {
-  for (const LogEntry& e : Log::entries()) {
-    if (e.level == level && e.message.find(part) != std::string::npos) return true;
-  }
-  return false;
-}
-
 TEST(ScriptedInput, ReadsEveryEventKindInOrder) {
   LogCapture capture;
   auto s = ScriptedInput::parse(R"({"screen": [800, 600], "events": [
@@ -87,21 +80,40 @@ TEST(ScriptedInput, RefusesBadScriptsWithTheSourceAndPath) {
       {R"({"events": [{"frame": 1, "type": "gamepadDown", "button": "z"}]})",
        "events[0].button: unknown gamepad button \"z\""},
       {R"({"screen": [0, 600], "events": []})", "screen: expected [width, height]"},
+      {R"({"screen": [1e39, 600], "events": []})", "screen: expected [width, height]"},
+      {R"({"events": [{"frame": 1, "type": "mouseMove", "x": 1e39, "y": 0}]})",
+       "events[0].x: 1e+39 is beyond the range of a float"},
+      {R"({"events": [{"frame": 1, "type": "gamepadAxis", "axis": "left x", "value": -1e300}]})",
+       "events[0].value: -1e+300 is beyond the range of a float"},
+      {R"({"events": [{"frame": 1, "type": "mouseMove", "x": 1e400, "y": 0}]})", "run.json: not valid JSON"},
+      {R"({"events": [{"frame": 18446744073709551615, "type": "keyDown", "key": "w"}]})",
+       "events[0].frame: expected a frame number from 1"},
   };
   for (const Case& c : cases) {
     LogCapture capture;
     std::string error;
     EXPECT_FALSE(ScriptedInput::parse(c.text, "run.json", &error)) << c.text;
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
-    EXPECT_TRUE(logged(c.message, LogLevel::Error)) << c.text;
+    EXPECT_TRUE(test::logged(c.message, LogLevel::Error)) << c.text;
   }
 }
 
-TEST(ScriptedInput, MissingFileIsNamed) {
+TEST(ScriptedInput, FilesThatCannotBeReadAreNamedWithTheCause) {
   LogCapture capture;
-  std::string error;
-  EXPECT_FALSE(ScriptedInput::loadFile("/nonexistent/run.json", &error));
-  EXPECT_EQ(error, "input script /nonexistent/run.json: cannot be opened");
+  const test::TempDir dir("ah-input");
+  std::ofstream(dir / "deep.json") << std::string(100000, '[');
+  struct Case {
+    fs::path file;
+    std::string error;
+  };
+  for (const Case& c : {Case{"/nonexistent/run.json", "input script /nonexistent/run.json: cannot be opened"},
+                        Case{dir.path(), "input script " + dir.string() + ": is a folder, not a file"},
+                        Case{dir / "deep.json", "input script " + (dir / "deep.json").string() +
+                                                    ": nested deeper than 256 levels at byte 256"}}) {
+    std::string error;
+    EXPECT_FALSE(ScriptedInput::loadFile(c.file, &error)) << c.file;
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 // Frames 1..n of state a replay must reproduce.
@@ -161,7 +173,7 @@ TEST(InputSystem, UseFilesRefusesAScriptWithAReplay) {
   TestWorld w;
   auto& input = w->system<InputSystem>();
   EXPECT_FALSE(input.useFiles("a.json", {}, "b.json"));
-  EXPECT_TRUE(logged("--input-script and --replay cannot be used together", LogLevel::Error));
+  EXPECT_TRUE(test::logged("--input-script and --replay cannot be used together", LogLevel::Error));
   EXPECT_FALSE(input.useFiles("/nonexistent/a.json", {}, {}));
   EXPECT_TRUE(Log::contains("input script /nonexistent/a.json: cannot be opened", LogLevel::Error));
   // Nothing asked, nothing to write.
@@ -174,7 +186,7 @@ TEST(InputRecorder, UnwritableFileIsReported) {
   ASSERT_TRUE(input.useFiles({}, "/nonexistent/dir/rec.json", {}));
   w.frame();
   EXPECT_FALSE(input.finishRecording());
-  EXPECT_TRUE(logged("/nonexistent/dir/rec.json: cannot be written", LogLevel::Error));
+  EXPECT_TRUE(test::logged("/nonexistent/dir/rec.json: cannot be written", LogLevel::Error));
 }
 
 }  // namespace

@@ -58,14 +58,6 @@ std::string mazeScene(json agentFields = json::object(), json navigation = nullp
   return scene.dump();
 }
 
-// How many entries at `level` hold `part`.
-int logged(std::string_view part, LogLevel level = LogLevel::Warning) {
-  int n = 0;
-  for (const auto& e : Log::entries())
-    n += e.level == level && e.message.find(part) != std::string::npos;
-  return n;
-}
-
 float distanceXZ(const Vec3& a, const Vec3& b) {
   return glm::length(Vec2(a.x - b.x, a.z - b.z));
 }
@@ -288,7 +280,7 @@ TEST_F(NavAgentScene, AgentOffTheMeshIsRefusedWithOneWarning) {
   EXPECT_FALSE(agent->isOnNavMesh());
   EXPECT_FALSE(agent->setDestination({0.0f, 0.0f, 0.0f}));
   EXPECT_EQ(agent->remainingDistance(), 0.0f);
-  EXPECT_EQ(logged("no navigation mesh near"), 1);
+  EXPECT_EQ(test::loggedCount("no navigation mesh near"), 1u);
   // Brought onto the floor by code, it joins.
   body().setPosition({1.0f, 0.0f, 1.0f});
   w.frame();
@@ -310,7 +302,7 @@ TEST_F(NavAgentScene, AgentKeptAcrossALoadStartsAfreshOnTheNewMesh) {
   EXPECT_TRUE(agent->isOnNavMesh());
   EXPECT_FALSE(agent->hasPath());
   EXPECT_LT(distanceXZ(body().position(), arrival), 0.05f);
-  EXPECT_EQ(logged("no navigation mesh near"), 0);
+  EXPECT_EQ(test::loggedCount("no navigation mesh near"), 0u);
 }
 
 TEST(NavigationSystem, GeometryProvidersFeedTheBuildAndRebuildKeepsDestinations) {
@@ -366,8 +358,8 @@ TEST(NavigationSystem, ReadsTheSceneSettingsAndWarnsAboutWhatItCannotUse) {
   EXPECT_EQ(s.maxAgents, 16);
   EXPECT_EQ(s.baked, "navmesh/x.bin");
   EXPECT_EQ(s.build.agentMaxSlope, NavMeshSettings{}.agentMaxSlope);
-  EXPECT_TRUE(logged("unknown key \"agentHight\""));
-  EXPECT_TRUE(logged("\"maxSlope\" must be a number"));
+  EXPECT_TRUE(test::logged("unknown key \"agentHight\""));
+  EXPECT_TRUE(test::logged("\"maxSlope\" must be a number"));
 }
 
 // Scenes that name a baked mesh, with the content folder in a scratch directory.
@@ -385,7 +377,7 @@ class NavBakedScene : public NavAgentScene {
 
 TEST_F(NavBakedScene, BakedFileRoundTripsThroughTheSceneSettings) {
   load({}, settings);
-  EXPECT_TRUE(logged("baked mesh 'navmesh/maze.bin' is missing"));
+  EXPECT_TRUE(test::logged("baked mesh 'navmesh/maze.bin' is missing"));
   EXPECT_FALSE(nav().loadedBaked());
   ASSERT_TRUE(NavigationSystem::bakeScene(w.world(), file()));
   const int polygons = nav().mesh()->polygonCount();
@@ -402,7 +394,7 @@ TEST_F(NavBakedScene, BakedFileRoundTripsThroughTheSceneSettings) {
 
   // Baked for other settings: stale, so the scene is built instead.
   load({}, {{"agentRadius", 0.45f}, {"baked", "navmesh/maze.bin"}});
-  EXPECT_TRUE(logged("was made with other settings"));
+  EXPECT_TRUE(test::logged("was made with other settings"));
   EXPECT_FALSE(nav().loadedBaked());
   EXPECT_EQ(nav().mesh()->settings().agentRadius, 0.45f);
 }
@@ -432,7 +424,7 @@ TEST_F(NavBakedScene, DamagedBakedFileIsWarnedAboutAndTheSceneBuilt) {
     std::ofstream(file(), std::ios::binary | std::ios::trunc) << d.apply(good);
     Log::clear();
     load({}, settings);
-    EXPECT_TRUE(logged("baked mesh 'navmesh/maze.bin' cannot be used"));
+    EXPECT_TRUE(test::logged("baked mesh 'navmesh/maze.bin' cannot be used"));
     EXPECT_FALSE(nav().loadedBaked());
     ASSERT_NE(nav().mesh(), nullptr);
     EXPECT_TRUE(agent->setDestination(kGoal));

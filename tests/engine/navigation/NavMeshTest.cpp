@@ -6,6 +6,7 @@
 #include <iterator>
 #include <random>
 
+#include "tests/support/LogCheck.h"
 #include "engine/core/Log.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshBuilder.h"
@@ -15,13 +16,6 @@
 
 namespace ah {
 namespace {
-
-bool loggedError(std::string_view text) {
-  for (const LogEntry& e : Log::entries()) {
-    if (e.level == LogLevel::Error && e.message.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
 
 std::vector<unsigned char> readBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -164,7 +158,7 @@ TEST(NavMeshBuilder, RejectsBadInputWithAReason) {
     SCOPED_TRACE(c.what);
     LogCapture capture;
     EXPECT_FALSE(NavMeshBuilder(c.settings).build(c.source).has_value());
-    EXPECT_TRUE(loggedError(c.message));
+    EXPECT_TRUE(test::logged(c.message, LogLevel::Error));
   }
 }
 
@@ -256,7 +250,7 @@ TEST_F(NavMeshFile, TruncatedFilesAreRejected) {
     writeBytes(path_, {bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(keep)});
     LogCapture capture;
     EXPECT_FALSE(NavMesh::load(path_).has_value());
-    EXPECT_TRUE(loggedError(path_.string()));
+    EXPECT_TRUE(test::logged(path_.string(), LogLevel::Error));
   }
 }
 
@@ -271,7 +265,7 @@ TEST_F(NavMeshFile, FlippedBytesAreRejected) {
     writeBytes(path_, damaged);
     LogCapture capture;
     EXPECT_FALSE(NavMesh::load(path_).has_value());
-    EXPECT_TRUE(loggedError(path_.string()));
+    EXPECT_TRUE(test::logged(path_.string(), LogLevel::Error));
   }
 }
 
@@ -295,11 +289,11 @@ TEST_F(NavMeshFile, MessagesNameTheFault) {
     writeBytes(path_, damaged);
     LogCapture capture;
     EXPECT_FALSE(NavMesh::load(path_).has_value());
-    EXPECT_TRUE(loggedError(c.message));
+    EXPECT_TRUE(test::logged(c.message, LogLevel::Error));
   }
   LogCapture capture;
   EXPECT_FALSE(NavMesh::load(dir_ / "missing.nav").has_value());
-  EXPECT_TRUE(loggedError("cannot open"));
+  EXPECT_TRUE(test::logged("cannot open", LogLevel::Error));
 }
 
 // A file whose checksum was made to match damaged tile counts must still never reach Detour,
@@ -327,7 +321,7 @@ TEST_F(NavMeshFile, ConsistentChecksumOverBadTileCountsIsRejected) {
   writeBytes(path_, damaged);
   LogCapture capture;
   EXPECT_FALSE(NavMesh::load(path_).has_value());
-  EXPECT_TRUE(loggedError("is damaged (tile 0 of"));
+  EXPECT_TRUE(test::logged("is damaged (tile 0 of", LogLevel::Error));
 }
 
 }  // namespace

@@ -2,9 +2,4 @@
 
 namespace ah::test {
 
-void ContactLog::reflect(TypeBuilder<ContactLog>&) {}
-AH_REGISTER_COMPONENT(ContactLog);
-void DestroyOnEnter::reflect(TypeBuilder<DestroyOnEnter>&) {}
-AH_REGISTER_COMPONENT(DestroyOnEnter);
-
 }  // namespace ah::test

@@ -18,7 +18,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/GlRenderBackend.h"
-#include "engine/ui/GlUiRenderer.h"
+#include "engine/ui/gl/GlUiRenderer.h"
 #include "engine/ui/UiSystem.h"
 #include "tests/engine/render/GlTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -50,6 +50,8 @@ class GlModelTest : public ::testing::Test {
     auto b = GlRenderBackend::create(*context, (dir_ / "shaders").string());
     ASSERT_TRUE(b);
     backend = b.get();
+    // Pictures compared pixel for pixel come from the multisampled path the quality asks for.
+    backend->setSmoothingInsteadOfMultisampling(false);
     if (withUi()) {
       ASSERT_TRUE(GlUiRenderer::install(world->world(), std::move(b)));
       (*world)->system<UiSystem>().setScreenSize(kW, kH);

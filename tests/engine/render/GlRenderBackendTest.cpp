@@ -18,8 +18,6 @@ class GlBackendTestPass : public Behaviour {
   std::shared_ptr<Material> mat;
   void onRenderImage(RenderTexture& src, RenderTexture& dst) override { Graphics::blit(src, dst, mat.get()); }
 };
-void GlBackendTestPass::reflect(TypeBuilder<GlBackendTestPass>&) {}
-AH_REGISTER_COMPONENT(GlBackendTestPass);
 
 using test::brightness;
 using test::colourDistance;
@@ -276,5 +274,21 @@ TEST_F(GlRenderBackendTest, BatchedIdenticalObjectsLookAsIfDrawnOneByOne) {
   EXPECT_EQ(differing, 0);
 }
 
+// Each scene load makes its textures anew; the GPU copies of the old ones must go, or a game
+// cycling through scenes grows without end.
+TEST_F(GlRenderBackendTest, TexturesNoLongerDrawnAreLetGo) {
+  makeCamera("Main Camera", Color::black());
+  for (int load = 0; load < 3; ++load) {
+    MeshRenderer& r = makeShape("crate", "primitive:box", "Lit", Color::white(), {0, 0, 0});
+    r.materials[0]->setMainTexture(Texture::fromPixels("crate", 2, 2, std::vector<uint8_t>(16, 200)));
+    frame();
+    EXPECT_EQ(backend->textureCount(), 1u) << "load " << load;
+    (*world)->destroy(r.gameObject());
+    world->frames(130);
+  }
+  EXPECT_EQ(backend->textureCount(), 0u);
+}
+
 }  // namespace
 }  // namespace ah
+

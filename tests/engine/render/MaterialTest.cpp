@@ -87,7 +87,7 @@ TEST_F(RenderContentTest, BadMaterialFilesNameTheFileAndPlace) {
     EXPECT_FALSE(Material::loadAsset(c.name, error)) << c.name;
     EXPECT_NE(error.find(c.inError), std::string::npos) << error;
   }
-  EXPECT_TRUE(test::logHas("shader \"Nope/Missing\" not found", LogLevel::Warning));
+  EXPECT_TRUE(test::logged("shader \"Nope/Missing\" not found", LogLevel::Warning));
 }
 
 TEST_F(RenderContentTest, CustomShadersAreFoundByFileWithTheirUniforms) {
@@ -104,7 +104,7 @@ TEST_F(RenderContentTest, CustomShadersAreFoundByFileWithTheirUniforms) {
   EXPECT_EQ(s->properties()[3].type, ShaderPropertyType::Vector);
   EXPECT_EQ(Shader::find("Custom/Grain"), s);
   EXPECT_EQ(Shader::find("Custom/Absent"), nullptr);
-  EXPECT_TRUE(test::logHas("shader \"Custom/Absent\" not found", LogLevel::Warning));
+  EXPECT_TRUE(test::logged("shader \"Custom/Absent\" not found", LogLevel::Warning));
 }
 
 TEST_F(RenderContentTest, WritingOneRenderersMaterialLeavesTheOthersShared) {
@@ -195,7 +195,7 @@ TEST_F(RenderContentTest, TexturesFromCodeCheckTheirSize) {
   EXPECT_TRUE(t->setPixels(1, 1, {0, 0, 0, 255}));
   EXPECT_GT(t->version(), v);
   EXPECT_FALSE(Texture::fromPixels("short", 2, 2, std::vector<uint8_t>(15)));
-  EXPECT_TRUE(test::logHas("15 bytes do not make 2x2 RGBA pixels", LogLevel::Error));
+  EXPECT_TRUE(test::logged("15 bytes do not make 2x2 RGBA pixels", LogLevel::Error));
 }
 
 }  // namespace

@@ -33,15 +33,12 @@ class RenderTestPass : public Behaviour {
     Graphics::blit(src, dst, mat.get());
   }
 };
-void RenderTestPass::reflect(TypeBuilder<RenderTestPass>& t) { t.field("label", &RenderTestPass::label); }
-AH_REGISTER_COMPONENT(RenderTestPass);
+AH_REFLECT(RenderTestPass) { t.field(AH_FIELD(label)); }
 
 // Sits on the camera object without drawing anything.
 class RenderTestBystander : public Behaviour {
   AH_COMPONENT(RenderTestBystander, Behaviour)
 };
-void RenderTestBystander::reflect(TypeBuilder<RenderTestBystander>&) {}
-AH_REGISTER_COMPONENT(RenderTestBystander);
 
 std::shared_ptr<Mesh> boxMesh() {
   std::string error;
@@ -219,7 +216,7 @@ TEST_F(RenderSystemTest, TemporaryTexturesAreReusedAndTrimmed) {
   RenderTexture::trimTemporaries(4);
   EXPECT_EQ(RenderTexture::temporaryPoolSize(), before);
   RenderTexture::releaseTemporary(RenderTexture::create(4, 4));
-  EXPECT_TRUE(test::logHas("did not come from getTemporary", LogLevel::Warning));
+  EXPECT_TRUE(test::logged("did not come from getTemporary", LogLevel::Warning));
 }
 
 TEST_F(RenderSystemTest, FogAndAmbientComeFromTheSceneAndChangeAtRunTime) {
@@ -248,8 +245,8 @@ TEST_F(RenderSystemTest, FogAndAmbientComeFromTheSceneAndChangeAtRunTime) {
   EXPECT_FALSE(RenderSettings::fog());
   EXPECT_EQ(RenderSettings::fogMode(), FogKind::ExponentialSquared);
   EXPECT_EQ(RenderSettings::ambientLight(), Color(0.2f, 0.2f, 0.2f, 1));
-  EXPECT_TRUE(test::logHas("scene \"misty\": settings/render/fogMode", LogLevel::Error));
-  EXPECT_TRUE(test::logHas("scene \"misty\": settings/render/fogColor", LogLevel::Error));
+  EXPECT_TRUE(test::logged("scene \"misty\": settings/render/fogMode", LogLevel::Error));
+  EXPECT_TRUE(test::logged("scene \"misty\": settings/render/fogColor", LogLevel::Error));
 }
 
 // The component's class takes the entry's "type" key, so the kind of light needs a name of its
@@ -292,7 +289,7 @@ TEST_F(RenderSystemTest, QualityLevelsSwitchTheirSettings) {
   EXPECT_STREQ(QualitySettings::levelName(1), "Medium");
   QualitySettings::setQualityLevel(7, true);
   EXPECT_EQ(QualitySettings::qualityLevel(), 0);
-  EXPECT_TRUE(test::logHas("quality level 7 does not exist", LogLevel::Warning));
+  EXPECT_TRUE(test::logged("quality level 7 does not exist", LogLevel::Warning));
 
   // Shadows off in the level turn the lights' shadows off in the frame.
   w.make("cam").addComponent<Camera>();
@@ -311,7 +308,7 @@ TEST_F(RenderSystemTest, QualityLevelsSwitchTheirSettings) {
   // offers is refused.
   QualitySettings::setAntiAliasing(0);
   QualitySettings::setAntiAliasing(3);
-  EXPECT_TRUE(test::logHas("anti-aliasing of 3 samples", LogLevel::Warning));
+  EXPECT_TRUE(test::logged("anti-aliasing of 3 samples", LogLevel::Warning));
   w.frame();
   EXPECT_EQ(frame().antiAliasing, 0);
   EXPECT_FLOAT_EQ(frame().resolutionScale, 1.0f);
@@ -324,11 +321,11 @@ TEST_F(RenderSystemTest, BuildSettingsChooseTheDefaultQuality) {
                                  std::pair{nlohmann::json("Ultra"), 2}}) {
     World world;
     BuildSettings b;
-    b.raw = {{"quality", value}};
+    b.raw = nlohmann::json{{"quality", value}};
     world.setBuildSettings(b);
     EXPECT_EQ(world.system<RenderSystem>().qualityLevel(), expected) << value.dump();
   }
-  EXPECT_TRUE(test::logHas("settings.json/quality", LogLevel::Error));
+  EXPECT_TRUE(test::logged("settings.json/quality", LogLevel::Error));
   World::setCurrent(&w.world());
 }
 
@@ -368,6 +365,25 @@ TEST_F(RenderSystemTest, ParticleCountsFollowRateLifetimeAndBursts) {
   w.runFor(0.5);
   ASSERT_EQ(frame().cameras.at(0).particles.size(), 1u);
   EXPECT_EQ(frame().cameras[0].particles[0].particles->size(), static_cast<size_t>(e.particleCount()));
+}
+
+// A puff (a broken crate's dust) runs its rate for its duration, then stops by itself; what
+// it made lives out its lifetime, and playing again starts a new puff.
+TEST_F(RenderSystemTest, AnEmitterWithADurationStopsByItself) {
+  GameObject& o = w.make("dust");
+  auto& e = o.addComponent<ParticleEmitter>();
+  e.rateOverTime = 100.0f;
+  e.lifetime = 1.0f;
+  e.duration = 0.25f;
+  w.runFor(0.5);
+  EXPECT_FALSE(e.isPlaying());
+  EXPECT_NEAR(e.particleCount(), 25, 2) << "a quarter of a second at 100 a second";
+  w.runFor(1.1);
+  EXPECT_EQ(e.particleCount(), 0);
+  e.play();
+  w.runFor(0.1);
+  EXPECT_TRUE(e.isPlaying());
+  EXPECT_GT(e.particleCount(), 0);
 }
 
 TEST_F(RenderSystemTest, ParticlesMoveAlongTheEmitterAndFall) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/LogCheck.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -85,13 +86,13 @@ TEST(UiButton, MissingOperationsAreWarningsNotCrashes) {
   s.button->onClick.push_back(UiOperation{});
   click(*s.ui, {150, 130});
   EXPECT_EQ(s.probe->clicks, 1) << "the good binding still runs";
-  EXPECT_TRUE(logHas("has no operation \"NoSuchThing\""));
-  EXPECT_TRUE(logHas("has no target"));
+  EXPECT_TRUE(test::logged("has no operation \"NoSuchThing\""));
+  EXPECT_TRUE(test::logged("has no target"));
   // An operation that needs an argument cannot be a button operation.
   s.button->onClick = {UiOperation::on(*s.probe, "SetValue")};
   click(*s.ui, {150, 130});
   EXPECT_TRUE(s.probe->values.empty());
-  EXPECT_TRUE(logHas("needs an argument"));
+  EXPECT_TRUE(test::logged("needs an argument"));
 }
 
 TEST(UiButton, StatesTintTheTargetGraphic) {

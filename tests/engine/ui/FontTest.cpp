@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/ui/Font.h"
+#include "engine/ui/gl/Font.h"
 #include "engine/ui/FontLocator.h"
 #include "engine/ui/TextLayout.h"
 

@@ -2,8 +2,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/ui/Font.h"
-#include "engine/ui/GlTextRenderer.h"
+#include "engine/ui/gl/Font.h"
+#include "engine/ui/gl/GlTextRenderer.h"
 #include "engine/ui/TextLayout.h"
 #include "tests/engine/render/GlTestSupport.h"
 

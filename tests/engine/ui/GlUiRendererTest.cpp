@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/ui/Font.h"
+#include "engine/ui/gl/Font.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/OverlayImage.h"
 #include "engine/ui/OverlayText.h"
@@ -17,8 +17,6 @@ class GlUiTestButton : public Behaviour {
   UiRect rect{20, 30, 50, 20};
   void onGUI() override { Gui::button(rect, "OK"); }
 };
-void GlUiTestButton::reflect(TypeBuilder<GlUiTestButton>&) {}
-AH_REGISTER_COMPONENT(GlUiTestButton);
 
 using test::brightness;
 
@@ -173,5 +171,38 @@ TEST_F(GlUiRendererTest, AWorldSpaceCanvasIsAPanelInTheSceneBehindNearerObjects)
   EXPECT_GT(brightness(box), 30);
 }
 
+}  // namespace
+}  // namespace ah
+
+namespace ah {
+namespace {
+// A window onto a wider strip: the strip's picture and its buttons count only inside the
+// window. Without the mask the strip drew (and took presses) across the whole screen.
+TEST_F(GlUiRendererTest, AMaskClipsWhatItsChildrenDrawAndWhereTheyTakeThePointer) {
+  ASSERT_TRUE(world->loadSceneText(R"({"objects": [
+    {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+      {"name": "Window", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+         "anchoredPosition": [30, 20], "sizeDelta": [40, 40]},
+        {"type": "RectMask"}], "children": [
+        {"name": "Strip", "components": [
+          {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+           "anchoredPosition": [-20, 10], "sizeDelta": [120, 20]},
+          {"type": "Image", "color": [1, 0, 0, 1]}]}]}]},
+    {"name": "Main Camera", "components": [{"type": "Camera", "clearFlags": "SolidColor",
+                                            "backgroundColor": [0, 0, 0, 1]}]}]})"))
+      << world->lastError();
+  (*world)->system<UiSystem>().setScreenSize(kW, kH);
+  const PixelImage shot = frame();
+  auto red = [&](int x, int y) { return test::colourDistance(shot.at(x, y), {255, 0, 0, 255}) <= 3; };
+  // The strip spans x 10..130, y 30..50; the window x 30..70, y 20..60.
+  EXPECT_TRUE(red(31, 40));
+  EXPECT_TRUE(red(68, 40));
+  EXPECT_FALSE(red(20, 40)) << "left of the window";
+  EXPECT_FALSE(red(90, 40)) << "right of the window";
+  GameObject* strip = (*world)->find("Strip");
+  EXPECT_EQ(ui().raycast({50, 40}), strip);
+  EXPECT_NE(ui().raycast({100, 40}), strip) << "outside the window the strip takes no pointer";
+}
 }  // namespace
 }  // namespace ah

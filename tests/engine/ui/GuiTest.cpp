@@ -19,8 +19,6 @@ class PausePanel : public Behaviour {
     if (Gui::button({440, 380, 400, 60}, "exit")) ++quit;
   }
 };
-void PausePanel::reflect(TypeBuilder<PausePanel>&) {}
-AH_REGISTER_COMPONENT(PausePanel);
 
 TEST(UiGui, AButtonReportsTheClickInTheFrameOfTheRelease) {
   TestWorld w;
@@ -92,8 +90,7 @@ class ClickCounter : public Behaviour {
   int clicks = 0;
   void Clicked() { ++clicks; }
 };
-void ClickCounter::reflect(TypeBuilder<ClickCounter>& t) { t.method("Clicked", &ClickCounter::Clicked); }
-AH_REGISTER_COMPONENT(ClickCounter);
+AH_REFLECT(ClickCounter) { t.method("Clicked", &ClickCounter::Clicked); }
 
 // The whole way a player's click takes: a script file's events, the input system, the UI.
 TEST(UiFromInput, ScriptedPointerClicksCanvasAndImmediateButtons) {

@@ -2,12 +2,10 @@
 
 namespace ah::test {
 
-void UiProbe::reflect(TypeBuilder<UiProbe>& t) {
+AH_REFLECT(UiProbe) {
   t.method("Clicked", &UiProbe::Clicked);
   t.method("SetValue", &UiProbe::SetValue);
   t.method("SetFlag", &UiProbe::SetFlag);
 }
-
-AH_REGISTER_COMPONENT(UiProbe);
 
 }  // namespace ah::test

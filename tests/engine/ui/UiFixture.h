@@ -49,14 +49,6 @@ inline Canvas& makeCanvas(TestWorld& w, const std::string& name = "Canvas", int 
   return c;
 }
 
-// Some entry at `level` contains `part`.
-inline bool logHas(std::string_view part, LogLevel level = LogLevel::Warning) {
-  for (const LogEntry& e : Log::entries()) {
-    if (e.level == level && e.message.find(part) != std::string::npos) return true;
-  }
-  return false;
-}
-
 inline void click(UiSystem& ui, Vec2 at, int id = UiPointerEvent::kMouse) {
   ui.pointer(UiPointerEvent::down(at, id));
   ui.pointer(UiPointerEvent::up(at, id));

@@ -5,6 +5,7 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/OverlayText.h"
+#include "engine/ui/Text.h"
 #include "game/economy/GoldText.h"
 #include "game/economy/Goldtext2.h"
 #include "tests/game/flow/FlowFixture.h"
@@ -73,6 +74,22 @@ TEST(GoldDisplay, FreeModeLeavesBothLinesAlone) {
   // No frame found the text in free mode, so a popup's refresh has nothing to write.
   d.gold->UpdateGold();
   EXPECT_EQ(d.score->text, "before");
+}
+
+
+TEST(GoldCounter, TheMapMenuShowsTheGoldToSpend) {
+  const struct {
+    int gold;
+    const char* shown;
+  } cases[] = {{1250, "Gold: 1250"}, {0, "Gold: 0"}, {-40, "Gold: 0"}};
+  for (const auto& c : cases) {
+    ScopedPrefs store;
+    TestWorld w;
+    prefs().setInt("Gold", c.gold);
+    ASSERT_TRUE(w->loadSceneNow("Menu")) << w.lastError();
+    w.frame();
+    EXPECT_EQ(w->find("GoldCount")->getComponent<Text>()->text, c.shown);
+  }
 }
 
 }  // namespace

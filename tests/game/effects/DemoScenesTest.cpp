@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/LogCheck.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/navigation/NavMeshAgent.h"
+#include "engine/render/ParticleEmitter.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/UiSystem.h"
 #include "game/effects/PostRenderer.h"
@@ -36,6 +39,73 @@ TEST(DemoScenes, TheBuildListsThemRightAfterMain) {
   EXPECT_EQ(scenes[0], "Main");
   for (size_t i = 0; i < kDemos.size(); ++i) EXPECT_EQ(scenes[i + 1], kDemos[i]) << i + 1;
   EXPECT_EQ(scenes[6], "loadingscreen");
+}
+
+// A crate stands on Crate1: breaking Crate1 drops it, raises a puff of dust where Crate1 was,
+// and its sound plays on after Crate1 is gone.
+TEST(DemoScenes, ABrokenCrateDropsWhatStoodOnItWithDustAndSound) {
+  ScopedPrefs store;
+  TestWorld w;
+  ASSERT_TRUE(w->loadSceneNow("demo_breakables")) << w.lastError();
+  w.runFor(1.0);
+  GameObject* top = w->find("Crate3");
+  ASSERT_NE(top, nullptr);
+  const float restingY = top->transform().position().y;
+  EXPECT_GT(restingY, 1.3f) << "it rests on Crate1";
+  for (int i = 0; i < 3; ++i) w->find("Crate1")->sendMessage("OnCustomMouseDown");
+  w.frames(2);
+  EXPECT_EQ(w->find("Crate1"), nullptr);
+  GameObject* dustObject = w->find("Crate1Dust");
+  ASSERT_NE(dustObject, nullptr);
+  auto* dust = dustObject->getComponent<ParticleEmitter>();
+  ASSERT_NE(dust, nullptr);
+  EXPECT_GT(dust->particleCount(), 0);
+  GameObject* sound = w->find("Crate1 break sound");
+  ASSERT_NE(sound, nullptr);
+  EXPECT_TRUE(sound->getComponent<AudioSource>()->isPlaying());
+  w.runFor(1.5);
+  EXPECT_LT(top->transform().position().y, restingY - 0.5f) << "it fell";
+  EXPECT_FALSE(dust->isPlaying()) << "a puff, not a fountain";
+}
+
+// The camera button of demo_breakables plays the camera's "leftcamera" move: over to the left
+// and back.
+TEST(DemoScenes, TheCameraButtonSwingsTheCameraLeftAndBack) {
+  ScopedPrefs store;
+  TestWorld w;
+  ASSERT_TRUE(w->loadSceneNow("demo_breakables")) << w.lastError();
+  w.frames(2);
+  GameObject* cam = w->find("Main Camera");
+  GameObject* button = w->find("CameraButton");
+  ASSERT_TRUE(cam && button);
+  const float startX = cam->transform().position().x;
+  button->sendMessage("OnCustomMouseUp");
+  w.runFor(1.2);
+  EXPECT_LT(cam->transform().position().x, startX - 1.0f);
+  w.runFor(1.5);
+  EXPECT_NEAR(cam->transform().position().x, startX, 0.05f);
+  EXPECT_EQ(test::problemsLogged(), "");
+}
+
+// demo_effects' hotel lights button switches the bloom through the hotel controller.
+TEST(DemoScenes, TheHotelLightsButtonSwitchesTheBloom) {
+  ScopedPrefs store;
+  TestWorld w;
+  w->system<UiSystem>().setScreenSize(1280, 720);
+  ASSERT_TRUE(w->loadSceneNow("demo_effects")) << w.lastError();
+  w.frames(2);
+  auto* bloom = w->find("Main Camera")->getComponent<BloomEffect>();
+  ASSERT_NE(bloom, nullptr);
+  const bool before = bloom->enabled();
+  for (int press = 1; press <= 2; ++press) {
+    const auto at = test::uiCentre(w.world(), "HotelLights");
+    ASSERT_TRUE(at);
+    w->system<UiSystem>().pointer(UiPointerEvent::down(*at));
+    w->system<UiSystem>().pointer(UiPointerEvent::up(*at));
+    w.frame();
+    EXPECT_EQ(bloom->enabled(), press % 2 ? !before : before) << "press " << press;
+  }
+  EXPECT_EQ(test::problemsLogged(), "");
 }
 
 // Each demo runs two seconds with nothing logged wrong, has its menu button and shows what it

@@ -54,6 +54,14 @@ struct Screen {
     ui->pointer(UiPointerEvent::down(at));
     ui->pointer(UiPointerEvent::up(at));
   }
+  // Pages the level strip until `name` shows in its viewport (only what shows takes presses).
+  void show(const char* name) {
+    for (int page = 0; page < 12 && !rectOf("Viewport").contains(rectOf(name).center()); ++page) {
+      click(rectOf(name).center().x < rectOf("Viewport").x ? "Previous" : "Next");
+      w.runFor(1.0);
+    }
+    EXPECT_TRUE(rectOf("Viewport").contains(rectOf(name).center())) << name << " never came into view";
+  }
 };
 
 TEST(MenuScenes, EveryScreenLoadsAndRunsCleanly) {
@@ -101,9 +109,11 @@ TEST(MenuScenes, LevelScreensPlayOpenLevelsAndBlockLockedOnes) {
   };
   for (const Case& c : cases) {
     Screen s(c.scene, c.unlocked, c.map);
+    s.show(c.locked);
     s.click(c.locked);
     EXPECT_FALSE(s.w->sceneLoadPending()) << c.scene << ": " << c.locked << " is covered";
     EXPECT_EQ(prefs().getInt("Level"), 0) << c.scene;
+    s.show(c.open);
     s.click(c.open);
     EXPECT_EQ(prefs().getInt("Level"), c.openLevel) << c.scene;
     EXPECT_TRUE(s.w->sceneLoadPending()) << c.scene;

@@ -168,7 +168,7 @@ TEST(PauseMenu, QualityButtonsAndPages) {
     opened.push_back(argv.back());
     return true;
   });
-  const nlohmann::json& links = l.w->buildSettings().raw["links"];
+  const nlohmann::json& links = l.w->buildSettings().raw.get()["links"];
   l.menu().Privacy();
   l.menu().More();
   l.menu().Rate();

@@ -12,8 +12,8 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/SystemServices.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/Font.h"
-#include "engine/ui/GlUiRenderer.h"
+#include "engine/ui/gl/Font.h"
+#include "engine/ui/gl/GlUiRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Text3D.h"
@@ -37,11 +37,11 @@ struct EnglishOnly {
 };
 const EnglishOnly kEnglishOnly[] = {
     {"Main", "Canvas/Title", "the game's name"},
-    {"Menu", "Canvas/GoldVideo/Label", "gold texts stay English"},
-    {"Levels Level2 Level3 Level4", "Canvas/GoldVideo/Label", "gold texts stay English"},
     {"Levels Level2 Level3 Level4", "Canvas/Previous/Label", "an arrow, not a word"},
     {"Levels Level2 Level3 Level4", "Canvas/Next/Label", "an arrow, not a word"},
+    {"Menu", "Canvas/GoldCount", "gold texts stay English"},
     {"Main", "Settings/Panel/Frame/*/Value", "a setting's choice, written in the player's language by its SettingChoice"},
+    {"Main", "Settings/Panel/Controls/Warning", "empty until a conflict, then written in the player's language"},
     {"Weapons Weapons2", "GoldLine", "gold texts stay English"},
     {"Weapons Weapons2", "*AmmoText", "the shop's upgrade lines are written by the shop in English"},
     {"Weapons Weapons2", "*DamageText", "the shop's upgrade lines are written by the shop in English"},
@@ -78,7 +78,7 @@ std::vector<std::string> shippedScenes() {
 template <class T>
 std::vector<T*> everywhere(World& world) {
   std::vector<T*> out;
-  for (Transform* root : world.mutableRoots()) {
+  for (Transform* root : world.roots()) {
     for (T* c : root->gameObject().getComponentsInChildren<T>(true)) out.push_back(c);
   }
   return out;
@@ -304,7 +304,7 @@ TEST(SceneTexts, EveryTextFitsItsRectangleInEveryLanguage) {
             << scene << " " << s.width << "x" << s.height << " " << languageCode(language);
       }
       // Then every state at once: locks, toggles and hidden captions each get measured.
-      const std::vector<Transform*> roots = w->mutableRoots();  // activation may add roots
+      const std::vector<Transform*> roots = w->roots();  // copied: activation may add roots
       for (Transform* root : roots) activateAll(*root);
       for (const ScreenSize& s : screens) {
         ui.setScreenSize(s.width, s.height);

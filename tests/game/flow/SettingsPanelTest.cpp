@@ -27,6 +27,16 @@ namespace {
 
 using S = GameSettings::Setting;
 
+// "Main" on a 1280 x 720 screen, after its first frame (the store is the test's own).
+struct MainScreen {
+  TestWorld w;
+  MainScreen() {
+    w->system<UiSystem>().setScreenSize(1280, 720);
+    EXPECT_TRUE(w->loadSceneNow("Main")) << w.lastError();
+    w.frame();
+  }
+};
+
 // A level-like scene (a player and its camera) with sources of each volume group playing.
 const char* kLevel = R"({"objects": [
   {"name": "Player", "tag": "Player"},
@@ -137,10 +147,8 @@ TEST(GameSettings, LanguageChoiceRelabelsTheScreenAtOnceAndIsKept) {
   ScopedPrefs store;
   SystemServices::clearLanguageOverride();
   {
-    TestWorld w;
-    w->system<UiSystem>().setScreenSize(1280, 720);
-    ASSERT_TRUE(w->loadSceneNow("Main")) << w.lastError();
-    w.frame();
+    MainScreen main;
+    TestWorld& w = main.w;
     Text* settingsLabel = w->find("SettingsButton")->transform().child(0)->gameObject().getComponent<Text>();
     auto& settings = w->system<GameSettings>();
     settings.setLanguage("ru");
@@ -161,9 +169,8 @@ TEST(GameSettings, LanguageChoiceRelabelsTheScreenAtOnceAndIsKept) {
 TEST(SettingsPanel, DrivenByTheGamepadAlone) {
   ScopedPrefs store;
   SystemServices::clearLanguageOverride();
-  TestWorld w;
-  w->system<UiSystem>().setScreenSize(1280, 720);
-  ASSERT_TRUE(w->loadSceneNow("Main")) << w.lastError();
+  MainScreen main;
+  TestWorld& w = main.w;
   w->system<GameSettings>();
   w.frame();
   InputSystem& in = w->system<InputSystem>();
@@ -214,6 +221,75 @@ TEST(SettingsPanel, DrivenByTheGamepadAlone) {
   EXPECT_FALSE(w->find("Panel")->activeSelf());
   EXPECT_TRUE(w->find("Canvas")->activeSelf());
   SystemServices::clearLanguageOverride();
+}
+
+}  // namespace
+}  // namespace ah::test
+
+#include "engine/ui/Button.h"
+#include "game/flow/ControlsPage.h"
+#include "game/flow/SettingsPanel.h"
+#include "kits/touch/VirtualButtons.h"
+
+namespace ah::test {
+namespace {
+
+void nav(TestWorld& w, const char* to) {
+  w->system<UiNavigator>().select(w->find(to)->getComponent<Selectable>());
+}
+
+TEST(ControlsPage, RebindsAnActionWarnsOfAConflictAndResets) {
+  ScopedPrefs store;
+  SystemServices::clearLanguageOverride();
+  MainScreen main;
+  TestWorld& w = main.w;
+  w.frame();
+  auto* panel = w->find("Settings")->getComponent<SettingsPanel>();
+  panel->Open();
+  panel->ShowControls();
+  w.frame();
+  EXPECT_FALSE(w->find("Frame")->activeSelf());
+  ControlsPage* page = w->find("Controls")->getComponent<ControlsPage>();
+  InputSystem& in = w->system<InputSystem>();
+  auto key = [&](Key k) {
+    in.push(InputEvent::keyDown(k));
+    w.frame();
+    in.push(InputEvent::keyUp(k));
+    w.frame();
+  };
+  auto shown = [&](const char* action) {
+    return w->find(action)->transform().child(1)->gameObject().getComponent<Text>()->text;
+  };
+  // Chosen with the keyboard: the Return that picks the row is not taken as the new key.
+  nav(w, "Jump");
+  in.push(InputEvent::keyDown(Key::Return));
+  w.frame();
+  in.push(InputEvent::keyUp(Key::Return));
+  w.frame();
+  EXPECT_EQ(page->listening(), "Jump");
+  EXPECT_EQ(shown("Jump"), "press a key or button…");
+  key(Key::K);
+  EXPECT_EQ(prefs().getString("touchkit.bind.Jump"), "k");
+  EXPECT_EQ(shown("Jump"), "k  |  a");
+  EXPECT_EQ(page->warning->text, "");
+  // The key of "Use" for "Reload": bound, and the other action named.
+  w->find("Reload")->getComponent<Button>()->press();
+  key(Key::E);
+  EXPECT_EQ(prefs().getString("touchkit.bind.Reload"), "e");
+  EXPECT_EQ(page->warning->text, "also used by: use");
+  // The pad works the same way.
+  w->find("Reload")->getComponent<Button>()->press();
+  in.push(InputEvent::gamepadDown(GamepadButton::X));
+  w.frame();
+  EXPECT_EQ(prefs().getString("touchkit.pad.Reload"), "x");
+  EXPECT_EQ(page->warning->text, "also used by: use");
+  page->ResetBindings();
+  EXPECT_FALSE(prefs().hasKey("touchkit.bind.Jump"));
+  EXPECT_EQ(shown("Jump"), "space  |  a");
+  EXPECT_EQ(shown("Reload"), "r  |  y");
+  panel->ShowSettings();
+  EXPECT_TRUE(w->find("Frame")->activeSelf());
+  EXPECT_FALSE(w->find("Controls")->activeSelf());
 }
 
 }  // namespace

@@ -21,10 +21,9 @@ class ExplodeProbe : public Behaviour {
   int explosions = 0;
   void Explode() { ++explosions; }
 };
-void ExplodeProbe::reflect(TypeBuilder<ExplodeProbe>& t) {
+AH_REFLECT(ExplodeProbe) {
   t.method("Explode", &ExplodeProbe::Explode);
 }
-AH_REGISTER_COMPONENT(ExplodeProbe);
 
 namespace {
 
@@ -65,6 +64,12 @@ struct Crate {
   }
 };
 
+// The source the break sound of a removed crate plays from; null when there is none.
+AudioSource* breakSound(Crate& k) {
+  GameObject* o = k.w->find("crate break sound");
+  return o ? o->getComponent<AudioSource>() : nullptr;
+}
+
 TEST(BreakableObject, HitPointsComeFromTheKindAndDamageBreaksAtZeroOrBelow) {
   struct Case {
     const char* what;
@@ -95,13 +100,16 @@ TEST(BreakableObject, HitPointsComeFromTheKindAndDamageBreaksAtZeroOrBelow) {
     // Breaking happens once: one message to the object and one to its child, one sound.
     EXPECT_EQ(k.self->explosions, c.broken ? 1 : 0);
     EXPECT_EQ(k.plank->explosions, c.broken ? 1 : 0);
-    EXPECT_EQ(k.sound->isPlaying(), c.broken);
+    // The crate's own source would go with it: the sound plays from one of its own.
+    EXPECT_FALSE(k.sound->isPlaying());
+    EXPECT_EQ(breakSound(k) && breakSound(k)->isPlaying(), c.broken);
     EXPECT_EQ(k.particles->emission, c.broken);
     EXPECT_EQ(k.particles->isPlaying(), c.broken);
     // A broken crate goes at the end of the frame; an intact one stays.
     EXPECT_TRUE(k.alive);
     k.w.frame();
     EXPECT_EQ(static_cast<bool>(k.alive), !c.broken);
+    EXPECT_EQ(breakSound(k) && breakSound(k)->isPlaying(), c.broken) << "the sound outlives the crate";
   }
 }
 
@@ -128,10 +136,25 @@ TEST(BreakableObject, TheBreakSoundIsPitchedWithTheTimeScale) {
       k.w->random().setSeed(seed);
       k.w->time().timeScale = scale;
       k.breakable->ApplyDamage(150);
-      EXPECT_GE(k.sound->pitch(), 0.95f * scale - 1e-6f);
-      EXPECT_LE(k.sound->pitch(), scale + 1e-6f);
+      ASSERT_TRUE(breakSound(k));
+      EXPECT_GE(breakSound(k)->pitch(), 0.95f * scale - 1e-6f);
+      EXPECT_LE(breakSound(k)->pitch(), scale + 1e-6f);
     }
   }
+}
+
+TEST(BreakableObject, TheBreakSoundPlaysWhereTheCrateWasUntilItEnds) {
+  Crate k;
+  k.crate->transform().setPosition({3, 1, -2});
+  k.breakable->ApplyDamage(150);
+  AudioSource* s = breakSound(k);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->clip, k.sound->clip);
+  EXPECT_EQ(s->transform().position(), Vec3(3, 1, -2));
+  Ref<GameObject> soundObject = &s->gameObject();
+  k.w.runFor(k.sound->clip->length() / s->pitch() + 0.3);
+  EXPECT_FALSE(k.alive);
+  EXPECT_FALSE(soundObject) << "gone once the clip has played";
 }
 
 TEST(BreakableObject, AnInstantBreakableGoesByItselfWithoutSoundOrParticles) {

@@ -4,8 +4,8 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/SystemServices.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/Font.h"
-#include "engine/ui/GlUiRenderer.h"
+#include "engine/ui/gl/Font.h"
+#include "engine/ui/gl/GlUiRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
@@ -35,7 +35,7 @@ TEST(PlayerInterfaceTexts, EveryCaptionFitsInEveryLanguageAndScreenShape) {
     ASSERT_TRUE(w->loadSceneNow("demo_player_room")) << w.lastError();
     w.frame();
     // Open every page: the labels apply their language as they become active.
-    std::vector<Transform*> stack(w->mutableRoots().begin(), w->mutableRoots().end());
+    std::vector<Transform*> stack(w->roots().begin(), w->roots().end());
     while (!stack.empty()) {
       Transform* t = stack.back();
       stack.pop_back();

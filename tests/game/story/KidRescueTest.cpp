@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -25,7 +26,7 @@ TEST(kidposition, EachSpotComesUpAboutAQuarterOfTheTime) {
         {"name": "Spots", "components": [{"type": "kidposition", "kid": "K1", "kid2": "K2", "kid3": "K3", "kid4": "K4"}]}]})"));
     int active = 0;
     for (int i = 0; i < 4; ++i) {
-      if (w->find("K" + std::to_string(i + 1))->activeSelf()) {
+      if (w->find(fmt::format("K{}", i + 1))->activeSelf()) {
         ++chosen[static_cast<size_t>(i)];
         ++active;
       }

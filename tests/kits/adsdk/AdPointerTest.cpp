@@ -36,8 +36,6 @@ class SceneGuiButton : public Behaviour {
     if (Gui::button(rect, "Menu")) ++clicks;
   }
 };
-void SceneGuiButton::reflect(TypeBuilder<SceneGuiButton>&) {}
-AH_REGISTER_COMPONENT(SceneGuiButton);
 
 namespace {
 

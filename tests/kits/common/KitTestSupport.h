@@ -2,6 +2,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "tests/support/LogCheck.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 
@@ -28,11 +29,6 @@ inline void tapKey(World& world, Key key) {
 namespace ah::test {
 
 // Some entry at `level` whose message contains `part`.
-inline bool logMentions(std::string_view part, LogLevel level) {
-  for (const LogEntry& e : Log::entries()) {
-    if (e.level == level && e.message.find(part) != std::string::npos) return true;
-  }
-  return false;
-}
+inline bool logMentions(std::string_view part, LogLevel level) { return logged(part, level); }
 
 }  // namespace ah::test

@@ -18,11 +18,7 @@ bool anyProblem() {
   });
 }
 
-bool warned(const std::string& part) {
-  return std::any_of(Log::entries().begin(), Log::entries().end(), [&](const LogEntry& e) {
-    return e.level == LogLevel::Warning && e.message.find(part) != std::string::npos;
-  });
-}
+bool warned(const std::string& part) { return test::logged(part); }
 
 TEST(ToggleOnKey, EachKeyFlipsItsOwnBehaviour) {
   test::TestWorld w;

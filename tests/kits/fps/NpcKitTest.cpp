@@ -17,6 +17,7 @@
 #include "kits/fps/NpcAttack.h"
 #include "kits/fps/NpcController.h"
 #include "kits/fps/NpcRegistry.h"
+#include "kits/fps/Weapon.h"
 #include "kits/fps/NpcSpawner.h"
 #include "kits/fps/StuckProjectile.h"
 #include "kits/fps/WaveManager.h"
@@ -339,6 +340,24 @@ TEST(NpcRegistry, ANoiseBringsTheHostileCharactersThatHearIt) {
   EXPECT_FALSE(w->find("Friend")->getComponent<NpcController>()->hunting) << "friends do not come";
   w.runFor(6.0);
   EXPECT_LT(flatDistance(nearNpc->transform().position(), {6, 0, 6}), 1.0f);
+}
+
+// Guns are heard; a knife's swing and a bow's arrow are not.
+TEST(NpcRegistry, AGunshotIsHeardAndAKnifeIsNot) {
+  for (const char* kind : {"hitscan", "melee", "projectile"}) {
+    test::TestWorld w;
+    json objects = floorAndPlayer({6, 0, 6});
+    objects.push_back(npcObject("Near", {0, 0, 0}, {{"huntPlayer", false}, {"hearingRange", 12.0}}));
+    objects.push_back({{"name", "Gun"}, {"position", {6, 1.5, 6}},
+                       {"components", {{{"type", "Weapon"}, {"kind", kind}, {"owned", true}, {"ammo", 10}}}}});
+    ASSERT_TRUE(load(w, objects));
+    w.frame();
+    ASSERT_TRUE(w->find("Gun")->getComponent<Weapon>()->Fire()) << kind;
+    auto* npc = w->find("Near")->getComponent<NpcController>();
+    const bool gun = std::string(kind) == "hitscan";
+    EXPECT_EQ(npc->hunting, gun) << kind;
+    EXPECT_EQ(npc->heardPlayer, gun) << kind;
+  }
 }
 
 TEST(NpcRegistry, SendsOnlyTheFollowersToAPoint) {

@@ -21,10 +21,9 @@ class DamageTally : public Behaviour {
   std::vector<float> hits;
   void ApplyDamage(float d) { hits.push_back(d); }
 };
-void DamageTally::reflect(TypeBuilder<DamageTally>& t) {
+AH_REFLECT(DamageTally) {
   t.method("ApplyDamage", &DamageTally::ApplyDamage);
 }
-AH_REGISTER_COMPONENT(DamageTally);
 
 namespace {
 

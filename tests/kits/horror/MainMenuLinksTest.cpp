@@ -36,7 +36,7 @@ TEST(MainMenuLinks, EachButtonOpensItsAddressFromTheBuildSettings) {
       return true;
     });
     TestWorld w;
-    w->setBuildSettings({{"Main"}, c.settings});
+    w->setBuildSettings({{"Main"}, JsonValue(c.settings)});
     auto& buttons = w.make("Menu").addComponent<MainMenuLinks>();
     ASSERT_TRUE(invokeMethod(buttons, c.op));
     EXPECT_EQ(opened, c.opened) << c.op << " with " << c.settings.dump();

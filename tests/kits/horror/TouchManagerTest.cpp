@@ -23,13 +23,12 @@ class TouchProbe : public Behaviour {
   void OnCustomMouseDown() { note("OnCustomMouseDown"); }
   void OnCustomMouseUp() { note("OnCustomMouseUp"); }
 };
-void TouchProbe::reflect(TypeBuilder<TouchProbe>& t) {
+AH_REFLECT(TouchProbe) {
   t.method("OnTouchDown", &TouchProbe::OnTouchDown);
   t.method("OnTouchUp", &TouchProbe::OnTouchUp);
   t.method("OnCustomMouseDown", &TouchProbe::OnCustomMouseDown);
   t.method("OnCustomMouseUp", &TouchProbe::OnCustomMouseUp);
 }
-AH_REGISTER_COMPONENT(TouchProbe);
 
 namespace {
 

@@ -23,8 +23,6 @@ class UseProbe : public Behaviour {
       fixedDowns.push_back(Time::frameCount());
   }
 };
-void UseProbe::reflect(TypeBuilder<UseProbe>&) {}
-AH_REGISTER_COMPONENT(UseProbe);
 
 namespace {
 

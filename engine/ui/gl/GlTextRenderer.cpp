@@ -1,4 +1,4 @@
-#include "engine/ui/GlTextRenderer.h"
+#include "engine/ui/gl/GlTextRenderer.h"
 
 #include <epoxy/gl.h>
 
@@ -12,7 +12,7 @@
 #include "engine/render/gl/GlSpriteBuffer.h"
 #include "engine/render/gl/GlTexture.h"
 #include "engine/render/gl/ShaderProgram.h"
-#include "engine/ui/Font.h"
+#include "engine/ui/gl/Font.h"
 
 namespace ah {
 
@@ -62,7 +62,7 @@ void GlTextRenderer::drawQuads(Font& font, const TextLayout& layout, const glm::
   shader_->set("uMatrix", matrix);
   const uint8_t c[4] = {unorm8(colour.x), unorm8(colour.y), unorm8(colour.z), unorm8(colour.w)};
   const size_t pageCount = font.atlas().pages().size();
-  std::vector<SpriteVertex> vertices;
+  std::vector<SpriteVertex>& vertices = vertices_;
   for (size_t page = 0; page < pageCount; ++page) {
     vertices.clear();
     const auto& src = font.atlas().pages()[page];

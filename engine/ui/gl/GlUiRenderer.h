@@ -2,11 +2,13 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
 #include "engine/core/World.h"
 #include "engine/render/gl/GlSpriteBuffer.h"
+#include "engine/ui/TextLayout.h"
 #include "engine/ui/TextMeasurer.h"
 #include "engine/ui/UiDrawItem.h"
 
@@ -28,11 +30,14 @@ struct ViewParams;
 class FontMeasurer final : public TextMeasurer {
  public:
   explicit FontMeasurer(std::shared_ptr<Font> font) : font_(std::move(font)) {}
+  // Remembered by size and text: the layout asks for the same words every frame.
   float measure(std::string_view utf8, const std::string& font, float fontSize) const override;
   float lineHeight(const std::string& font, float fontSize) const override;
 
  private:
   std::shared_ptr<Font> font_;
+  mutable std::unordered_map<std::string, float> widths_;
+  mutable std::string key_;
 };
 
 // Draws the world's UI with OpenGL over the frame the GL backend made: 3D text and
@@ -59,13 +64,25 @@ class GlUiRenderer final : public System {
   bool attach(GlRenderBackend& backend);
   void drawWorld(const CameraCommands& camera, const ViewParams& view, GlRenderTarget* target);
   void drawItem(const UiDrawItem& item, const glm::mat4& matrix, bool world);
+  void drawItemUnclipped(const UiDrawItem& item, const glm::mat4& matrix, bool world);
   void drawGui(const GuiDrawItem& item, const glm::mat4& matrix);
   void drawText(const UiTextBlock& block, float fontSize, const glm::mat4& matrix, bool world);
   void setShapeState() const;
   void drawLabel(const std::string& text, const UiRect& rect, TextAnchor anchor, float fontSize, const Color& colour);
   void addRect(const UiRect& rect, const Color& colour);
   void flush(const glm::mat4& matrix, const GlTexture* texture);
+  // Text laid out once while it stays the same (same words, size, alignment, box), kept while
+  // it is drawn: laying out and measuring every frame was a fifth of the frame's own work.
+  const TextLayout& layoutFor(std::string_view text, const TextStyle& style, glm::vec2 box);
   const GlTexture* imageTexture(const std::string& name);
+
+  struct CachedLayout {
+    TextLayout layout;
+    uint64_t lastUsed = 0;
+  };
+  std::unordered_map<std::string, CachedLayout> layouts_;
+  std::string layoutKey_;
+  uint64_t uiFrame_ = 0;
 
   World& world_;
   UiSystem& ui_;

@@ -1,4 +1,4 @@
-#include "engine/ui/GlUiRenderer.h"
+#include "engine/ui/gl/GlUiRenderer.h"
 
 #include <epoxy/gl.h>
 
@@ -16,8 +16,8 @@
 #include "engine/render/gl/GlSpriteBuffer.h"
 #include "engine/render/gl/GlTexture.h"
 #include "engine/render/gl/ShaderProgram.h"
-#include "engine/ui/Font.h"
-#include "engine/ui/GlTextRenderer.h"
+#include "engine/ui/gl/Font.h"
+#include "engine/ui/gl/GlTextRenderer.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/UiSystem.h"
@@ -46,7 +46,15 @@ TextStyle styleFor(float fontSize, TextAnchor anchor) {
 float FontMeasurer::measure(std::string_view utf8, const std::string&, float fontSize) const {
   TextStyle s;
   s.pixelSize = pixelSize(fontSize);
-  return measureText(*font_, utf8, s).x;
+  key_.clear();
+  key_.append(reinterpret_cast<const char*>(&s.pixelSize), sizeof s.pixelSize);
+  key_.append(utf8);
+  if (auto it = widths_.find(key_); it != widths_.end()) return it->second;
+  // Texts that keep changing (a countdown) must not grow this without end.
+  if (widths_.size() >= 4096) widths_.clear();
+  const float width = measureText(*font_, utf8, s).x;
+  widths_.emplace(key_, width);
+  return width;
 }
 
 float FontMeasurer::lineHeight(const std::string&, float fontSize) const {
@@ -157,6 +165,18 @@ const GlTexture* GlUiRenderer::imageTexture(const std::string& name) {
   return slot.get();
 }
 
+const TextLayout& GlUiRenderer::layoutFor(std::string_view text, const TextStyle& style, glm::vec2 box) {
+  layoutKey_.clear();
+  const int numbers[3] = {style.pixelSize, static_cast<int>(style.horizontal), static_cast<int>(style.vertical)};
+  layoutKey_.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+  layoutKey_.append(reinterpret_cast<const char*>(&box), sizeof box);
+  layoutKey_.append(text);
+  auto it = layouts_.find(layoutKey_);
+  if (it == layouts_.end()) it = layouts_.emplace(layoutKey_, CachedLayout{layoutText(*font_, text, style, box), 0}).first;
+  it->second.lastUsed = uiFrame_;
+  return it->second.layout;
+}
+
 void GlUiRenderer::drawText(const UiTextBlock& block, float fontSize, const glm::mat4& matrix, bool world) {
   if (!font_) return;
   const int before = text_->drawCalls();
@@ -164,7 +184,7 @@ void GlUiRenderer::drawText(const UiTextBlock& block, float fontSize, const glm:
   for (const UiTextLine& line : block.lines) {
     for (const UiTextRun& run : line.runs) {
       if (run.text.empty()) continue;
-      const TextLayout layout = layoutText(*font_, run.text, style);
+      const TextLayout& layout = layoutFor(run.text, style, {0.0f, 0.0f});
       const Vec2 at = line.position + Vec2(run.x, 0.0f);
       if (world) {
         // The item's pixels run y down; drawInWorld lays lines down its local -Y.
@@ -183,12 +203,26 @@ void GlUiRenderer::drawLabel(const std::string& text, const UiRect& rect, TextAn
                              const Color& colour) {
   if (!font_ || text.empty()) return;
   const int before = text_->drawCalls();
-  const TextLayout layout = layoutText(*font_, text, styleFor(fontSize, anchor), {rect.width, rect.height});
+  const TextLayout& layout = layoutFor(text, styleFor(fontSize, anchor), {rect.width, rect.height});
   text_->draw(*font_, layout, rect.min(), colour.toVec4(), nullptr);
   drawCalls_ += text_->drawCalls() - before;
 }
 
 void GlUiRenderer::drawItem(const UiDrawItem& item, const glm::mat4& matrix, bool world) {
+  // A masked item on the screen draws only inside its mask (pixels y down; GL counts up).
+  const bool scissor = item.clipped && !world;
+  if (scissor) {
+    const int h = context_->height();
+    const int x0 = static_cast<int>(std::floor(item.clip.x)), x1 = static_cast<int>(std::ceil(item.clip.xMax()));
+    const int y0 = static_cast<int>(std::floor(item.clip.y)), y1 = static_cast<int>(std::ceil(item.clip.yMax()));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, h - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
+  }
+  drawItemUnclipped(item, matrix, world);
+  if (scissor) glDisable(GL_SCISSOR_TEST);
+}
+
+void GlUiRenderer::drawItemUnclipped(const UiDrawItem& item, const glm::mat4& matrix, bool world) {
   if (item.kind == UiDrawItem::Kind::Text) {
     // In the world, text takes the item's own matrix: the text renderer adds the camera's.
     drawText(item.text, item.fontSize, world ? item.worldMatrix : matrix, world);
@@ -267,6 +301,9 @@ void GlUiRenderer::afterGui() {
   }
   for (const GuiDrawItem& item : ui_.guiDrawList()) drawGui(item, pixels);
   backend_->addDrawCalls(drawCalls_);
+  // Layouts not drawn for two seconds' worth of frames go.
+  ++uiFrame_;
+  if (uiFrame_ % 60 == 0) std::erase_if(layouts_, [this](const auto& kv) { return kv.second.lastUsed + 120 < uiFrame_; });
 }
 
 }  // namespace ah

@@ -10,6 +10,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/render/RenderParams.h"
+#include "engine/render/gl/GlSpriteBuffer.h"
 #include "engine/ui/TextLayout.h"
 
 namespace ah {
@@ -55,6 +56,7 @@ class GlTextRenderer {
   const ShaderProgram* shader_ = nullptr;
   std::unique_ptr<ShaderProgram> ownedShader_;
   std::map<uint64_t, std::vector<PageTexture>> pages_;
+  std::vector<SpriteVertex> vertices_;  // kept between draws, so drawing allocates nothing
   std::unique_ptr<GlSpriteBuffer> quads_;
   int drawCalls_ = 0;
 };

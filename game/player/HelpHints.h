@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflection.h"
+
+namespace ah {
+
+class FPSPlayer;
+class Text;
+
+// First-time help: the first time the player needs a control (moving and looking when play
+// starts, using when something usable is under the reticle, dropping when an item is in hand,
+// leaving when hidden) a short line names its binding on the device last used. Each shows once
+// for good (kept in the store) and can be switched off with captions.
+class HelpHints : public Behaviour {
+  AH_COMPONENT(HelpHints, Behaviour)
+
+ public:
+  Ref<Text> line;  // where the hint shows; empty: nothing shows
+  float seconds = 6.0f;
+
+  void update() override;
+
+  // A hint's text for the device in use: the bindings of its actions.
+  std::string describe(std::string_view hint, bool gamepad) const;
+
+ private:
+  FPSPlayer* player() const;
+  bool show(std::string_view hint);
+
+  bool gamepad_ = false;
+  double until_ = 0;
+};
+
+}  // namespace ah
