@@ -27,6 +27,7 @@
 #include "game/opponents/LocationDamage.h"
 #include "game/player/FPSPlayer.h"
 #include "game/world/DoorScript.h"
+#include "game/story/ProgressBarScript.h"
 #include "game/story/bigbrother.h"
 #include "game/story/cameramovements.h"
 #include "tests/support/TestWorld.h"
@@ -171,10 +172,37 @@ TEST_F(MansionScene, AnchorsStandWhereTheRulesLookForThem) {
   EXPECT_EQ(at("WorldOrigin"), Vec3(0, 0, 0));
   EXPECT_EQ(at("KidSafeSpot"), Vec3(-27, 0, 143));
   EXPECT_EQ(at("SoccerBall"), Vec3(0, 8, 0));
-  // Only hostile monsters carry "NPC": the teacher.
-  const auto hostile = w->findAllWithTag("NPC");
-  ASSERT_EQ(hostile.size(), 1u);
-  EXPECT_EQ(hostile[0]->name(), "Teacher");
+  // Only hostile monsters carry "NPC": the teacher and the apparition.
+  std::vector<std::string> hostile;
+  for (GameObject* o : w->findAllWithTag("NPC")) hostile.push_back(o->name());
+  std::sort(hostile.begin(), hostile.end());
+  EXPECT_EQ(hostile, (std::vector<std::string>{"Apparition", "Teacher"}));
+}
+
+// The hit bar: hits on the apparition fill it until it is gone for good; hits on the kid
+// fill it until he dies, and the defeat panel follows.
+TEST_F(MansionScene, TheHitBarEndsTheApparitionOrTheKid) {
+  ah::prefs().setInt("LevelUnlock", 1);
+  auto* bar = w->find("HitBar")->getComponent<ProgressBarScript>();
+  ASSERT_NE(bar, nullptr);
+  GameObject* apparition = w->find("Apparition");
+  ASSERT_NE(apparition, nullptr);
+  Transform* part = apparition->transform().findDescendant("Torso");
+  EXPECT_EQ(part->gameObject().tag(), "Slender");
+  bar->AddValue(*ProgressBarScript::slenderShare(500, 1));
+  w.frame();
+  EXPECT_NE(w->find("Apparition"), nullptr) << "half a bar";
+  bar->AddValue(*ProgressBarScript::slenderShare(500, 1));
+  w.frames(2);
+  EXPECT_EQ(w->find("Apparition"), nullptr);
+  EXPECT_EQ(ah::prefs().getInt("Slender"), 1);
+
+  bar->ResetBar();
+  for (int i = 0; i < 10; ++i) bar->AddValuekid(0.1f);
+  w.runFor(1.0);
+  EXPECT_FALSE(w->findPath("PlayerInterface/Panels/Lose")->activeSelf());
+  w.runFor(0.7);
+  EXPECT_TRUE(w->findPath("PlayerInterface/Panels/Lose")->activeSelf()) << "1.5 s after the kid dies";
 }
 
 // The teacher is wired for the hunt: hit locations that report to it, a skin per button, and a
