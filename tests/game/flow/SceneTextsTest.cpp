@@ -52,6 +52,7 @@ const EnglishOnly kEnglishOnly[] = {
     {"mansion", "PlayerInterface/Hud/Hint", "empty until the aim hint, which the items write in the player's language"},
     {"mansion", "PlayerInterface/Panels/Final/Mode", "empty until the finished panel writes the mode in the player's language"},
     {"mansion", "PlayerInterface/Panels/Final/Time", "a time: digits"},
+    {"mansion", "HitBarCanvas/BobText", "empty until Bob speaks, in the player's language"},
 };
 
 bool covers(const EnglishOnly& e, std::string_view scene) {

@@ -18,6 +18,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/opponents/GameNpcController.h"
 #include "game/world/Ammo2pickup.h"
@@ -380,6 +381,17 @@ TEST_F(MansionScene, BobWaitsOutsideClassroomOneAndGreetsThePlayer) {
   EXPECT_TRUE(w->find("BobSense")->getComponent<bigbrother>()->text1) << "he has met the player";
   w.runFor(1.3);
   EXPECT_TRUE(bob->getComponent<Animation>()->isPlaying("greet1")) << "he waves";
+  Text* line = w->findPath("HitBarCanvas/BobText")->getComponent<Text>();
+  bool greeted = false;
+  for (int i = 0; i < 400 && !greeted; ++i) {
+    w.frame();
+    greeted = line->text == "Hi, my name is Bob";
+  }
+  EXPECT_TRUE(greeted) << "his greeting shows on the HUD";
+  // Taking the ball, wherever he is, has him say the way out.
+  w->find("SoccerBall")->getComponent<AmmoPickup>()->PickUpItem();
+  w.frames(3);
+  EXPECT_EQ(line->text, "you must go out school!");
 }
 
 // Every hiding place takes the player in at its own mover place, looking out, and lets him go.
