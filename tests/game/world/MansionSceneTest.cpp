@@ -489,6 +489,15 @@ TEST_F(MansionScene, EveryDrawerCabinetAndClosetOpensOnAUse) {
     w.runFor(1.2);
     EXPECT_GT(length(piece->transform().position() - before), 0.1f) << "moved by " << pivot.gameObject().name();
   }
+  // The remote switches the staff room's set on, then off.
+  GameObject* remote = w->find("LogHouse_RemoteControl");
+  ASSERT_NE(remote, nullptr);
+  for (bool on : {true, false}) {
+    remote->getComponent<opencommode>()->PickUpItem();
+    w.runFor(1.1);
+    EXPECT_EQ(remote->transform().child(0)->gameObject().activeSelf(), on);
+    EXPECT_EQ(remote->transform().child(1)->gameObject().activeSelf(), !on);
+  }
   // What stands inside the cabinet and the closet is in reach once they are open.
   for (const char* item : {"Screwdriver", "Mask"}) {
     SCOPED_TRACE(item);
