@@ -243,7 +243,7 @@ class FPSPlayer final : public Behaviour,
   void UpdateHitmarker();
   void UpdateReticle(bool reticleType);
   // A timed sequence; the caller starts it on this component.
-  Sequence ActivateBulletTime(float duration);
+  Sequence ActivateBulletTime(float duration) override;
   void RestartMap() override;
   void Destroysound();
   Sequence Dead();
