@@ -56,6 +56,11 @@ const EnglishOnly kEnglishOnly[] = {
     {"parking club factory", "Win/Canvas/Kills", "a number"},
     {"parking club factory", "Win/Canvas/Gold", "gold texts stay English"},
     {"parking club factory", "Win/Canvas/Time", "a time, minutes and seconds"},
+    {"mansion", "PlayerInterface/Hud/*/Glyph", "a touch control's picture, not a word"},
+    {"mansion", "PlayerInterface/Hud/Hint", "empty until the aim hint, which the items write in the player's language"},
+    {"mansion", "PlayerInterface/Panels/Final/Mode", "empty until the finished panel writes the mode in the player's language"},
+    {"mansion", "PlayerInterface/Panels/Final/Time", "a time: digits"},
+    {"mansion", "HitBarCanvas/BobText", "empty until Bob speaks, in the player's language"},
 };
 
 bool covers(const EnglishOnly& e, std::string_view scene) {

@@ -5,6 +5,8 @@
 
 #include "engine/animation/Animation.h"
 #include "engine/core/PreferenceStore.h"
+#include "engine/core/Time.h"
+#include "engine/input/InputSystem.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
@@ -15,6 +17,18 @@
 #include "engine/render/Material.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "game/opponents/GameNpcController.h"
+#include "game/world/Ammo2pickup.h"
+#include "game/world/AmmoPickup.h"
+#include "game/world/moveobj.h"
+#include "game/world/opencommode.h"
+#include "game/opponents/LocationDamage.h"
+#include "game/player/FPSPlayer.h"
+#include "game/world/DoorScript.h"
+#include "game/story/ProgressBarScript.h"
 #include "game/story/bigbrother.h"
 #include "game/story/cameramovements.h"
 #include "tests/support/TestWorld.h"
@@ -34,6 +48,8 @@ std::string problems() {
 class MansionScene : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A later level start of the run: no start panels holding the time.
+    ah::prefs().setInt("textinit", 1);
     ASSERT_TRUE(w->loadSceneNow("mansion")) << w.lastError();
     w.frames(2);
   }
@@ -89,10 +105,6 @@ TEST_F(MansionScene, AnchorsStandWhereTheRulesLookForThem) {
       {"ResetPos1", nullptr, 0, true, true, false},
       {"ResetPos2", nullptr, 0, true, true, false},
       {"BobSpot", nullptr, 0, true, true, false},
-      {"Kid_A", nullptr, 0, false, true, false},
-      {"Kid_B", nullptr, 0, false, true, false},
-      {"Kid_C", nullptr, 0, false, true, false},
-      {"Kid_D", nullptr, 0, false, true, false},
       {"KidSafeSpot", nullptr, 0, true, true, false},
       {"NoiseTarget_Toilets", nullptr, 0, true, true, false},
       {"WorldOrigin", nullptr, 0, true, true, false},
@@ -161,8 +173,68 @@ TEST_F(MansionScene, AnchorsStandWhereTheRulesLookForThem) {
   EXPECT_EQ(at("WorldOrigin"), Vec3(0, 0, 0));
   EXPECT_EQ(at("KidSafeSpot"), Vec3(-27, 0, 143));
   EXPECT_EQ(at("SoccerBall"), Vec3(0, 8, 0));
-  // Only hostile monsters carry "NPC"; none is placed yet, so nothing may.
-  EXPECT_TRUE(w->findAllWithTag("NPC").empty());
+  // Only hostile monsters carry "NPC": the teacher and the apparition.
+  std::vector<std::string> hostile;
+  for (GameObject* o : w->findAllWithTag("NPC")) hostile.push_back(o->name());
+  std::sort(hostile.begin(), hostile.end());
+  EXPECT_EQ(hostile, (std::vector<std::string>{"Apparition", "Teacher"}));
+}
+
+// The hit bar: hits on the apparition fill it until it is gone for good; hits on the kid
+// fill it until he dies, and the defeat panel follows.
+TEST_F(MansionScene, TheHitBarEndsTheApparitionOrTheKid) {
+  ah::prefs().setInt("LevelUnlock", 1);
+  auto* bar = w->find("HitBar")->getComponent<ProgressBarScript>();
+  ASSERT_NE(bar, nullptr);
+  GameObject* apparition = w->find("Apparition");
+  ASSERT_NE(apparition, nullptr);
+  Transform* part = apparition->transform().findDescendant("Torso");
+  EXPECT_EQ(part->gameObject().tag(), "Slender");
+  bar->AddValue(*ProgressBarScript::slenderShare(500, 1));
+  w.frame();
+  EXPECT_NE(w->find("Apparition"), nullptr) << "half a bar";
+  bar->AddValue(*ProgressBarScript::slenderShare(500, 1));
+  w.frames(2);
+  EXPECT_EQ(w->find("Apparition"), nullptr);
+  EXPECT_EQ(ah::prefs().getInt("Slender"), 1);
+
+  bar->ResetBar();
+  for (int i = 0; i < 10; ++i) bar->AddValuekid(0.1f);
+  w.runFor(1.0);
+  EXPECT_FALSE(w->findPath("PlayerInterface/Panels/Lose")->activeSelf());
+  w.runFor(0.7);
+  EXPECT_TRUE(w->findPath("PlayerInterface/Panels/Lose")->activeSelf()) << "1.5 s after the kid dies";
+}
+
+// The teacher is wired for the hunt: hit locations that report to it, a skin per button, and a
+// capture that shows its jump-scare view and the defeat panel.
+TEST_F(MansionScene, TheTeacherCapturesAPlayerItReaches) {
+  GameObject* teacher = w->find("Teacher");
+  ASSERT_NE(teacher, nullptr);
+  EXPECT_EQ(teacher->layer(), 13);
+  EXPECT_TRUE(mesh().isOnMesh(teacher->transform().position()));
+  for (LocationDamage* part : teacher->getComponentsInChildren<LocationDamage>()) {
+    EXPECT_EQ(part->AIComponent.get(), teacher->getComponent<GameNpcController>()) << part->gameObject().name();
+    EXPECT_EQ(part->gameObject().layer(), 13);
+  }
+  ASSERT_GT(teacher->transform().childCount(), 3);
+  GameObject& view = teacher->transform().child(3)->gameObject();
+  EXPECT_FALSE(view.activeSelf());
+  ASSERT_NE(view.getComponent<Camera>(), nullptr);
+  // A skin chosen on the start panel reaches the teacher's body.
+  GameObject* player = w->find("Player");
+  player->getComponent<FPSPlayer>()->skin = 7;
+  w.frames(2);
+  auto* torso = w->findPath("Teacher/Model/Torso")->getComponent<MeshRenderer>();
+  ASSERT_NE(torso->sharedMaterial()->mainTexture(), nullptr);
+  EXPECT_NE(torso->sharedMaterial()->mainTexture()->name().find("skin_07"), std::string::npos);
+  // On its way to its first waypoint, across the open gym floor.
+  player->transform().setPosition({2, 0.1f, -12.5f});
+  w.runFor(4.0);
+  EXPECT_TRUE(view.activeSelf()) << "the jump-scare view is on";
+  EXPECT_TRUE(w->findPath("PlayerInterface/Panels/Lose")->activeSelf()) << "the defeat panel shows";
+  EXPECT_TRUE(std::any_of(Log::entries().begin(), Log::entries().end(),
+                          [](const LogEntry& e) { return e.message == "touchPLAYER"; }));
 }
 
 TEST_F(MansionScene, FloorsCarryTheGroundTagOfWhatTheyAreMadeOf) {
@@ -181,7 +253,7 @@ TEST_F(MansionScene, FloorsCarryTheGroundTagOfWhatTheyAreMadeOf) {
       {"porch", {0, 0, 111.5f}, "Stone"},
       {"yard", {0, 0, 140}, "Dirt"},
       {"beside the school", {-30, 0, 50}, "Dirt"},
-      {"roof", {0, 8, 0}, "Stone"},
+      {"roof", {1, 8, 0}, "Stone"},
       {"roof by the stair housing", {12.9f, 8, 82}, "Stone"},
   };
   for (const Ground& g : grounds) {
@@ -202,9 +274,6 @@ TEST_F(MansionScene, EveryFloorIsReachableOnFootButTheDuctAndTheFieldAreNot) {
   const Goal reachable[] = {
       {"the gym", at("TeacherSpawn")},
       {"the first floor, up the main stairs", at("ResetPos2")},
-      {"the archive", {-8, 4, 5}},
-      {"the roof, up the roof stairs", at("SoccerBall")},
-      {"the yard, out of the entrance", at("KidSafeSpot")},
   };
   for (const Goal& g : reachable) {
     SCOPED_TRACE(g.what);
@@ -212,15 +281,27 @@ TEST_F(MansionScene, EveryFloorIsReachableOnFootButTheDuctAndTheFieldAreNot) {
     ASSERT_EQ(path.status, NavPathStatus::Complete);
     EXPECT_NEAR(path.corners.back().y, g.point.y, 0.3f);
   }
-  // Each doorway's polygons stand apart, so a locked door can shut its room off the mesh.
-  NavMesh& nav = *w->system<NavigationSystem>().mesh();
-  const Vec3 door = at("Door_Toilets");
-  const NavVolume doorway{door - Vec3(0.6f, 0, 0.6f), door + Vec3(0.6f, 2.2f, 0.6f)};
-  ASSERT_GT(nav.setBlocked(doorway, true), 0);
-  EXPECT_NE(nav.findPath(start, at("NoiseTarget_Toilets") + Vec3(7, 0, 0)).status, NavPathStatus::Complete)
-      << "the toilets are shut while their door is";
-  nav.setBlocked(doorway, false);
-  EXPECT_EQ(nav.findPath(start, at("NoiseTarget_Toilets") + Vec3(7, 0, 0)).status, NavPathStatus::Complete);
+  // Behind a locked door until it is opened: each doorway's polygons stand apart in the mesh,
+  // so the door's lock shuts its room off.
+  struct Locked {
+    const char* what;
+    const char* door;
+    Vec3 point;
+  };
+  const Locked locked[] = {
+      {"the toilets", "Door_Toilets", at("NoiseTarget_Toilets") + Vec3(7, 0, 0)},
+      {"the archive, behind the bookcase door", "Door_Bookcase", {-8, 4, 5}},
+      {"the roof, up the roof stairs", "Door_Roof", at("SoccerBall")},
+      {"the yard, out of the entrance", "Door_Entrance", at("KidSafeSpot")},
+  };
+  for (const Locked& l : locked) {
+    SCOPED_TRACE(l.what);
+    EXPECT_NE(mesh().findPath(start, l.point).status, NavPathStatus::Complete);
+    w->find(l.door)->getComponent<DoorScript>()->OpenDoor();
+    const NavPath path = mesh().findPath(start, l.point);
+    ASSERT_EQ(path.status, NavPathStatus::Complete);
+    EXPECT_NEAR(path.corners.back().y, l.point.y, 0.3f);
+  }
   // The duct is too low for anyone but a crouching player; the creature's field is fenced off.
   EXPECT_FALSE(mesh().isOnMesh({14.35f, 0, 40}));
   const NavPath field = mesh().findPath(start, at("GolemSpot"));
@@ -300,6 +381,203 @@ TEST_F(MansionScene, BobWaitsOutsideClassroomOneAndGreetsThePlayer) {
   EXPECT_TRUE(w->find("BobSense")->getComponent<bigbrother>()->text1) << "he has met the player";
   w.runFor(1.3);
   EXPECT_TRUE(bob->getComponent<Animation>()->isPlaying("greet1")) << "he waves";
+  Text* line = w->findPath("HitBarCanvas/BobText")->getComponent<Text>();
+  bool greeted = false;
+  for (int i = 0; i < 400 && !greeted; ++i) {
+    w.frame();
+    greeted = line->text == "Hi, my name is Bob";
+  }
+  EXPECT_TRUE(greeted) << "his greeting shows on the HUD";
+  // Taking the ball, wherever he is, has him say the way out.
+  w->find("SoccerBall")->getComponent<AmmoPickup>()->PickUpItem();
+  w.frames(3);
+  EXPECT_EQ(line->text, "you must go out school!");
+}
+
+// Every hiding place takes the player in at its own mover place, looking out, and lets him go.
+TEST_F(MansionScene, EachHidingPlaceTakesThePlayerInAndLetsHimOut) {
+  struct Place {
+    const char* path;
+    bool locker;  // its door shuts behind him
+  };
+  const Place places[] = {
+      {"Areas/Classroom2/Hide1", false}, {"Areas/Hall/Locker1", true},    {"Areas/Library/Hide2", false},
+      {"Areas/Toilets/Hide3", false},    {"Areas/Corridor0/Locker2", true}, {"Areas/Corridor1/Locker3", true},
+      {"Areas/Corridor1/Locker4", true},
+  };
+  GameObject* player = w->find("Player");
+  auto* fps = player->getComponent<FPSPlayer>();
+  for (const Place& pl : places) {
+    SCOPED_TRACE(pl.path);
+    GameObject* root = w->findPath(pl.path);
+    ASSERT_NE(root, nullptr);
+    Transform* spot = root->transform().find("HidePlace");
+    ASSERT_NE(spot, nullptr);
+    root->transform().find("Hide")->gameObject().getComponent<AmmoPickup>()->PickUpItem();
+    w.frames(3);
+    EXPECT_TRUE(fps->hidden);
+    Vec3 d = player->transform().position() - spot->position();
+    d.y = 0;
+    EXPECT_LT(length(d), 0.05f) << "in the hiding place";
+    EXPECT_GT(glm::dot(w->find("Main Camera")->transform().forward(), spot->forward()), 0.9f) << "looking out";
+    if (pl.locker) {
+      EXPECT_TRUE(root->transform().find("DoorFX/DoorShut")->gameObject().activeSelf()) << "the door shut";
+    }
+    // The drop press leaves.
+    w->system<InputSystem>().push(InputEvent::keyDown(Key::G));
+    w.frame();
+    w->system<InputSystem>().push(InputEvent::keyUp(Key::G));
+    w.frames(2);
+    EXPECT_FALSE(fps->hidden);
+  }
+  EXPECT_EQ(problems(), "");
+}
+
+// The vent in the toilets: with the screwdriver in the hand each screw falls and calls the
+// teacher to the toilets' doorway; the fourth frees the cover.
+TEST_F(MansionScene, TheScrewdriverFreesTheVentCoverScrewByScrew) {
+  GameObject* screwdriver = w->find("Screwdriver");
+  ASSERT_NE(screwdriver, nullptr);
+  screwdriver->getComponent<AmmoPickup>()->PickUpItem();
+  w.runFor(0.5);
+  ASSERT_EQ(screwdriver->transform().parent(), &w->find("HandAnchor")->transform());
+  auto* fps = w->find("Player")->getComponent<FPSPlayer>();
+  RigidBody* cover = w->find("VentCover")->getComponent<RigidBody>();
+  for (int i = 1; i <= 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(cover->isKinematic()) << "the cover holds while a screw is left";
+    GameObject* screw = w->find(("Screw_" + std::to_string(i)).c_str());
+    screw->getComponent<Ammo2pickup>()->PickUpItem();
+    w.frames(2);
+    EXPECT_FALSE(screw->getComponent<RigidBody>()->isKinematic()) << "the screw falls";
+    EXPECT_EQ(fps->target.get(), w->find("NoiseTarget_Toilets")) << "the teacher is called to the doorway";
+  }
+  EXPECT_FALSE(cover->isKinematic()) << "the fourth screw frees the cover";
+}
+
+// The stairs' reset pair: going up trips the first zone, which hands over to the one at the
+// foot of the stairs, and the teacher is sent back to the gym.
+TEST_F(MansionScene, TheStairZonesSendTheTeacherToTheOtherFloor) {
+  GameObject* up = w->find("ResetZone1");
+  GameObject* down = w->find("ResetZone2");
+  ASSERT_TRUE(up && down);
+  GameObject* player = w->find("Player");
+  player->transform().setPosition(up->transform().position() + Vec3(0, 0.1f, 0));
+  w.frames(5);
+  EXPECT_FALSE(up->activeSelf());
+  EXPECT_TRUE(down->activeSelf());
+  w.runFor(1.0);
+  EXPECT_TRUE(std::any_of(Log::entries().begin(), Log::entries().end(),
+                          [](const LogEntry& e) { return e.message == "reset1"; }))
+      << "the teacher takes the reset";
+}
+
+// Each piece of furniture opens on a use: its pivot plays the piece's clip and moves.
+TEST_F(MansionScene, EveryDrawerCabinetAndClosetOpensOnAUse) {
+  const char* pieces[] = {"ZAM_Commode_001", "ZAM_Commode_002", "ZAM_Commode_003",
+                          "ZAM_BedSideTable_001", "ZAM_BedSideTableTwo_001", "ZAM_BedSideTableTwo_002",
+                          "DoorCabinet01", "DoorCabinet02", "ZAM_Closet_001", "ZAM_Closet_002"};
+  for (const char* name : pieces) {
+    SCOPED_TRACE(name);
+    GameObject* piece = w->find(name);
+    ASSERT_NE(piece, nullptr);
+    auto* use = piece->getComponent<opencommode>();
+    ASSERT_NE(use, nullptr);
+    Transform& pivot = *piece->transform().parent();
+    const Vec3 before = piece->transform().position();
+    use->PickUpItem();
+    w.runFor(1.2);
+    EXPECT_GT(length(piece->transform().position() - before), 0.1f) << "moved by " << pivot.gameObject().name();
+  }
+  // The remote switches the staff room's set on, then off.
+  GameObject* remote = w->find("LogHouse_RemoteControl");
+  ASSERT_NE(remote, nullptr);
+  for (bool on : {true, false}) {
+    remote->getComponent<opencommode>()->PickUpItem();
+    w.runFor(1.1);
+    EXPECT_EQ(remote->transform().child(0)->gameObject().activeSelf(), on);
+    EXPECT_EQ(remote->transform().child(1)->gameObject().activeSelf(), !on);
+  }
+  // What stands inside the cabinet and the closet is in reach once they are open.
+  for (const char* item : {"Screwdriver", "Mask"}) {
+    SCOPED_TRACE(item);
+    const Vec3 at = w->find(item)->transform().position();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast(at + Vec3(0, 0.3f, -1.0f), normalize(Vec3(0, -0.3f, 1.0f)), hit, 2.0f));
+    EXPECT_EQ(hit.transform->gameObject().name(), item);
+  }
+}
+
+// The library's books slide aside and, two seconds on, the bookcase key drops; the storeroom,
+// reached by the duct, unlocks its own door once the player is inside.
+TEST_F(MansionScene, TheBooksDropTheirKeyAndTheStoreroomUnlocksFromInside) {
+  GameObject* books = w->findPath("Areas/Library/Books/BooksMid");
+  ASSERT_NE(books, nullptr);
+  auto* key = w->find("Key_Bookcase")->getComponent<AmmoPickup>();
+  const Vec3 before = books->transform().position();
+  books->getComponent<moveobj>()->PickUpItem();
+  w.runFor(1.0);
+  EXPECT_GT(length(books->transform().position() - before), 0.5f) << "the books slide aside";
+  GameObject* marker = w->find("NoiseMarker");
+  EXPECT_GT(length(marker->transform().position() - key->transform().position()), 1.0f);
+  w.runFor(1.5);
+  EXPECT_LT(length(marker->transform().position() - key->transform().position()), 0.01f)
+      << "the key drops with a noise the teacher comes to";
+  EXPECT_EQ(w->find("Player")->getComponent<FPSPlayer>()->target.get(), marker);
+
+  auto* storeroom = w->find("Door_Storeroom")->getComponent<DoorScript>();
+  EXPECT_TRUE(storeroom->lockedForPlayer());
+  GameObject* zone = w->find("StoreroomKeyZone");
+  w->find("Player")->transform().setPosition(zone->transform().position() + Vec3(0, 0.1f, 0));
+  w.frames(5);
+  EXPECT_FALSE(storeroom->lockedForPlayer());
+  EXPECT_EQ(w->find("StoreroomKeyZone"), nullptr) << "the zone is used up";
+}
+
+// The kid wakes at one of his four spots; his hint zone answers the player's sensor, and
+// led to the porch he is taken to the safe spot in the yard.
+TEST_F(MansionScene, TheKidWakesAtOneSpotAndIsSavedAtThePorch) {
+  std::vector<GameObject*> awake;
+  for (const char* spot : {"Areas/Classroom2/Kid_A", "Areas/MusicRoom/Kid_B", "Areas/Gym/Kid_C", "Areas/Classroom4/Kid_D"}) {
+    GameObject* kid = w->findPath(spot);
+    ASSERT_NE(kid, nullptr) << spot;
+    ASSERT_GE(kid->transform().childCount(), 5) << spot;
+    EXPECT_EQ(kid->tag(), "kid1");
+    EXPECT_EQ(kid->layer(), 13);
+    EXPECT_TRUE(mesh().isOnMesh(kid->transform().position())) << spot;
+    if (kid->activeSelf()) awake.push_back(kid);
+  }
+  ASSERT_EQ(awake.size(), 1u);
+  GameObject& kid = *awake[0];
+  GameObject* hint = w->findPath("KidHint/Picture");
+  EXPECT_FALSE(hint->activeSelf());
+  w->find("Player")->transform().setPosition(kid.transform().position() + Vec3(2, 0.1f, 0));
+  w.frames(5);
+  EXPECT_TRUE(hint->activeSelf()) << "the hint shows near him";
+  EXPECT_TRUE(kid.transform().child(4)->gameObject().activeSelf()) << "his beacon is lit";
+  // At the porch's exit zone.
+  kid.transform().setPosition(w->find("KidExit")->transform().position());
+  w.frames(5);
+  EXPECT_EQ(ah::prefs().getInt("Kid"), 1);
+  EXPECT_EQ(kid.transform().position(), Vec3(-27, 0, 143));
+  EXPECT_FALSE(kid.transform().child(3)->gameObject().activeSelf()) << "he stops sobbing";
+  EXPECT_FALSE(kid.transform().child(4)->gameObject().activeSelf());
+}
+
+// The escape: the ball in the hand, the first step onto the yard's dirt shows the finished
+// panel; indoors, or on the porch's stone, it does not.
+TEST_F(MansionScene, TheBallCarriedOntoTheYardEndsTheGame) {
+  GameObject* player = w->find("Player");
+  GameObject* finished = w->findPath("PlayerInterface/Panels/Final");
+  w->find("SoccerBall")->getComponent<AmmoPickup>()->PickUpItem();
+  w.runFor(0.5);
+  ASSERT_EQ(w->find("SoccerBall")->transform().parent(), &w->find("HandAnchor")->transform());
+  player->transform().setPosition({0, 0.1f, 111.5f});
+  w.runFor(0.5);
+  EXPECT_FALSE(finished->activeSelf()) << "the porch is stone";
+  player->transform().setPosition({0, 0.1f, 130});
+  w.runFor(0.5);
+  EXPECT_TRUE(finished->activeSelf());
 }
 
 // The first-run intro: the player's view goes onto classroom 1's television, the rig waits
@@ -321,6 +599,154 @@ TEST_F(MansionScene, TheIntroShowsThePlayersViewOnTheClassroomTelevision) {
   EXPECT_TRUE(w->find("FPSMainCamera")->activeSelf());
   EXPECT_EQ(eye->targetTexture, nullptr);
   EXPECT_FALSE(w->find("TVCam")->activeSelf());
+}
+
+// A player's hands on the real input layer: the mouse turns the view and clicks the panels, keys
+// walk and use. Steering closes the loop on where the camera looks, so it needs no knowledge of
+// the look speed.
+class SchoolHands {
+ public:
+  explicit SchoolHands(TestWorld& w) : w_(w), input_(w->system<InputSystem>()) {}
+
+  Transform& eye() { return w_->find("Main Camera")->transform(); }
+  Vec3 feet() { return w_->find("Player")->transform().position(); }
+
+  void click(const char* path) {
+    GameObject* o = w_->findPath(path);
+    ASSERT_NE(o, nullptr) << path;
+    ASSERT_TRUE(o->activeInHierarchy()) << path;
+    const Vec2 at = o->getComponent<RectTransform>()->rect().center();
+    input_.push(InputEvent::mouseMove(at, Vec2(0.0f)));
+    input_.push(InputEvent::mouseDown(0));
+    w_.frame();
+    input_.push(InputEvent::mouseUp(0));
+    w_.frame();
+  }
+  void press(Key k) {
+    input_.push(InputEvent::keyDown(k));
+    w_.frame();
+    input_.push(InputEvent::keyUp(k));
+    w_.frame();
+  }
+  // Turns the view onto `target`; false if it never settles.
+  bool lookAt(Vec3 target) {
+    for (int i = 0; i < 400; ++i) {
+      const auto [yawErr, pitchErr] = error(target - eye().position());
+      if (std::abs(yawErr) < 1.0f && std::abs(pitchErr) < 1.0f) return true;
+      turn(yawErr, pitchErr);
+    }
+    return false;
+  }
+  // Walks (W held, steering by the mouse) until the feet are within `near` of `target` on the
+  // ground plane; false if that takes longer than `seconds`.
+  bool walkTo(Vec3 target, float near = 0.3f, double seconds = 30) {
+    input_.push(InputEvent::keyDown(Key::W));
+    const double until = w_->time().time + seconds;
+    bool arrived = false;
+    while (w_->time().time < until) {
+      Vec3 d = target - feet();
+      d.y = 0;
+      if (length(d) < near) {
+        arrived = true;
+        break;
+      }
+      turn(error(d).first, error(eye().forward() * Vec3(1, 0, 1)).second);
+    }
+    input_.push(InputEvent::keyUp(Key::W));
+    w_.frames(10);  // come to rest
+    return arrived;
+  }
+
+ private:
+  // Yaw and pitch (degrees) from the view to `dir`.
+  std::pair<float, float> error(Vec3 dir) {
+    const Vec3 f = eye().forward();
+    auto yaw = [](Vec3 v) { return std::atan2(v.x, v.z) * 57.29578f; };
+    auto pitch = [](Vec3 v) { return std::atan2(v.y, std::sqrt(v.x * v.x + v.z * v.z)) * 57.29578f; };
+    float dy = yaw(dir) - yaw(f);
+    while (dy > 180) dy -= 360;
+    while (dy < -180) dy += 360;
+    return {dy, pitch(dir) - pitch(f)};
+  }
+  // One frame's mouse step towards the error, its size learnt from how far the last one went.
+  void turn(float yawErr, float pitchErr) {
+    const Vec3 before = eye().forward();
+    const Vec2 step(std::clamp(yawErr / gain_.x, -60.0f, 60.0f), std::clamp(pitchErr / gain_.y, -60.0f, 60.0f));
+    input_.push(InputEvent::mouseMove(Vec2(640, 360), step));
+    w_.frame();
+    const auto [dy, dp] = error(before);  // how far the view moved, as seen from the new view
+    if (std::abs(step.x) > 2 && std::abs(dy) > 0.05f) gain_.x = std::clamp(-dy / step.x, -5.0f, 5.0f);
+    if (std::abs(step.y) > 2 && std::abs(dp) > 0.05f) gain_.y = std::clamp(-dp / step.y, -5.0f, 5.0f);
+  }
+
+  TestWorld& w_;
+  InputSystem& input_;
+  Vec2 gain_{0.1f, -0.1f};  // degrees per pixel, refined as it goes
+};
+
+// A player at the first level start of a run plays the opening of the school with the mouse
+// and keys: a skin and a mode on the start panels, then across classroom 1 to its drawers for
+// the toilet key, out through the classroom door and down the corridor to the toilets, whose
+// door rattles, unlocks and then opens.
+TEST(MansionPlay, FromTheStartPanelsToTheToiletsDoorWithItsKey) {
+  ScopedPrefs store{PreferenceStore::inMemory()};  // a fresh run: the start panels show
+  TestWorld w;
+  w->system<UiSystem>().setScreenSize(1280, 720);
+  w->system<InputSystem>().setScreenSize({1280, 720});
+  ASSERT_TRUE(w->loadSceneNow("mansion")) << w.lastError();
+  w.frames(2);
+  SchoolHands hands(w);
+
+  // The start panels hold the game until a mode is picked.
+  EXPECT_EQ(Time::timeScale(), 0.0f);
+  hands.click("PlayerInterface/Panels/Skins/Skin3");
+  EXPECT_EQ(w->find("Player")->getComponent<FPSPlayer>()->skin, 3);
+  hands.click("PlayerInterface/Panels/Modes/hard");
+  EXPECT_EQ(prefs().getInt("mode"), 2);
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+  w.runFor(2.5);
+  EXPECT_FALSE(w->find("Modes")->activeSelf()) << "the mode panel closes itself";
+
+  // The drawers stand against classroom 1's north wall; the key lies in the top one.
+  GameObject* front = w->find("ZAM_Commode_001");
+  GameObject* key = w->find("Key_Toilet");
+  ASSERT_TRUE(front && key);
+  const Vec3 drawer = front->transform().position();
+  ASSERT_TRUE(hands.walkTo(drawer - Vec3(0, 0, 0.9f))) << "stopped at x " << hands.feet().x << ", z " << hands.feet().z;
+  ASSERT_TRUE(hands.lookAt(drawer));
+  hands.press(Key::E);
+  w.runFor(0.8);
+  ASSERT_TRUE(hands.lookAt(key->transform().position()));
+  hands.press(Key::E);
+  w.runFor(0.5);
+  Transform* hand = w->find("HandAnchor") ? &w->find("HandAnchor")->transform() : nullptr;
+  ASSERT_NE(hand, nullptr);
+  ASSERT_EQ(key->transform().parent(), hand) << "the key is in the hand";
+
+  // Out through the classroom door, left ajar.
+  GameObject* classDoor = w->find("Door_Classroom1");
+  ASSERT_NE(classDoor, nullptr);
+  const Vec3 classDoorAt = classDoor->transform().position();
+  ASSERT_TRUE(hands.walkTo(classDoorAt + Vec3(-1.2f, 0, 0)));
+  ASSERT_TRUE(hands.walkTo(classDoorAt + Vec3(1.2f, 0, -1.5f)));
+
+  // Down the corridor to the toilets: the first use rattles and unlocks, the second opens.
+  GameObject* toilets = w->find("Door_Toilets");
+  ASSERT_NE(toilets, nullptr);
+  auto* door = toilets->getComponent<DoorScript>();
+  const Vec3 toiletsAt = toilets->transform().position();
+  ASSERT_TRUE(hands.walkTo(toiletsAt + Vec3(-1.2f, 0, 0)));
+  EXPECT_TRUE(door->lockedForPlayer());
+  ASSERT_TRUE(hands.lookAt(toiletsAt + Vec3(0, 1.2f, 0)));
+  hands.press(Key::E);
+  w.runFor(1.0);
+  EXPECT_FALSE(door->lockedForPlayer()) << "the toilet key unlocks it";
+  EXPECT_FALSE(door->Opened) << "unlocking is a use of its own";
+  hands.press(Key::E);
+  w.runFor(1.5);
+  EXPECT_TRUE(door->Opened);
+  EXPECT_FALSE(w->findPath("PlayerInterface/Panels/Lose")->activeSelf()) << "the teacher was still on its loop";
+  EXPECT_EQ(problems(), "");
 }
 
 }  // namespace
