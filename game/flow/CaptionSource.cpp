@@ -63,18 +63,24 @@ bool CaptionSource::known(std::string_view name) {
 
 void CaptionSource::update() {
   AudioSource* s = source ? source.get() : getComponent<AudioSource>();
+  if (!s && !source) s = gameObject().getComponentInChildren<AudioSource>();
   if (!s || s->startCount() == seen_) return;
   seen_ = s->startCount();
+  show(s->transform().position());
+}
+
+void CaptionSource::heard() { show(transform().position()); }
+
+void CaptionSource::show(Vec3 from) {
   const Known* k = lookup(caption);
   if (!k) {
-    Log::warningf("{}: CaptionSource has no caption \"{}\"", gameObject().path(), caption);
+    if (!caption.empty()) Log::warningf("{}: CaptionSource has no caption \"{}\"", gameObject().path(), caption);
     caption.clear();
     return;
   }
   const double now = world().time().unscaledTime;
   if (now - lastShown_ < repeatSeconds) return;
   const AudioListener* ears = world().system<AudioSystem>().activeListener();
-  const Vec3 from = s->transform().position();
   if (ears && glm::length(ears->transform().position() - from) > range) return;
   lastShown_ = now;
   world().system<Captions>().post(k->speaker, k->text, from);

@@ -1,5 +1,6 @@
 #include "game/world/AmmoPickup.h"
 
+
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -9,6 +10,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
+#include "game/flow/CaptionSource.h"
 #include "game/flow/LocalisedMessage.h"
 #include "game/player/FPSPlayer.h"
 #include "game/story/bigbrother.h"
@@ -271,6 +273,7 @@ Sequence AmmoPickup::delaysoundkey() {
   fall = false;
   if (!fullSound) co_return;
   playSoundAt(world(), fullSound, transform().position(), {1.0f, 1.0f, 1.0f, 10.0f, 50.0f});
+  if (auto* caption = getComponent<CaptionSource>()) caption->heard();
   if (WorldPlayer* p = player()) {
     if (GameObject* marker = p->dropMarker()) {
       marker->transform().setPosition(transform().position());

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/animation/Animation.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
@@ -20,6 +21,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "game/flow/Captions.h"
 #include "game/opponents/GameNpcController.h"
 #include "game/world/Ammo2pickup.h"
 #include "game/world/AmmoPickup.h"
@@ -235,6 +237,33 @@ TEST_F(MansionScene, TheTeacherCapturesAPlayerItReaches) {
   EXPECT_TRUE(w->findPath("PlayerInterface/Panels/Lose")->activeSelf()) << "the defeat panel shows";
   EXPECT_TRUE(std::any_of(Log::entries().begin(), Log::entries().end(),
                           [](const LogEntry& e) { return e.message == "touchPLAYER"; }));
+}
+
+TEST_F(MansionScene, TheTeachersStepsAreCaptionedOnlyWithinRange) {
+  // The steps come from their own source, apart from the voice, so each has its caption.
+  auto* npc = w->find("Teacher")->getComponent<GameNpcController>();
+  ASSERT_EQ(npc->footstepSource.get(), w->findPath("Teacher/Steps")->getComponent<AudioSource>());
+  const struct {
+    const char* where;
+    Vec3 player;
+    bool captioned;
+  } cases[] = {{"across the gym", {-4, 0.1f, -9}, true}, {"at the front door", {-6.5f, 0.1f, 81}, false}};
+  for (const auto& c : cases) {
+    ScopedPrefs store{PreferenceStore::inMemory()};
+    ah::prefs().setInt("textinit", 1);
+    TestWorld t;
+    ASSERT_TRUE(t->loadSceneNow("mansion")) << t.lastError();
+    t.frames(2);
+    t->find("Player")->transform().setPosition(c.player);
+    bool steps = false;
+    for (int i = 0; i < 150 && !steps; ++i) {
+      t.frame();
+      for (const std::string& line : t->system<Captions>().shown()) {
+        steps = steps || line.find("[heavy footsteps]") != std::string::npos;
+      }
+    }
+    EXPECT_EQ(steps, c.captioned) << c.where;
+  }
 }
 
 TEST_F(MansionScene, FloorsCarryTheGroundTagOfWhatTheyAreMadeOf) {
