@@ -276,6 +276,7 @@ def arena(name, a, rig, base):
             **{w: HAND + w for w in ["Flashlight", "Knife", "M1911", "Shotgun", "MP5", "AK47", "MP4",
                                      "Sniper", "Katana", "Bow", "Shield", "FragGrenade"]})]}}},
         {"name": "NPC Manager", "components": [{"type": "NpcRegistry"}]},
+        copy.deepcopy(ui.SETTINGS),
     ]
     floor = a["boxes"][0]
     height = max(b[1][1] + b[2][1] / 2 for b in a["boxes"] if b[0].startswith("Wall"))
