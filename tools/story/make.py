@@ -71,7 +71,7 @@ def layout():
                 {"template": "Kid", "name": "Kid_B", "active": False, "at": [-3, 0, 4]},
                 {"template": "Kid", "name": "Kid_C", "active": False, "at": [3, 0, 4]},
                 {"template": "Kid", "name": "Kid_D", "active": False, "at": [4, 0, -1]},
-                {"name": "KidExit", "at": [8, 0, 5.5], "size": [2, 2, 2], "components": [{"type": "kidscape"}]},
+                {"name": "KidExit", "at": [7.5, 0, 5.5], "size": [3, 2, 3], "components": [{"type": "kidscape"}]},
                 {"name": "KidSafeSpot", "pos": [8, 0, 6]},
                 {"name": "Warning_View", "at": [-3, 0, 2], "rot": 150},
                 ball,

@@ -12,8 +12,10 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "game/opponents/GameNpcController.h"
 #include "game/player/FPSPlayer.h"
 #include "game/story/bigbrother.h"
+#include "game/story/kidscape.h"
 #include "tests/game/world/SchoolHands.h"
 #include "tests/support/TestWorld.h"
 
@@ -81,6 +83,44 @@ TEST(StoryRun, BobWarnsTheKidEscapesAndTheBallEndsTheGameOnTheDirt) {
   }
   EXPECT_TRUE(quiet) << "the light fades once the monster has gone, from " << peak;
   EXPECT_GT(skin->color().g, 0.9f) << "his colour back";
+
+  // The kid wakes at one of his spots; near him his hint shows, a use has him follow, and he is
+  // safe once he reaches the way out.
+  GameObject* kid = nullptr;
+  for (const char* spot : {"Areas/Hall/Kid_A", "Areas/Hall/Kid_B", "Areas/Hall/Kid_C", "Areas/Hall/Kid_D"}) {
+    if (GameObject* k = w->findPath(spot); k && k->activeSelf()) kid = k;
+  }
+  ASSERT_NE(kid, nullptr) << "one kid is awake";
+  const Vec3 kidAt = kid->transform().position();
+  GameObject* hint = w->findPath("KidHint/Picture");
+  EXPECT_FALSE(hint->activeSelf());
+  const Vec3 side = kidAt.x > 0 ? Vec3(-1.3f, 0, 0) : Vec3(1.3f, 0, 0);
+  ASSERT_TRUE(hands.walkTo(kidAt + side)) << "stopped at " << hands.feet().x << ", " << hands.feet().z;
+  EXPECT_TRUE(hint->activeSelf()) << "the follow-me picture near him";
+  ASSERT_TRUE(hands.lookAt(kidAt + Vec3(0, 0.7f, 0)));
+  hands.press(Key::E);
+  w.runFor(0.5);
+  auto* npc = kid->getComponent<GameNpcController>();
+  EXPECT_TRUE(npc->followPlayer) << "he follows";
+  const Vec3 exit = w->find("KidExit")->transform().position();
+  ASSERT_TRUE(hands.walkTo(exit + Vec3(0.8f, 0, 0.8f), 0.4f));  // into the corner: he stops in the zone behind
+  w.runFor(3.0);
+  EXPECT_EQ(prefs().getInt("Kid"), 1) << "he got out";
+  EXPECT_EQ(kid->transform().position(), kidscape::kOutside);
+
+  // The ball, taken from beside the dirt and carried onto it, ends the game.
+  GameObject* ball = w->find("SoccerBall");
+  GameObject* finished = w->findPath("PlayerInterface/Panels/Final");
+  ASSERT_TRUE(hands.walkTo(ball->transform().position() + Vec3(-1.0f, 0, 0)));
+  ASSERT_TRUE(hands.lookAt(ball->transform().position()));
+  hands.press(Key::E);
+  w.runFor(0.5);
+  ASSERT_EQ(ball->transform().parent(), &w->find("HandAnchor")->transform()) << "the ball is in the hand";
+  EXPECT_FALSE(finished->activeSelf()) << "not on the wooden floor";
+  hands.walkTo({11, 0, 0}, 0.3f, 8);  // the ending stops the game on the dirt's edge
+  w.frames(5);
+  EXPECT_TRUE(finished->activeSelf()) << "the ending screen";
+  EXPECT_TRUE(w->find("Player")->getComponent<FPSPlayer>()->outschool);
 }
 
 }  // namespace

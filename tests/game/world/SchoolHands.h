@@ -51,9 +51,10 @@ class SchoolHands {
   // ground plane; false if that takes longer than `seconds`.
   bool walkTo(Vec3 target, float near = 0.3f, double seconds = 30) {
     input_.push(InputEvent::keyDown(Key::W));
-    const double until = w_->time().time + seconds;
+    // Real time, so a game that pauses itself (the ending) cannot hold the walk forever.
+    const double until = w_->time().unscaledTime + seconds;
     bool arrived = false;
-    while (w_->time().time < until) {
+    while (w_->time().unscaledTime < until) {
       Vec3 d = target - feet();
       d.y = 0;
       if (length(d) < near) {
