@@ -5,6 +5,8 @@ patrol, the kid waits at one of four spots, the apparition comes for the hit bar
 lies by a patch of dirt that ends the game.
 
 Run after changing the school's pieces: python3 tools/story/make.py
+Shots: tools/view.sh Warning_View out.png demo_story 330; for the ending, build the Ending_View
+scene the same way and play tools/story/ending_input.json (look down, take the ball, walk on).
 """
 import copy
 import json
@@ -74,6 +76,7 @@ def layout():
                 {"name": "KidExit", "at": [7.5, 0, 5.5], "size": [3, 2, 3], "components": [{"type": "kidscape"}]},
                 {"name": "KidSafeSpot", "pos": [8, 0, 6]},
                 {"name": "Warning_View", "at": [-3, 0, 2], "rot": 150},
+                {"name": "Ending_View", "at": [5.5, 0, 0], "rot": 90},
                 ball,
                 {"name": "Lamp", "at": [0, 2.8, 0], "components": [
                     {"type": "Light", "color": [1.0, 0.85, 0.65, 1], "intensity": 1.2, "range": 16}]},
