@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
+#include "engine/input/Key.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Collider.h"
 
 namespace ah {
 
@@ -17,37 +22,114 @@ namespace {
 using Kind = AutoPlayer::Step::Kind;
 
 AutoPlayer::Step walkTo(std::string object, Vec3 offset, std::string label, float near = 0.35f) {
-  return {Kind::Walk, std::move(object), offset, near, 40, std::move(label)};
+  AutoPlayer::Step s{Kind::Walk, std::move(object), offset, near, 60, std::move(label)};
+  return s;
+}
+// Off the mesh: the duct is walked as a straight line.
+AutoPlayer::Step crawlTo(std::string object, Vec3 offset, std::string label) {
+  AutoPlayer::Step s = walkTo(std::move(object), offset, std::move(label), 0.3f);
+  s.straight = true;
+  return s;
 }
 AutoPlayer::Step lookAt(std::string object, Vec3 offset = Vec3(0)) {
-  return {Kind::Look, std::move(object), offset, 0, 0, "look at " + object};
+  return {Kind::Look, object, offset, 0, 0, "look at " + object};
 }
-AutoPlayer::Step use(std::string why) { return {Kind::Use, "", Vec3(0), 0, 0, std::move(why)}; }
+AutoPlayer::Step press(Key k, std::string why) {
+  AutoPlayer::Step s{Kind::Press, "", Vec3(0), 0, 0, std::move(why)};
+  s.key = static_cast<int>(k);
+  return s;
+}
+AutoPlayer::Step use(std::string why) { return press(Key::E, std::move(why)); }
 AutoPlayer::Step wait(double s) { return {Kind::Wait, "", Vec3(0), 0, s, "wait"}; }
 
-// The school's solution as far as the bot knows it, in the order a player solves it.
+// Opening a piece of furniture and taking what lies in it.
+void takeFrom(std::vector<AutoPlayer::Step>& plan, const std::string& furniture, const std::string& item) {
+  plan.push_back(walkTo(furniture, Vec3(0), furniture, 1.0f));
+  plan.push_back(lookAt(furniture));
+  plan.push_back(use("open " + furniture));
+  plan.push_back(wait(1.2));
+  plan.push_back(lookAt(item));
+  plan.push_back(use("take " + item));
+  plan.push_back(wait(0.5));
+}
+// A locked door: the first use with its key unlocks, the second opens; then the key is dropped.
+void unlock(std::vector<AutoPlayer::Step>& plan, const std::string& door, Vec3 before) {
+  plan.push_back(walkTo(door, before, door));
+  plan.push_back(lookAt(door, Vec3(0, 1.2f, 0)));
+  plan.push_back(use("unlock " + door));
+  plan.push_back(wait(1.0));
+  plan.push_back(use("open " + door));
+  plan.push_back(wait(1.5));
+  plan.push_back(press(Key::G, "drop the key"));
+  plan.push_back(wait(0.5));
+}
+
+// The school's solution, in the order a player solves it.
 std::vector<AutoPlayer::Step> schoolPlan() {
-  return {
-      wait(2.5),  // the mode panel closes itself
-      // Classroom 1: the drawers against the north wall hold the toilet key.
-      walkTo("ZAM_Commode_001", Vec3(0, 0, -0.9f), "the drawers of classroom 1", 0.3f),
-      lookAt("ZAM_Commode_001"),
-      use("open the drawers"),
-      wait(0.8),
-      lookAt("Key_Toilet"),
-      use("take the toilet key"),
-      wait(0.5),
-      // Out past the door leaf, left ajar into the room.
-      walkTo("Door_Classroom1", Vec3(-1.2f, 0, 0), "inside the classroom 1 door"),
-      walkTo("Door_Classroom1", Vec3(1.2f, 0, -1.5f), "the corridor outside classroom 1"),
-      // The toilets: the first use unlocks, the second opens.
-      walkTo("Door_Toilets", Vec3(-1.2f, 0, 0), "the toilets door"),
-      lookAt("Door_Toilets", Vec3(0, 1.2f, 0)),
-      use("unlock the toilets"),
-      wait(1.0),
-      use("open the toilets"),
-      wait(1.5),
-  };
+  std::vector<AutoPlayer::Step> p;
+  p.push_back(wait(2.5));  // the mode panel closes itself
+  // Classroom 1: the drawers against the north wall hold the toilet key.
+  p.push_back(walkTo("ZAM_Commode_001", Vec3(0, 0, -0.9f), "the drawers of classroom 1", 0.3f));
+  p.push_back(lookAt("ZAM_Commode_001"));
+  p.push_back(use("open the drawers"));
+  p.push_back(wait(0.8));
+  p.push_back(lookAt("Key_Toilet"));
+  p.push_back(use("take the toilet key"));
+  p.push_back(wait(0.5));
+  // Out past the door leaf, left ajar into the room.
+  p.push_back(walkTo("Door_Classroom1", Vec3(-1.2f, 0, 0), "inside the classroom 1 door"));
+  p.push_back(walkTo("Door_Classroom1", Vec3(1.2f, 0, -1.5f), "the corridor outside classroom 1"));
+  unlock(p, "Door_Toilets", Vec3(-1.2f, 0, 0));
+  // The staff room's cabinet holds the screwdriver; the vent's four screws come out with it.
+  takeFrom(p, "DoorCabinet01", "Screwdriver");
+  p.push_back(walkTo("VentCover", Vec3(0, 0, 1.0f), "the vent cover", 0.3f));
+  for (const char* screw : {"Screw_1", "Screw_2", "Screw_3", "Screw_4"}) {
+    p.push_back(lookAt(screw));
+    p.push_back(use(std::string("unscrew ") + screw));
+    p.push_back(wait(0.6));
+  }
+  p.push_back(wait(1.0));  // the cover falls
+  p.push_back(press(Key::G, "drop the screwdriver"));
+  // Crouched through the duct to the storeroom's grille.
+  p.push_back(press(Key::C, "crouch"));
+  p.push_back(wait(0.5));
+  p.push_back(crawlTo("VentCover", Vec3(0, 0, 0.6f), "the vent"));
+  p.push_back(crawlTo("DuctGrille", Vec3(0, 0, 1.5f), "the end of the duct"));
+  p.push_back(crawlTo("DuctGrille", Vec3(0, 0, 0.7f), "the grille"));
+  p.push_back(lookAt("DuctGrille"));
+  p.push_back(use("knock the grille loose"));
+  p.push_back(wait(1.0));
+  p.push_back(crawlTo("DuctGrille", Vec3(0, 0, -1.2f), "into the storeroom"));
+  p.push_back(press(Key::C, "stand up"));
+  p.push_back(wait(0.5));
+  p.push_back(walkTo("StoreroomKeyZone", Vec3(0), "the storeroom's key zone", 0.5f));
+  takeFrom(p, "ZAM_Commode_003", "Key_Entrance");
+  p.push_back(walkTo("Door_Storeroom", Vec3(1.2f, 0, 0), "the storeroom door"));
+  p.push_back(lookAt("Door_Storeroom", Vec3(0, 1.2f, 0)));
+  p.push_back(use("open the storeroom"));
+  p.push_back(wait(1.5));
+  // The entrance stays open for the way out.
+  unlock(p, "Door_Entrance", Vec3(0, 0, -1.5f));
+  // The library's books drop the bookcase key.
+  p.push_back(walkTo("Areas/Library/Books/BooksMid", Vec3(0), "the library's books", 1.2f));
+  p.push_back(lookAt("Areas/Library/Books/BooksMid"));
+  p.push_back(use("move the books"));
+  p.push_back(wait(3.0));
+  p.push_back(walkTo("Key_Bookcase", Vec3(0), "the bookcase key", 1.0f));
+  p.push_back(lookAt("Key_Bookcase"));
+  p.push_back(use("take the bookcase key"));
+  p.push_back(wait(0.5));
+  // Upstairs: the principal's bookcase door, the archive's drawers, the roof door.
+  unlock(p, "Door_Bookcase", Vec3(0, 0, 1.2f));
+  takeFrom(p, "ZAM_BedSideTableTwo_001", "Key_Rooftop");
+  unlock(p, "Door_Roof", Vec3(-1.2f, 0, 0));
+  p.push_back(walkTo("SoccerBall", Vec3(0), "the ball", 1.0f));
+  p.push_back(lookAt("SoccerBall"));
+  p.push_back(use("take the ball"));
+  p.push_back(wait(0.5));
+  // Out of the open entrance onto the yard's dirt.
+  p.push_back(walkTo("", Vec3(0, 0, 125), "the yard"));
+  return p;
 }
 
 float yawOf(Vec3 v) { return std::atan2(v.x, v.z) * 57.29578f; }
@@ -142,10 +224,15 @@ void AutoPlayer::beforeFrame() {
     stepStarted_ = true;
     stepStart_ = world_.time().time;
     corners_.clear();
+    pathEnd_.clear();
+    arrivedAt_ = -1;
     replans_ = 0;
     useFrames_ = 0;
   }
   if (runStep(s)) {
+    if (std::getenv("AH_AUTOPLAY_TRACE"))
+      Log::infof("autoplay: step {} done ({}) at x {:.1f}, y {:.1f}, z {:.1f}, {:.0f} s", step_, s.label, feet().x,
+                 feet().y, feet().z, world_.time().time - startTime_);
     ++step_;
     stepStarted_ = false;
   }
@@ -155,13 +242,18 @@ bool AutoPlayer::runStep(const Step& s) {
   switch (s.kind) {
     case Kind::Wait:
       return world_.time().time - stepStart_ >= s.seconds;
-    case Kind::Use:
+    case Kind::Press:
+      if (useFrames_ == 0 && std::getenv("AH_AUTOPLAY_TRACE")) {
+        RaycastHit h;
+        if (Physics::raycast(eyePosition(), eyeForward(), h, 2.5f))
+          Log::infof("    the view meets {} at {:.2f} m", h.collider->gameObject().name(), h.distance);
+      }
       // A key press is down on one frame and up on the next.
       if (useFrames_++ == 0) {
-        input_.push(InputEvent::keyDown(Key::E));
+        input_.push(InputEvent::keyDown(static_cast<Key>(s.key)));
         return false;
       }
-      input_.push(InputEvent::keyUp(Key::E));
+      input_.push(InputEvent::keyUp(static_cast<Key>(s.key)));
       return true;
     case Kind::Look:
       if (look(target(s))) return true;
@@ -177,7 +269,8 @@ bool AutoPlayer::runStep(const Step& s) {
 }
 
 Vec3 AutoPlayer::target(const Step& s) const {
-  GameObject* o = world_.find(s.object);
+  if (s.object.empty()) return s.offset;
+  GameObject* o = s.object.find('/') == std::string::npos ? world_.find(s.object) : world_.findPath(s.object);
   return o ? o->transform().position() + s.offset : feet();
 }
 
@@ -204,23 +297,28 @@ bool AutoPlayer::walk(const Step& s) {
   const Vec3 goal = target(s);
   const double now = world_.time().time;
   auto flat = [](Vec3 v) { return Vec3(v.x, 0, v.z); };
-  if (length(flat(goal - feet())) < s.near) {
+  // Near the goal, or at the end of the mesh's path to it (furniture stands off the mesh).
+  const bool atPathEnd = !s.straight && !pathEnd_.empty() && length(flat(pathEnd_[0] - feet())) < 0.3f;
+  if (arrivedAt_ < 0 && (length(flat(goal - feet())) < s.near || atPathEnd)) {
     hold(false);
-    // Come to rest before the next step acts.
-    return true;
+    arrivedAt_ = now;
   }
+  // Hands are busy for a moment after walking: come to rest before the next step acts.
+  if (arrivedAt_ >= 0) return now - arrivedAt_ > 0.6;
   if (corners_.empty()) {
     const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
     corners_.clear();
-    if (mesh) {
+    pathEnd_.clear();
+    bool complete = false;
+    if (mesh && !s.straight) {
       const NavPath path = mesh->findPath(feet(), goal);
       for (const auto& c : path.corners) corners_.push_back(c);
+      complete = path.status == NavPathStatus::Complete;
     }
     // Without a path the straight line is the best guess.
     if (corners_.size() < 2) corners_ = {feet(), goal};
+    else if (complete) pathEnd_ = {corners_.back()};
     corner_ = 1;
-    // The path's end is snapped to the mesh; the goal itself is where the step means.
-    corners_.back() = goal;
     progressFrom_ = feet();
     progressAt_ = now;
   }
@@ -231,6 +329,14 @@ bool AutoPlayer::walk(const Step& s) {
   hold(std::abs(error(d).first) < 45.0f);
 
   if (now - progressAt_ > 2.0) {
+    if (std::getenv("AH_AUTOPLAY_TRACE"))
+      Log::infof("autoplay:   walking to {} at x {:.2f}, y {:.2f}, z {:.2f}, corner {}/{}", s.label, feet().x, feet().y,
+                 feet().z, corner_, corners_.size());
+    if (std::getenv("AH_AUTOPLAY_TRACE"))
+      for (const char* n : {"DuctGrille"})
+        if (GameObject* o = world_.find(n))
+          Log::infof("    {} at {:.2f} {:.2f} {:.2f} kin {} rot {:.3f}", n, o->transform().position().x, o->transform().position().y,
+                     o->transform().position().z, o->getComponent<RigidBody>()->isKinematic(), o->transform().rotation().x);
     if (length(flat(feet() - progressFrom_)) < 0.3f) {
       // Stuck on something: plan again from here.
       ++replans_;

@@ -34,13 +34,15 @@ class AutoPlayer {
 
   // One action of the solution, run over as many frames as it takes.
   struct Step {
-    enum class Kind { Walk, Look, Use, Wait };
+    enum class Kind { Walk, Look, Press, Wait };
     Kind kind = Kind::Wait;
     std::string object;      // walk to or look at this object (its position plus `offset`)
     Vec3 offset{0};
     float near = 0.35f;      // how close a walk must come (metres, on the ground plane)
     double seconds = 0;      // Wait: how long; Walk: how long before the bot is stuck
     std::string label;       // what the step is for, in the log when the bot gets stuck
+    bool straight = false;   // Walk: off the mesh (the duct), a straight line
+    int key = 0;             // Press: the Key to press
   };
 
  private:
@@ -78,10 +80,12 @@ class AutoPlayer {
   std::string outcome_;
   // Walking: the path's corners and the one being walked to; progress for the stuck check.
   std::vector<Vec3> corners_;
+  std::vector<Vec3> pathEnd_;  // where the mesh's path ends, when it has one
   size_t corner_ = 0;
   Vec3 progressFrom_{0};
   double progressAt_ = 0;
   int replans_ = 0;
+  double arrivedAt_ = -1;
   bool holdingW_ = false;
   int useFrames_ = 0;
   Vec2 gain_{0.1f, -0.1f};  // degrees per pixel, learnt as it turns
