@@ -14,7 +14,7 @@ const char* usageText() {
          "                  [--language CODE] [--data-dir DIR] [--content DIR]\n"
          "                  [--windowed WxH | --fullscreen] [--no-vsync] [--screenshot FILE --at-frame N]\n"
          "                  [--input-script FILE] [--record FILE] [--replay FILE]\n"
-         "                  [--autoplay [--autoplay-mode easy|normal|hard|EXTREME|GHOST]]\n";
+         "                  [--autoplay [--autoplay-mode easy|normal|hard|EXTREME|GHOST] [--autoplay-never-hide]]\n";
 }
 
 namespace {
@@ -61,6 +61,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       c.noRender = true;
     } else if (a == "--autoplay") {
       c.autoplay = true;
+    } else if (a == "--autoplay-never-hide") {
+      c.autoplayHide = false;
     } else if (a == "--autoplay-mode") {
       if (!value(c.autoplayMode)) return std::nullopt;
       static const char* kModes[] = {"easy", "normal", "hard", "EXTREME", "GHOST"};

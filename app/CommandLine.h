@@ -31,6 +31,7 @@ struct CommandLine {
   // The bot plays from the menus to the end of the game, then the run exits.
   bool autoplay = false;
   std::string autoplayMode = "easy";
+  bool autoplayHide = true;
   bool help = false;
 };
 

@@ -135,7 +135,7 @@ int run(const ah::CommandLine& cl) {
   FramePacer pacer(display->refreshRate());
   FrameClock clock;
   std::unique_ptr<ah::AutoPlayer> bot;
-  if (cl.autoplay) bot = std::make_unique<ah::AutoPlayer>(world, ah::AutoplayOptions{cl.autoplayMode});
+  if (cl.autoplay) bot = std::make_unique<ah::AutoPlayer>(world, ah::AutoplayOptions{cl.autoplayMode, cl.autoplayHide});
   long ran = 0;
   while ((frames < 0 || ran < frames) && !ah::SystemServices::quitRequested()) {
     if (!display->pumpEvents(world)) break;

@@ -11,7 +11,7 @@
 #include "engine/input/Key.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/physics/RigidBody.h"
+#include "game/opponents/GameNpcController.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Collider.h"
 
@@ -132,6 +132,13 @@ std::vector<AutoPlayer::Step> schoolPlan() {
   return p;
 }
 
+// Closer than this (metres, on the ground plane), a monster that sees the player sends him to hide.
+constexpr float kNear = 12.0f;
+constexpr const char* kHidingPlaces[] = {
+    "Areas/Classroom2/Hide1", "Areas/Hall/Locker1",      "Areas/Library/Hide2",     "Areas/Toilets/Hide3",
+    "Areas/Corridor0/Locker2", "Areas/Corridor1/Locker3", "Areas/Corridor1/Locker4",
+};
+
 float yawOf(Vec3 v) { return std::atan2(v.x, v.z) * 57.29578f; }
 float pitchOf(Vec3 v) { return std::atan2(v.y, std::sqrt(v.x * v.x + v.z * v.z)) * 57.29578f; }
 
@@ -219,16 +226,9 @@ void AutoPlayer::beforeFrame() {
     }
     return;
   }
+  if (hiding()) return;
   const Step& s = plan_[static_cast<size_t>(step_)];
-  if (!stepStarted_) {
-    stepStarted_ = true;
-    stepStart_ = world_.time().time;
-    corners_.clear();
-    pathEnd_.clear();
-    arrivedAt_ = -1;
-    replans_ = 0;
-    useFrames_ = 0;
-  }
+  if (!stepStarted_) beginStep();
   if (runStep(s)) {
     if (std::getenv("AH_AUTOPLAY_TRACE"))
       Log::infof("autoplay: step {} done ({}) at x {:.1f}, y {:.1f}, z {:.1f}, {:.0f} s", step_, s.label, feet().x,
@@ -238,11 +238,106 @@ void AutoPlayer::beforeFrame() {
   }
 }
 
+void AutoPlayer::beginStep() {
+  stepStarted_ = true;
+  stepStart_ = world_.time().time;
+  corners_.clear();
+  pathEnd_.clear();
+  arrivedAt_ = -1;
+  replans_ = 0;
+  useFrames_ = 0;
+}
+
+bool AutoPlayer::monsterClose() const {
+  GameObject* teacher = world_.find("Teacher");
+  if (!teacher || !teacher->activeInHierarchy()) return false;
+  auto* npc = teacher->getComponent<GameNpcController>();
+  const Vec3 d = teacher->transform().position() - feet();
+  return npc && npc->targetVisible && std::abs(d.y) < 2.5f && length(Vec3(d.x, 0, d.z)) < kNear;
+}
+
+// When the monster comes near and sees the player: to the nearest hiding place it is not
+// already closer to, in, and out again once it has gone.
+bool AutoPlayer::hiding() {
+  const double now = world_.time().time;
+  GameObject* teacher = world_.find("Teacher");
+  const Vec3 monster = teacher ? teacher->transform().position() : Vec3(1e6f);
+  switch (hide_) {
+    case Hide::No: {
+      if (!options_.hide || !monsterClose()) return false;
+      float best = 1e9f;
+      for (const char* place : kHidingPlaces) {
+        GameObject* spot = world_.findPath(std::string(place) + "/HidePlace");
+        if (!spot) continue;
+        const Vec3 at = spot->transform().position();
+        if (std::abs(at.y - feet().y) > 2.5f) continue;
+        const float mine = length(at - feet());
+        if (mine > length(at - monster) || mine > best) continue;
+        best = mine;
+        const Vec3 out = spot->transform().forward();
+        hideWalk_ = walkTo(std::string(place) + "/HidePlace", out * 1.0f, std::string("hiding place ") + place, 0.3f);
+        hideDoor_ = std::string(place) + "/Hide";
+        hideLook_ = out * 0.35f;
+      }
+      if (best > 1e8f) return false;  // nowhere to run to: carry on
+      if (std::getenv("AH_AUTOPLAY_TRACE")) Log::infof("autoplay: hiding in {}", hideWalk_.label);
+      hold(false);
+      beginStep();
+      hide_ = Hide::Going;
+      return true;
+    }
+    case Hide::Going:
+      if (walk(hideWalk_)) hide_ = Hide::Looking;
+      return true;
+    case Hide::Looking: {
+      GameObject* door = world_.findPath(hideDoor_);
+      if (!door || look(door->transform().position() + hideLook_)) {
+        hide_ = Hide::Entering;
+        hideFrames_ = 0;
+      }
+      return true;
+    }
+    case Hide::Entering:
+      if (hideFrames_++ == 0) {
+        input_.push(InputEvent::keyDown(Key::E));
+      } else if (hideFrames_ == 2) {
+        input_.push(InputEvent::keyUp(Key::E));
+        hide_ = Hide::In;
+        hideSince_ = now;
+      }
+      return true;
+    case Hide::In: {
+      // Out once it has been gone a while.
+      const Vec3 d = monster - feet();
+      if (now - hideSince_ > 6 && length(Vec3(d.x, 0, d.z)) > kNear) {
+        hide_ = Hide::Leaving;
+        hideFrames_ = 0;
+      }
+      return true;
+    }
+    case Hide::Leaving:
+      if (hideFrames_++ == 0) {
+        input_.push(InputEvent::keyDown(Key::G));
+      } else if (hideFrames_ == 2) {
+        input_.push(InputEvent::keyUp(Key::G));
+      } else if (hideFrames_ > 30) {
+        hide_ = Hide::No;
+        stepStarted_ = false;  // the interrupted step starts again from here
+      }
+      return true;
+  }
+  return false;
+}
+
 bool AutoPlayer::runStep(const Step& s) {
   switch (s.kind) {
     case Kind::Wait:
       return world_.time().time - stepStart_ >= s.seconds;
     case Kind::Press:
+      if (useFrames_ == 0) {
+        const long at = std::lround(world_.time().time - startTime_);
+        Log::infof("autoplay: {}:{:02} {}", at / 60, at % 60, s.label);
+      }
       if (useFrames_ == 0 && std::getenv("AH_AUTOPLAY_TRACE")) {
         RaycastHit h;
         if (Physics::raycast(eyePosition(), eyeForward(), h, 2.5f))
@@ -332,11 +427,6 @@ bool AutoPlayer::walk(const Step& s) {
     if (std::getenv("AH_AUTOPLAY_TRACE"))
       Log::infof("autoplay:   walking to {} at x {:.2f}, y {:.2f}, z {:.2f}, corner {}/{}", s.label, feet().x, feet().y,
                  feet().z, corner_, corners_.size());
-    if (std::getenv("AH_AUTOPLAY_TRACE"))
-      for (const char* n : {"DuctGrille"})
-        if (GameObject* o = world_.find(n))
-          Log::infof("    {} at {:.2f} {:.2f} {:.2f} kin {} rot {:.3f}", n, o->transform().position().x, o->transform().position().y,
-                     o->transform().position().z, o->getComponent<RigidBody>()->isKinematic(), o->transform().rotation().x);
     if (length(flat(feet() - progressFrom_)) < 0.3f) {
       // Stuck on something: plan again from here.
       ++replans_;

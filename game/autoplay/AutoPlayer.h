@@ -13,6 +13,7 @@ class InputSystem;
 
 struct AutoplayOptions {
   std::string mode = "easy";  // the button picked on the mode panel
+  bool hide = true;           // hide when the monster comes near and sees the player
   // Longest game time the bot plays before it gives up on a run that never ends.
   double giveUpAfter = 20 * 60;
 };
@@ -62,6 +63,10 @@ class AutoPlayer {
   Vec3 eyeForward() const;
   Vec3 eyePosition() const;
   void hold(bool w);
+  // Hiding from the monster: true while it takes over from the plan.
+  bool hiding();
+  bool monsterClose() const;
+  void beginStep();
 
   World& world_;
   InputSystem& input_;
@@ -89,6 +94,13 @@ class AutoPlayer {
   bool holdingW_ = false;
   int useFrames_ = 0;
   Vec2 gain_{0.1f, -0.1f};  // degrees per pixel, learnt as it turns
+  enum class Hide { No, Going, Looking, Entering, In, Leaving };
+  Hide hide_ = Hide::No;
+  Step hideWalk_;
+  std::string hideDoor_;
+  Vec3 hideLook_{0};
+  double hideSince_ = 0;
+  int hideFrames_ = 0;
   Vec2 lastStep_{0.0f};
   Vec3 lastForward_{0, 0, 1};
   int sceneFrames_ = 0;
