@@ -12,6 +12,7 @@
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "game/opponents/GameNpcController.h"
+#include "kits/fps/Walker.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Collider.h"
 
@@ -39,43 +40,56 @@ AutoPlayer::Step press(Key k, std::string why) {
   s.key = static_cast<int>(k);
   return s;
 }
+// The crouch key toggles, so it is pressed only when the body is not already as wanted (a
+// cupboard leaves the player crouched).
+AutoPlayer::Step crouch(bool down) {
+  AutoPlayer::Step s = press(Key::C, down ? "crouch" : "stand up");
+  s.offset.y = down ? 1.0f : 0.0f;
+  return s;
+}
 AutoPlayer::Step use(std::string why) { return press(Key::E, std::move(why)); }
-AutoPlayer::Step wait(double s) { return {Kind::Wait, "", Vec3(0), 0, s, "wait"}; }
+// Taking an item: the step names it, so a hand emptied by hiding knows what to pick up again.
+AutoPlayer::Step take(const std::string& item) {
+  AutoPlayer::Step s = use("take " + item);
+  s.object = item;
+  return s;
+}
+AutoPlayer::Step pause(double s) { return {Kind::Wait, "", Vec3(0), 0, s, "wait"}; }
 
 // Opening a piece of furniture and taking what lies in it.
 void takeFrom(std::vector<AutoPlayer::Step>& plan, const std::string& furniture, const std::string& item) {
   plan.push_back(walkTo(furniture, Vec3(0), furniture, 1.0f));
   plan.push_back(lookAt(furniture));
   plan.push_back(use("open " + furniture));
-  plan.push_back(wait(1.2));
+  plan.push_back(pause(1.2));
   plan.push_back(lookAt(item));
-  plan.push_back(use("take " + item));
-  plan.push_back(wait(0.5));
+  plan.push_back(take(item));
+  plan.push_back(pause(0.5));
 }
 // A locked door: the first use with its key unlocks, the second opens; then the key is dropped.
 void unlock(std::vector<AutoPlayer::Step>& plan, const std::string& door, Vec3 before) {
   plan.push_back(walkTo(door, before, door));
   plan.push_back(lookAt(door, Vec3(0, 1.2f, 0)));
   plan.push_back(use("unlock " + door));
-  plan.push_back(wait(1.0));
+  plan.push_back(pause(1.0));
   plan.push_back(use("open " + door));
-  plan.push_back(wait(1.5));
+  plan.push_back(pause(1.5));
   plan.push_back(press(Key::G, "drop the key"));
-  plan.push_back(wait(0.5));
+  plan.push_back(pause(0.5));
 }
 
 // The school's solution, in the order a player solves it.
 std::vector<AutoPlayer::Step> schoolPlan() {
   std::vector<AutoPlayer::Step> p;
-  p.push_back(wait(2.5));  // the mode panel closes itself
+  p.push_back(pause(2.5));  // the mode panel closes itself
   // Classroom 1: the drawers against the north wall hold the toilet key.
   p.push_back(walkTo("ZAM_Commode_001", Vec3(0, 0, -0.9f), "the drawers of classroom 1", 0.3f));
   p.push_back(lookAt("ZAM_Commode_001"));
   p.push_back(use("open the drawers"));
-  p.push_back(wait(0.8));
+  p.push_back(pause(0.8));
   p.push_back(lookAt("Key_Toilet"));
-  p.push_back(use("take the toilet key"));
-  p.push_back(wait(0.5));
+  p.push_back(take("Key_Toilet"));
+  p.push_back(pause(0.5));
   // Out past the door leaf, left ajar into the room.
   p.push_back(walkTo("Door_Classroom1", Vec3(-1.2f, 0, 0), "inside the classroom 1 door"));
   p.push_back(walkTo("Door_Classroom1", Vec3(1.2f, 0, -1.5f), "the corridor outside classroom 1"));
@@ -86,47 +100,49 @@ std::vector<AutoPlayer::Step> schoolPlan() {
   for (const char* screw : {"Screw_1", "Screw_2", "Screw_3", "Screw_4"}) {
     p.push_back(lookAt(screw));
     p.push_back(use(std::string("unscrew ") + screw));
-    p.push_back(wait(0.6));
+    p.push_back(pause(0.6));
   }
-  p.push_back(wait(1.0));  // the cover falls
   p.push_back(press(Key::G, "drop the screwdriver"));
+  // Out of the way while the freed cover falls.
+  p.push_back(walkTo("Screw_1", Vec3(0, 0, 2.0f), "back from the vent", 0.3f));
+  p.push_back(pause(1.5));
   // Crouched through the duct to the storeroom's grille.
-  p.push_back(press(Key::C, "crouch"));
-  p.push_back(wait(0.5));
+  p.push_back(crouch(true));
+  p.push_back(pause(0.5));
   p.push_back(crawlTo("VentCover", Vec3(0, 0, 0.6f), "the vent"));
   p.push_back(crawlTo("DuctGrille", Vec3(0, 0, 1.5f), "the end of the duct"));
   p.push_back(crawlTo("DuctGrille", Vec3(0, 0, 0.7f), "the grille"));
   p.push_back(lookAt("DuctGrille"));
   p.push_back(use("knock the grille loose"));
-  p.push_back(wait(1.0));
+  p.push_back(pause(1.0));
   p.push_back(crawlTo("DuctGrille", Vec3(0, 0, -1.2f), "into the storeroom"));
-  p.push_back(press(Key::C, "stand up"));
-  p.push_back(wait(0.5));
+  p.push_back(crouch(false));
+  p.push_back(pause(0.5));
   p.push_back(walkTo("StoreroomKeyZone", Vec3(0), "the storeroom's key zone", 0.5f));
   takeFrom(p, "ZAM_Commode_003", "Key_Entrance");
   p.push_back(walkTo("Door_Storeroom", Vec3(1.2f, 0, 0), "the storeroom door"));
   p.push_back(lookAt("Door_Storeroom", Vec3(0, 1.2f, 0)));
   p.push_back(use("open the storeroom"));
-  p.push_back(wait(1.5));
+  p.push_back(pause(1.5));
   // The entrance stays open for the way out.
   unlock(p, "Door_Entrance", Vec3(0, 0, -1.5f));
   // The library's books drop the bookcase key.
   p.push_back(walkTo("Areas/Library/Books/BooksMid", Vec3(0), "the library's books", 1.2f));
   p.push_back(lookAt("Areas/Library/Books/BooksMid"));
   p.push_back(use("move the books"));
-  p.push_back(wait(3.0));
+  p.push_back(pause(3.0));
   p.push_back(walkTo("Key_Bookcase", Vec3(0), "the bookcase key", 1.0f));
   p.push_back(lookAt("Key_Bookcase"));
-  p.push_back(use("take the bookcase key"));
-  p.push_back(wait(0.5));
+  p.push_back(take("Key_Bookcase"));
+  p.push_back(pause(0.5));
   // Upstairs: the principal's bookcase door, the archive's drawers, the roof door.
   unlock(p, "Door_Bookcase", Vec3(0, 0, 1.2f));
   takeFrom(p, "ZAM_BedSideTableTwo_001", "Key_Rooftop");
   unlock(p, "Door_Roof", Vec3(-1.2f, 0, 0));
   p.push_back(walkTo("SoccerBall", Vec3(0), "the ball", 1.0f));
   p.push_back(lookAt("SoccerBall"));
-  p.push_back(use("take the ball"));
-  p.push_back(wait(0.5));
+  p.push_back(take("SoccerBall"));
+  p.push_back(pause(0.5));
   // Out of the open entrance onto the yard's dirt.
   p.push_back(walkTo("", Vec3(0, 0, 125), "the yard"));
   return p;
@@ -323,10 +339,28 @@ bool AutoPlayer::hiding() {
       } else if (hideFrames_ > 30) {
         hide_ = Hide::No;
         stepStarted_ = false;  // the interrupted step starts again from here
+        pickUpAgain();
       }
       return true;
   }
   return false;
+}
+
+// Hiding leaves the hand empty: what the plan had taken last, and still needs, is taken again
+// from where it fell before the plan goes on.
+void AutoPlayer::pickUpAgain() {
+  for (int i = step_ - 1; i >= 0; --i) {
+    const Step& s = plan_[static_cast<size_t>(i)];
+    if (s.kind == Kind::Press && s.key == static_cast<int>(Key::G)) return;  // dropped on purpose
+    if (s.kind != Kind::Press || s.object.empty()) continue;
+    GameObject* item = world_.find(s.object);
+    GameObject* hand = world_.find("HandAnchor");
+    if (!item || !hand || item->transform().parent() == &hand->transform()) return;
+    const std::vector<Step> again = {walkTo(s.object, Vec3(0), s.object, 1.0f), lookAt(s.object), take(s.object),
+                                     pause(0.5)};
+    plan_.insert(plan_.begin() + step_, again.begin(), again.end());
+    return;
+  }
 }
 
 bool AutoPlayer::runStep(const Step& s) {
@@ -334,6 +368,11 @@ bool AutoPlayer::runStep(const Step& s) {
     case Kind::Wait:
       return world_.time().time - stepStart_ >= s.seconds;
     case Kind::Press:
+      if (useFrames_ == 0 && s.key == static_cast<int>(Key::C)) {
+        GameObject* p = world_.find("Player");
+        const Walker* legs = p ? p->getComponent<Walker>() : nullptr;
+        if (legs && legs->crouched == (s.offset.y > 0)) return true;
+      }
       if (useFrames_ == 0) {
         const long at = std::lround(world_.time().time - startTime_);
         Log::infof("autoplay: {}:{:02} {}", at / 60, at % 60, s.label);

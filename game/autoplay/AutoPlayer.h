@@ -67,6 +67,7 @@ class AutoPlayer {
   bool hiding();
   bool monsterClose() const;
   void beginStep();
+  void pickUpAgain();
 
   World& world_;
   InputSystem& input_;

@@ -75,7 +75,7 @@ TEST_F(AutoplayRun, InEasyModeTheBotSolvesTheLevelInOrderAsFarAsTheStoreroom) {
   ASSERT_EQ(r.status, 0) << r.output;
   std::string missing;
   EXPECT_NE(inOrder(r.output,
-                    {"take the toilet key", "unlock Door_Toilets", "] unlock", "open Door_Toilets", "take Screwdriver",
+                    {"take Key_Toilet", "unlock Door_Toilets", "] unlock", "open Door_Toilets", "take Screwdriver",
                      "unscrew Screw_1", "unscrew Screw_4", "knock the grille loose", "take Key_Entrance",
                      "open the storeroom"},
                     missing),
