@@ -183,7 +183,11 @@ nlohmann::json ScriptedInput::toJson() const {
   if (hashEvery_) j["hashEvery"] = hashEvery_;
   if (store_) {
     nlohmann::json store = nlohmann::json::object();
-    for (const auto& [key, value] : *store_) std::visit([&](const auto& v) { store[key] = v; }, value);
+    // Not a structured binding: clang 14 cannot capture one in the lambda.
+    for (const auto& entry : *store_) {
+      const std::string& key = entry.first;
+      std::visit([&](const auto& v) { store[key] = v; }, entry.second);
+    }
     j["store"] = std::move(store);
   }
   if (!checks_.empty()) {

@@ -15,10 +15,10 @@ class buyminigun : public Behaviour {
   Ref<GameObject> minigunobj;
   Ref<GameObject> PlayerWeaponsComponent;  // carries the player's weapon inventory
 
-  // Where the offer's weapon is taken from when it is not in the list. The list keeps the sniper
-  // at 7 (the stored "Weapon" 7 and the kill rewards mean the sniper), so the minigun is selected
-  // at its own place in the list, found from `minigunobj`.
-  static constexpr int kMinigunIndex = 7;
+  // The weapon list keeps the sniper at 7 (the stored "Weapon" 7, the shop and the kill rewards
+  // mean the sniper) and the minigun at 14, so the offer selects the minigun at its own place in
+  // the list, found from `minigunobj`; this is that place when the link is not in the list.
+  static constexpr int kMinigunIndex = 14;
   // The place of `minigunobj` in the inventory's list; kMinigunIndex when it is not there.
   int minigunIndex() const;
 
