@@ -1,8 +1,10 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 namespace ah {
@@ -11,7 +13,8 @@ const char* usageText() {
   return "usage: afterhours [--headless | --no-render] [--scene NAME] [--frames N] [--fixed-dt S] [--seed N]\n"
          "                  [--language CODE] [--data-dir DIR] [--content DIR]\n"
          "                  [--windowed WxH | --fullscreen] [--no-vsync] [--screenshot FILE --at-frame N]\n"
-         "                  [--input-script FILE] [--record FILE] [--replay FILE]\n";
+         "                  [--input-script FILE] [--record FILE] [--replay FILE]\n"
+         "                  [--autoplay [--autoplay-mode easy|normal|hard|EXTREME|GHOST] [--autoplay-never-hide]]\n";
 }
 
 namespace {
@@ -56,6 +59,17 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       c.headless = true;
     } else if (a == "--no-render") {
       c.noRender = true;
+    } else if (a == "--autoplay") {
+      c.autoplay = true;
+    } else if (a == "--autoplay-never-hide") {
+      c.autoplayHide = false;
+    } else if (a == "--autoplay-mode") {
+      if (!value(c.autoplayMode)) return std::nullopt;
+      static const char* kModes[] = {"easy", "normal", "hard", "EXTREME", "GHOST"};
+      if (std::find(std::begin(kModes), std::end(kModes), c.autoplayMode) == std::end(kModes)) {
+        error = "--autoplay-mode takes easy, normal, hard, EXTREME or GHOST, not \"" + c.autoplayMode + "\"";
+        return std::nullopt;
+      }
     } else if (a == "--no-vsync") {
       c.vsync = false;
     } else if (a == "--fullscreen") {
@@ -118,6 +132,11 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       error = "unknown option \"" + a + "\"";
       return std::nullopt;
     }
+  }
+  // A replay's input is the recording's; a bot pushing its own would be ignored or differ.
+  if (c.autoplay && !c.replay.empty()) {
+    error = "--autoplay plays its own run: leave out --replay";
+    return std::nullopt;
   }
   if (c.noRender && !c.screenshot.empty()) {
     error = "--screenshot needs drawing: leave out --no-render";

@@ -28,6 +28,10 @@ struct CommandLine {
   std::string inputScript;
   std::string record;
   std::string replay;
+  // The bot plays from the menus to the end of the game, then the run exits.
+  bool autoplay = false;
+  std::string autoplayMode = "easy";
+  bool autoplayHide = true;
   bool help = false;
 };
 

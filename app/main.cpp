@@ -23,6 +23,7 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/SystemServices.h"
 #include "engine/core/World.h"
+#include "game/autoplay/AutoPlayer.h"
 #include "game/flow/GameSettings.h"
 #include "engine/input/InputSystem.h"
 
@@ -113,7 +114,10 @@ int run(const ah::CommandLine& cl) {
   const long recordedFrames = replay ? static_cast<long>(replay->frames()) : 0;
   if (replay && cl.scene.empty() && !replay->scene().empty()) scene = replay->scene();
   const bool asWindow = display->windowed() || display->standsInForWindow();
-  const long frames = cl.frames >= 0 ? cl.frames : recordedFrames > 0 ? recordedFrames : (asWindow ? -1 : 600);
+  // The bot's run lasts until its game ends.
+  const long frames = cl.frames >= 0 ? cl.frames
+                     : recordedFrames > 0 ? recordedFrames
+                     : (asWindow || cl.autoplay ? -1 : 600);
   // A state hash every second of game frames.
   input.startChecks(cl.seed, scene, frameTime, static_cast<uint32_t>(std::lround(std::clamp(1.0 / frameTime, 1.0, 1e5))));
   // Without --at-frame the shot is of the last frame run.
@@ -130,9 +134,15 @@ int run(const ah::CommandLine& cl) {
   const bool paced = display->standsInForWindow() && cl.frames < 0;
   FramePacer pacer(display->refreshRate());
   FrameClock clock;
+  std::unique_ptr<ah::AutoPlayer> bot;
+  if (cl.autoplay) bot = std::make_unique<ah::AutoPlayer>(world, ah::AutoplayOptions{cl.autoplayMode, cl.autoplayHide});
   long ran = 0;
   while ((frames < 0 || ran < frames) && !ah::SystemServices::quitRequested()) {
     if (!display->pumpEvents(world)) break;
+    if (bot) {
+      if (bot->finished()) break;
+      bot->beforeFrame();
+    }
     world.step(realTime ? clock.tick(frameTime) : frameTime);
     ++ran;
     if (paced) pacer.wait();

@@ -36,6 +36,9 @@ TEST(CommandLine, RefusesMissingAndOutOfRangeValuesNamingTheFlag) {
            Case{"--fixed-dt inf", "--fixed-dt takes seconds in (0, 1]"},
            Case{"--fixed-dt 1e-50", "--fixed-dt takes seconds in (0, 1]"},
            Case{"--windowed 99999999999999999999x200", "--windowed takes WIDTHxHEIGHT"},
+           Case{"--autoplay --autoplay-mode Easy", "--autoplay-mode takes easy, normal, hard"},
+           Case{"--autoplay --autoplay-mode", "--autoplay-mode needs a value"},
+           Case{"--autoplay --replay run.json", "--autoplay plays its own run"},
        }) {
     std::string error;
     EXPECT_FALSE(ah::parseCommandLine(words(c.args), error)) << c.args;
@@ -53,6 +56,19 @@ TEST(CommandLine, TakesValuesAtTheEdgesOfTheirRange) {
   EXPECT_FLOAT_EQ(cl->frameTime, 1.0f);
   EXPECT_TRUE(cl->fixedFrameTime);
   EXPECT_EQ(cl->scene, "-odd-name");
+}
+
+TEST(CommandLine, TheBotsModeAndHidingSwitch) {
+  std::string error;
+  auto plain = ah::parseCommandLine(words("--autoplay"), error);
+  ASSERT_TRUE(plain) << error;
+  EXPECT_TRUE(plain->autoplay);
+  EXPECT_EQ(plain->autoplayMode, "easy");
+  EXPECT_TRUE(plain->autoplayHide);
+  auto set = ah::parseCommandLine(words("--autoplay --autoplay-mode hard --autoplay-never-hide"), error);
+  ASSERT_TRUE(set) << error;
+  EXPECT_EQ(set->autoplayMode, "hard");
+  EXPECT_FALSE(set->autoplayHide);
 }
 
 }  // namespace

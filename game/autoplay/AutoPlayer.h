@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace ah {
+
+class World;
+class InputSystem;
+
+struct AutoplayOptions {
+  std::string mode = "easy";  // the button picked on the mode panel
+  bool hide = true;           // hide when the monster comes near and sees the player
+  // Longest game time the bot plays before it gives up on a run that never ends.
+  double giveUpAfter = 20 * 60;
+};
+
+// Plays the game as a person would: it only pushes mouse and key events into the input layer,
+// reading the world to decide where to look and walk (paths from the navigation mesh). Call
+// beforeFrame() ahead of every world step; once finished() the run's verdict is logged.
+class AutoPlayer {
+ public:
+  AutoPlayer(World& world, AutoplayOptions options);
+
+  void beforeFrame();
+  bool finished() const { return finished_; }
+  // "escaped", "captured" or "gave up"; empty while playing.
+  const std::string& outcome() const { return outcome_; }
+  // The step of the solution reached so far (0: none yet).
+  int stepsDone() const { return step_; }
+  int stepCount() const { return static_cast<int>(plan_.size()); }
+
+  // One action of the solution, run over as many frames as it takes.
+  struct Step {
+    enum class Kind { Walk, Look, Press, Wait };
+    Kind kind = Kind::Wait;
+    std::string object;      // walk to or look at this object (its position plus `offset`)
+    Vec3 offset{0};
+    float near = 0.35f;      // how close a walk must come (metres, on the ground plane)
+    double seconds = 0;      // Wait: how long; Walk: how long before the bot is stuck
+    std::string label;       // what the step is for, in the log when the bot gets stuck
+    bool straight = false;   // Walk: off the mesh (the duct), a straight line
+    int key = 0;             // Press: the Key to press
+  };
+
+ private:
+  bool inGame() const;
+  bool panelShown(const char* path) const;
+  void click(const char* path);
+  void startGame();
+  void finish(const char* outcome);
+  // Runs the current step for one frame; true when it is done.
+  bool runStep(const Step& s);
+  bool walk(const Step& s);
+  bool look(Vec3 target);
+  void turn(float yawErr, float pitchErr);
+  std::pair<float, float> error(Vec3 dir) const;
+  Vec3 target(const Step& s) const;
+  Vec3 feet() const;
+  Vec3 eyeForward() const;
+  Vec3 eyePosition() const;
+  void hold(bool w);
+  // Hiding from the monster: true while it takes over from the plan.
+  bool hiding();
+  bool monsterClose() const;
+  void beginStep();
+  void pickUpAgain();
+
+  World& world_;
+  InputSystem& input_;
+  AutoplayOptions options_;
+  std::vector<Step> plan_;
+  int step_ = 0;
+  bool stepStarted_ = false;
+  double stepStart_ = 0;
+  int clickPhase_ = 0;  // a click is a press on one frame and a release on the next
+  std::string lastScene_;
+  bool menuClicked_ = false;
+  bool started_ = false;
+  double startTime_ = 0;
+  bool finished_ = false;
+  bool stuckLogged_ = false;
+  std::string outcome_;
+  // Walking: the path's corners and the one being walked to; progress for the stuck check.
+  std::vector<Vec3> corners_;
+  std::vector<Vec3> pathEnd_;  // where the mesh's path ends, when it has one
+  size_t corner_ = 0;
+  Vec3 progressFrom_{0};
+  double progressAt_ = 0;
+  int replans_ = 0;
+  double arrivedAt_ = -1;
+  bool holdingW_ = false;
+  int useFrames_ = 0;
+  Vec2 gain_{0.1f, -0.1f};  // degrees per pixel, learnt as it turns
+  enum class Hide { No, Going, Looking, Entering, In, Leaving };
+  Hide hide_ = Hide::No;
+  Step hideWalk_;
+  std::string hideDoor_;
+  Vec3 hideLook_{0};
+  double hideSince_ = 0;
+  int hideFrames_ = 0;
+  Vec2 lastStep_{0.0f};
+  Vec3 lastForward_{0, 0, 1};
+  int sceneFrames_ = 0;
+  uint64_t lastTurnFrame_ = ~0ull - 1;
+};
+
+}  // namespace ah

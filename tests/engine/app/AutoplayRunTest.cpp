@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+
+namespace {
+
+struct GameRun {
+  int status;
+  std::string output;
+};
+
+// The bot from the main menu, without drawing: a whole game in a second or two of wall time.
+GameRun runGame(const std::string& args) {
+  const std::string cmd = std::string(AH_AFTERHOURS_EXE) + " --headless --no-render --scene Main " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf;
+  while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+  const int raw = pclose(p);
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), out};
+}
+
+// Where each of `parts` first appears after the previous one; npos once one is missing.
+size_t inOrder(const std::string& text, const std::vector<std::string>& parts, std::string& missing) {
+  size_t at = 0;
+  for (const std::string& p : parts) {
+    at = text.find(p, at);
+    if (at == std::string::npos) {
+      missing = p;
+      return at;
+    }
+  }
+  return at;
+}
+
+class AutoplayRun : public ::testing::Test {
+ protected:
+  std::string data(const std::string& name) const { return (dir_ / name).string(); }
+  ah::test::TempDir dir_{"ah-autoplay"};
+};
+
+// Hard mode and no hiding: the monster catches the bot, the defeat panel ends the run, and the
+// recording of it replays hash for hash.
+TEST_F(AutoplayRun, InHardModeWithoutHidingTheBotIsCapturedAndItsRecordingReplays) {
+  const std::string rec = data("run.json");
+  const GameRun r = runGame("--autoplay --autoplay-mode hard --autoplay-never-hide --seed 7 --data-dir " + data("play") +
+                            " --record " + rec);
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::string missing;
+  // Through the menus as a player: play, then the school's skin and mode panels.
+  EXPECT_NE(inOrder(r.output,
+                    {"loaded scene \"Main\"", "loaded scene \"loadingscreen\"", "loaded scene \"mansion\"",
+                     "touchPLAYER", "autoplay: captured in "},
+                    missing),
+            std::string::npos)
+      << "missing " << missing << "\n"
+      << r.output;
+  EXPECT_EQ(r.output.find("autoplay: escaped"), std::string::npos);
+
+  const GameRun again = runGame("--data-dir " + data("replay") + " --replay " + rec);
+  EXPECT_EQ(again.status, 0) << again.output;
+  EXPECT_NE(again.output.find("matches the recording"), std::string::npos) << again.output;
+}
+
+// Easy mode: the bot solves the level in order through the toilets, the duct and the
+// storeroom (as far as it gets before the monster's first catch), and the run ends by itself.
+TEST_F(AutoplayRun, InEasyModeTheBotSolvesTheLevelInOrderAsFarAsTheStoreroom) {
+  const GameRun r = runGame("--autoplay --autoplay-never-hide --seed 7 --data-dir " + data("play"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::string missing;
+  EXPECT_NE(inOrder(r.output,
+                    {"take Key_Toilet", "unlock Door_Toilets", "] unlock", "open Door_Toilets", "take Screwdriver",
+                     "unscrew Screw_1", "unscrew Screw_4", "knock the grille loose", "take Key_Entrance",
+                     "open the storeroom"},
+                    missing),
+            std::string::npos)
+      << "missing " << missing << "\n"
+      << r.output;
+  EXPECT_TRUE(r.output.find("autoplay: captured in ") != std::string::npos ||
+              r.output.find("autoplay: escaped in ") != std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("autoplay: stuck"), std::string::npos) << r.output;
+}
+
+}  // namespace
