@@ -96,7 +96,10 @@ GameObject& Captions::panel() {
     back.raycastTarget = false;
     GameObject& label = world_.createObject("Text");
     label.transform().setParent(&row.transform());
-    label.addComponent<RectTransform>();  // fills the row
+    auto& fill = label.addComponent<RectTransform>();  // fills the row
+    fill.anchorMin = Vec2(0, 0);
+    fill.anchorMax = Vec2(1, 1);
+    fill.sizeDelta = Vec2(-16, 0);
     auto& text = label.addComponent<Text>();
     text.alignment = TextAnchor::MiddleCenter;
     text.raycastTarget = false;

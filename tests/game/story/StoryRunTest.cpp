@@ -22,13 +22,6 @@
 namespace ah::test {
 namespace {
 
-bool logged(const std::string& message) {
-  for (const LogEntry& e : Log::entries()) {
-    if (e.message == message) return true;
-  }
-  return false;
-}
-
 // One-shots whose clip's name holds `clip`.
 int played(TestWorld& w, const std::string& clip) {
   int n = 0;
