@@ -26,7 +26,7 @@ BUTTON = [0.45, 0.1, 0.08, 0.95]
 BUTTON_DARK = [0.16, 0.16, 0.2, 0.95]
 TOUCH = [1, 1, 1, 0.14]
 
-# Captions the spec gives no label for, in the eight languages.
+# Captions that have no label elsewhere in the game, in the eight languages.
 LABELS = {
     "yes": ["yes", "oui", "sì", "ja", "sí", "sim", "да", "是"],
     "no": ["no", "non", "no", "nein", "no", "não", "нет", "否"],
