@@ -4,15 +4,9 @@
 #include <string>
 
 #include "bench/BenchGl.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/World.h"
-#include "engine/render/Screen.h"
-#include "engine/render/gl/GlRenderBackend.h"
-#include "engine/ui/UiSystem.h"
-#include "engine/ui/gl/GlUiRenderer.h"
 
 namespace {
 using namespace ah;
@@ -26,36 +20,19 @@ void BM_ArenaFrame(benchmark::State& state) {
   LogCapture quiet;
   ScopedPrefs prefs;
   ah::prefs().setInt("Level", 3);
-  const std::string savedRoot = Content::root();
-  Content::setRoot(AH_BUILD_CONTENT);
-  AudioBackendOptions audio;
-  audio.recordOnly = true;
-  AudioSystem::setDefaultOptions(audio);
-  Screen::setSize(1280, 720);
+  bench::ShippedContent content;
   auto context = bench::headlessContext(state);
   if (!context) return;
   const char* scene = kArenas[state.range(0)];
   state.SetLabel(scene);
-  {
-    World world;
-    world.system<UiSystem>().setScreenSize(1280, 720);
-    auto backend = GlRenderBackend::create(*context, bench::shaderDir());
-    if (!backend || !GlUiRenderer::install(world, std::move(backend))) {
-      state.SkipWithError("renderer shaders missing");
-      return;
-    }
-    if (!world.loadBuildSettings() || !world.loadSceneNow(scene)) {
-      state.SkipWithError((std::string(scene) + " did not load: " + world.lastLoadError()).c_str());
-      return;
-    }
-    for (int i = 0; i < 480; ++i) world.step(1.0f / 60.0f);
+  World world;
+  if (!bench::loadRendered(state, *context, world, scene)) return;
+  for (int i = 0; i < 480; ++i) world.step(1.0f / 60.0f);
+  context->finish();
+  for (auto _ : state) {
+    world.step(1.0f / 60.0f);
     context->finish();
-    for (auto _ : state) {
-      world.step(1.0f / 60.0f);
-      context->finish();
-    }
   }
-  Content::setRoot(savedRoot);
 }
 BENCHMARK(BM_ArenaFrame)->DenseRange(0, 2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 

@@ -4,16 +4,10 @@
 #include <string>
 
 #include "bench/BenchGl.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/Screen.h"
-#include "engine/render/gl/GlRenderBackend.h"
-#include "engine/ui/UiSystem.h"
-#include "engine/ui/gl/GlUiRenderer.h"
 
 namespace {
 using namespace ah;
@@ -25,36 +19,19 @@ using namespace ah;
 void BM_ClassroomFrame(benchmark::State& state) {
   LogCapture quiet;
   ScopedPrefs prefs;
-  const std::string savedRoot = Content::root();
-  Content::setRoot(AH_BUILD_CONTENT);
-  AudioBackendOptions audio;
-  audio.recordOnly = true;
-  AudioSystem::setDefaultOptions(audio);
-  Screen::setSize(1280, 720);
+  bench::ShippedContent content;
   auto context = bench::headlessContext(state);
   if (!context) return;
-  {
-    World world;
-    world.system<UiSystem>().setScreenSize(1280, 720);
-    auto backend = GlRenderBackend::create(*context, bench::shaderDir());
-    if (!backend || !GlUiRenderer::install(world, std::move(backend))) {
-      state.SkipWithError("renderer shaders missing");
-      return;
-    }
-    if (!world.loadBuildSettings() || !world.loadSceneNow("classroom")) {
-      state.SkipWithError(("classroom did not load: " + world.lastLoadError()).c_str());
-      return;
-    }
-    if (state.range(0) >= 0) world.system<RenderSystem>().setAntiAliasing(static_cast<int>(state.range(0)));
-    // Shaders, first uploads, the flashlight settling.
-    for (int i = 0; i < 30; ++i) world.step(1.0f / 60.0f);
+  World world;
+  if (!bench::loadRendered(state, *context, world, "classroom")) return;
+  if (state.range(0) >= 0) world.system<RenderSystem>().setAntiAliasing(static_cast<int>(state.range(0)));
+  // Shaders, first uploads, the flashlight settling.
+  for (int i = 0; i < 30; ++i) world.step(1.0f / 60.0f);
+  context->finish();
+  for (auto _ : state) {
+    world.step(1.0f / 60.0f);
     context->finish();
-    for (auto _ : state) {
-      world.step(1.0f / 60.0f);
-      context->finish();
-    }
   }
-  Content::setRoot(savedRoot);
 }
 BENCHMARK(BM_ClassroomFrame)->Arg(-1)->Arg(0)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 #include "tests/support/UiLookup.h"
 
+#include "engine/render/Screen.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 
@@ -26,6 +27,21 @@ std::optional<UiRect> guiButtonRect(World& world, std::string_view label) {
     if (item.kind == GuiDrawItem::Kind::Button && item.text == label) return item.rect;
   }
   return std::nullopt;
+}
+
+bool pressOnMain(World& world, std::string_view name) {
+  if (!world.loadBuildSettings() || !world.loadSceneNow("Main")) return false;
+  Screen::setSize(1280, 720);
+  UiSystem& ui = world.system<UiSystem>();
+  ui.setScreenSize(1280, 720);
+  world.step(1.0f / 60.0f);
+  const std::optional<Vec2> at = uiCentre(world, name);
+  if (!at) return false;
+  ui.pointer(UiPointerEvent::down(*at, 0));
+  ui.pointer(UiPointerEvent::up(*at, 0));
+  world.step(1.0f / 60.0f);
+  world.step(1.0f / 60.0f);
+  return true;
 }
 
 }  // namespace ah::test

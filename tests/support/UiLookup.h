@@ -22,6 +22,10 @@ namespace test {
 std::optional<UiRect> uiRect(World& world, std::string_view name);
 std::optional<Vec2> uiCentre(World& world, std::string_view name);
 
+// Loads "Main" on a 1280 x 720 screen, presses the button `name` of it as a pointer would and
+// steps two frames, so the scene it opens is the active one; false when there is no such button.
+bool pressOnMain(World& world, std::string_view name);
+
 // The rectangle of the immediate-mode button labelled `label` in the last drawn GUI frame.
 std::optional<UiRect> guiButtonRect(World& world, std::string_view label);
 

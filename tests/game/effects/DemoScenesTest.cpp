@@ -201,18 +201,7 @@ TEST(DemoScenes, TheHubOnMainOpensEachDemo) {
     SCOPED_TRACE(n);
     ScopedPrefs prefs(PreferenceStore::inMemory());
     TestWorld w;
-    ASSERT_TRUE(w->loadBuildSettings());
-    ASSERT_TRUE(w->loadSceneNow("Main")) << w.lastError();
-    Screen::setSize(1280, 720);
-    UiSystem& ui = w->system<UiSystem>();
-    ui.setScreenSize(1280, 720);
-    w.frame();
-    const std::optional<Vec2> at =
-        test::uiCentre(w.world(), fmt::format("Canvas/DemoHub/Scene{}", n));
-    ASSERT_TRUE(at);
-    ui.pointer(UiPointerEvent::down(*at, 0));
-    ui.pointer(UiPointerEvent::up(*at, 0));
-    w.frames(2);
+    ASSERT_TRUE(test::pressOnMain(w.world(), fmt::format("Canvas/DemoHub/Scene{}", n))) << w.lastError();
     EXPECT_EQ(w->activeScene().name, kDemos[static_cast<size_t>(n - 1)]);
     EXPECT_EQ(w->activeScene().buildIndex, n);
   }

@@ -167,17 +167,7 @@ TEST(CharactersScene, TwoSpawnersReleaseTheWaveAfterTheWarmUp) {
 TEST(CharactersScene, MainOpensItFromTheDemoColumn) {
   ScopedPrefs scoped;
   test::TestWorld w;
-  ASSERT_TRUE(w->loadBuildSettings());
-  ASSERT_TRUE(w->loadSceneNow("Main")) << w.lastError();
-  Screen::setSize(1280, 720);
-  UiSystem& ui = w->system<UiSystem>();
-  ui.setScreenSize(1280, 720);
-  w.frame();
-  const std::optional<Vec2> at = test::uiCentre(w.world(), "Canvas/DemoHub/SceneCharacters");
-  ASSERT_TRUE(at);
-  ui.pointer(UiPointerEvent::down(*at, 0));
-  ui.pointer(UiPointerEvent::up(*at, 0));
-  w.frames(2);
+  ASSERT_TRUE(test::pressOnMain(w.world(), "Canvas/DemoHub/SceneCharacters")) << w.lastError();
   EXPECT_EQ(w->activeScene().name, "characters");
 }
 
