@@ -57,7 +57,7 @@ Selectable* UiNavigator::firstControl() const {
     for (Selectable* s : root->gameObject().getComponentsInChildren<Selectable>()) {
       if (!reachable(*s)) continue;
       const Vec2 c = centre(*rectOf(*s));
-      const float score = c.y * 4 + c.x;  // reading order: top rows first
+      const float score = c.y * 10 + c.x;  // reading order: the top row first, then from the left
       if (score < bestScore) bestScore = score, best = s;
     }
   }
