@@ -209,6 +209,34 @@ struct CapsuleMeshSweep : btTriangleCallback {
   }
 };
 
+// How deep an upright capsule stands in each triangle of a mesh it overlaps, exactly, where
+// Bullet's contact test would run GJK per triangle; the deepest that `accept`s is kept.
+struct CapsuleMeshPenetration : btTriangleCallback {
+  Vec3 centre, up;
+  float reach = 0;  // capsule radius plus the mesh's margin
+  btTransform toWorld;
+  bool identity = true;
+  float deepest = 1e-4f;
+  Vec3 pushOut{0};
+  std::function<bool(int triangle)> accept;
+
+  void processTriangle(btVector3* tri, int, int index) override {
+    Vec3 t[3];
+    for (int i = 0; i < 3; ++i) t[i] = fromBt(identity ? tri[i] : toWorld * tri[i]);
+    Vec3 onSeg(0), onTri(0), n(0);
+    if (!closestSegmentTriangle(centre - up, centre + up, t, onSeg, onTri)) {
+      n = glm::normalize(glm::cross(t[1] - t[0], t[2] - t[0]));
+      if (glm::dot(n, centre - t[0]) < 0) n = -n;
+    } else {
+      n = glm::normalize(onSeg - onTri);
+    }
+    const float depth = reach - glm::distance(onSeg, onTri);
+    if (depth <= deepest || !accept(index)) return;
+    deepest = depth;
+    pushOut = n;
+  }
+};
+
 struct Penetration : btCollisionWorld::ContactResultCallback {
   Penetration(const PhysicsSystem& s, const Collider& me, const btCollisionObject* meObj)
       : system(s), self(me), selfObject(meObj) {}
@@ -217,7 +245,12 @@ struct Penetration : btCollisionWorld::ContactResultCallback {
     if (obj == selfObject) return false;
     const auto* po = static_cast<const PhysObject*>(obj->getUserPointer());
     if (!po || po->kind != PhysObject::Single) return po != nullptr;  // bodies: checked per point
-    return system.collidesWith(self, *po->collider);
+    if (!system.collidesWith(self, *po->collider)) return false;
+    if (obj->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+      meshes.push_back(obj);
+      return false;
+    }
+    return true;
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                            const btCollisionObjectWrapper* w1, int, int index1) override {
@@ -237,6 +270,8 @@ struct Penetration : btCollisionWorld::ContactResultCallback {
   const btCollisionObject* selfObject;
   float deepest = 1e-4f;
   Vec3 pushOut{0};
+  // Triangle meshes met in the broad phase, measured by MeshPenetration afterwards.
+  mutable std::vector<const btCollisionObject*> meshes;
 };
 
 }  // namespace
@@ -440,10 +475,38 @@ Vec3 CharacterMover::moveHorizontal(Vec3 p, Vec3 displacement, bool canStep, int
 Vec3 CharacterMover::recover(Vec3 p) {
   PhysicsSystem* s = physicsSystem();
   btCollisionObject* obj = bulletObject();
+  const auto* capsule = static_cast<const btCapsuleShape*>(bulletShape());
   for (int i = 0; i < 4; ++i) {
     obj->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(p)));
     Penetration cb(*s, *this, obj);
     s->bulletWorld().contactTest(obj, cb);
+    if (!cb.meshes.empty()) {
+      CapsuleMeshPenetration mp;
+      mp.centre = p;
+      mp.up = Vec3(0, capsule->getHalfHeight(), 0);
+      mp.deepest = cb.deepest;
+      mp.pushOut = cb.pushOut;
+      const btCollisionObject* current = nullptr;
+      mp.accept = [&](int triangle) {
+        Collider* c = s->colliderAt(current, triangle);
+        return c && s->collidesWith(*this, *c);
+      };
+      btVector3 boxMin, boxMax;
+      capsule->getAabb(obj->getWorldTransform(), boxMin, boxMax);
+      for (const btCollisionObject* mesh : cb.meshes) {
+        current = mesh;
+        auto* tris = static_cast<btBvhTriangleMeshShape*>(const_cast<btCollisionShape*>(mesh->getCollisionShape()));
+        const btTransform& world = mesh->getWorldTransform();
+        mp.toWorld = world;
+        mp.identity = world.getBasis() == btMatrix3x3::getIdentity() && world.getOrigin().isZero();
+        mp.reach = capsule->getRadius() + tris->getMargin();
+        btVector3 localMin, localMax;
+        btTransformAabb(boxMin, boxMax, 0, world.inverse(), localMin, localMax);
+        tris->processAllTriangles(&mp, localMin, localMax);
+      }
+      cb.deepest = mp.deepest;
+      cb.pushOut = mp.pushOut;
+    }
     if (cb.deepest <= 1e-4f) break;
     p += cb.pushOut * (cb.deepest + 1e-3f);
   }

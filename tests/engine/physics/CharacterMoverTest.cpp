@@ -189,7 +189,8 @@ TEST(CharacterMover, FallsWithGravityAndLands) {
 // Level geometry is mostly one plain merged mesh, which the mover sweeps itself rather than
 // through Bullet's general convex cast. The same mesh as the child of a body is left to Bullet;
 // both, placed off the origin and turned, must give the same walk: up a step, along a slanted
-// wall, up a ramp, a jump under a low ceiling, off an edge.
+// wall, up a ramp, a jump under a low ceiling, off an edge, and pushed out of a wall it starts
+// in.
 TEST(CharacterMover, WalksAPlainLevelMeshAsBulletSweepsIt) {
   struct Piece {
     Vec3 centre, size;
@@ -214,6 +215,7 @@ TEST(CharacterMover, WalksAPlainLevelMeshAsBulletSweepsIt) {
       {"up the ramp", {-1, 0, -4}, {-2, 0, 0}, -1},
       {"jumping under the ceiling", {0, 0, -6}, {0.2f, 0, 0}, 0.2f},
       {"off the ledge", {8, 1, 6}, {2.5f, 0, 0}, -1},
+      {"out of a wall it starts in", {-0.5f, 0, 4}, {0, 0, 0.5f}, -1},
   };
   const Quat turn = glm::angleAxis(glm::radians(30.0f), Vec3(0, 1, 0));
   const Vec3 offset(1, 0, 0.5f);
