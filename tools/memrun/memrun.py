@@ -6,7 +6,7 @@ column, some seconds in the demo, a click on its MENU button back to Main, the n
 Every 10 s the resident set size (RSS) of the process is printed; at the end, the spread of
 the samples after the first minute against their mean.
 
-Usage: tools/memrun/memrun.py [--build build] [--seconds 600] [--dwell 300] [--env K=V ...]
+Usage: tools/memrun/memrun.py [--build build] [--seconds 600] [--dwell 150] [--env K=V ...]
   --dwell  frames spent in each demo and in Main between them
   --env    extra environment for the game (for comparisons, e.g. MALLOC_ARENA_MAX=1)
 Exit status 1 when the spread after the first minute is more than 5 %.
@@ -88,7 +88,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
     ap.add_argument("--seconds", type=int, default=600)
-    ap.add_argument("--dwell", type=int, default=300)
+    ap.add_argument("--dwell", type=int, default=150)
     ap.add_argument("--env", action="append", default=[])
     args = ap.parse_args()
 
