@@ -180,7 +180,8 @@ def character(name, base, material, mafia, ranged):
             comp["useGravity"] = True
     arm = next(ch for ch in model["children"] if ch["name"] == "ShoulderR")
     arm.setdefault("children", []).append(
-        {"name": "Gun", "position": [0, -0.62, 0.16], "scale": [0.07, 0.12, 0.5], "components": [
+        # Along the arm, so the raised arm aims it.
+        {"name": "Gun", "position": [0, -0.78, 0.06], "scale": [0.07, 0.5, 0.12], "components": [
             {"type": "MeshRenderer", "mesh": "primitive:box", "materials": ["kit_gunmetal"]}]})
     # Nothing of the monster's own: no jump scare, no glow.
     c["children"] = [ch for ch in c["children"] if ch["name"] not in ("JumpScare", "Glow")]
@@ -222,6 +223,16 @@ LABELS = {
                        "NIVEL COMPLETADO", "NÍVEL CONCLUÍDO", "УРОВЕНЬ ПРОЙДЕН", "关卡完成"],
     "Retry": ["Retry", "Rejouer", "Riprova", "Nochmal", "Reintentar", "Repetir", "Заново", "重试"],
     "Menu": ["Menu", "Menu", "Menu", "Menü", "Menú", "Menu", "Меню", "菜单"],
+    "MINIGUN ▶": ["MINIGUN ▶", "MINIGUN ▶", "MINIGUN ▶", "MINIGUN ▶", "MINIGUN ▶", "MINIGUN ▶", "МИНИГАН ▶", "加特林 ▶"],
+    "Free minigun!": ["Free minigun!", "Minigun gratuit !", "Minigun gratis!", "Gratis-Minigun!", "¡Minigun gratis!",
+                      "Minigun grátis!", "Бесплатный миниган!", "免费加特林！"],
+    "Watch a video to get the minigun?": [
+        "Watch a video to get the minigun?", "Regarder une vidéo pour obtenir le minigun ?",
+        "Guardare un video per avere il minigun?", "Ein Video ansehen und die Minigun bekommen?",
+        "¿Ver un vídeo para conseguir la minigun?", "Assistir a um vídeo para ganhar a minigun?",
+        "Посмотреть видео и получить миниган?", "观看视频获得加特林？"],
+    "Yes": ["Yes", "Oui", "Sì", "Ja", "Sí", "Sim", "Да", "是"],
+    "No": ["No", "Non", "No", "Nein", "No", "Não", "Нет", "否"],
     "Next level": ["Next level", "Niveau suivant", "Avanti", "Nächstes Level", "Siguiente nivel",
                    "Próximo nível", "Дальше", "下一关"],
 }
@@ -302,7 +313,7 @@ def wanted_hud():
         {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
          "matchWidthOrHeight": 0.5}],
         "children": [{"name": "Stars", "active": False, "components": [
-            ui.rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -20], [200, 40]),
+            ui.rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -10], [200, 100]),
             {"type": "Image", "sprite": "textures/wanted_stars.png", "imageType": "Filled", "fillMethod": "Horizontal",
              "raycastTarget": False}]}]}
 
@@ -321,17 +332,19 @@ def minigun_offer():
                 ui.top_right(-24, 124, 184, 56), {"type": "Image", "color": ui.BUTTON},
                 {"type": "Button", "onClick": [{"target": "MinigunOffer/Open", "method": "Open"}]},
                 {"type": "MinigunOfferButton", "panel": "MinigunOffer/Panel", "minigunobj": minigun}],
-             "children": [{"name": "Label", "components": [ui.stretch(), t("MINIGUN ▶", 24)]}]},
+             "children": [{"name": "Label", "components": [ui.stretch(), t("MINIGUN ▶", 24), localised("MINIGUN ▶")]}]},
             {"name": "Panel", "active": False, "components": [
                 ui.stretch(), {"type": "Image", "color": ui.PANEL},
                 {"type": "buyminigun", "minigunobj": minigun, "PlayerWeaponsComponent": "FpsRig/FpsCamera/Main Camera/Weapons"}],
              "children": [
-                {"name": "Title", "components": [centred([0, -120], [900, 80]), t("Free minigun!", 52, color=[1, 0.85, 0.3, 1])]},
-                {"name": "Question", "components": [centred([0, -40], [900, 60]), t("Watch a video to get the minigun?", 30)]},
+                {"name": "Title", "components": [centred([0, -120], [900, 80]), t("Free minigun!", 52, color=[1, 0.85, 0.3, 1]),
+                                                   localised("Free minigun!")]},
+                {"name": "Question", "components": [centred([0, -40], [900, 60]), t("Watch a video to get the minigun?", 30),
+                                                      localised("Watch a video to get the minigun?")]},
                 ui.button("Yes", centred([-170, 80], [280, 72]), "MinigunOffer/Panel", "buyyes",
-                          label={"name": "Label", "components": [ui.stretch(), t("Yes", 32)]}),
+                          label={"name": "Label", "components": [ui.stretch(), t("Yes", 32), localised("Yes")]}),
                 ui.button("No", centred([170, 80], [280, 72]), "MinigunOffer/Panel", "buyno", color=ui.BUTTON_DARK,
-                          label={"name": "Label", "components": [ui.stretch(), t("No", 32)]})]}]}
+                          label={"name": "Label", "components": [ui.stretch(), t("No", 32), localised("No")]})]}]}
 
 
 def gold_displays():

@@ -173,9 +173,11 @@ Sound slowmo(const char* seed, float fromHz, float toHz) {
 }
 
 
-// The wanted level: five gold stars in a row with a dark rim; the HUD fills it from the left.
+// The wanted level: five gold stars in a row across the middle, with a dark rim; the HUD fills
+// it from the left. Drawn in units of 1.6 pixels, each star in a cell 64 units wide.
 Image wantedStars() {
-  constexpr int kW = 320, kH = 64;
+  constexpr int kW = 512, kH = 256;
+  constexpr float kUnit = 1.6f;
   std::array<std::array<float, 2>, 10> star{};
   for (int i = 0; i < 10; ++i) {
     const float r = i % 2 ? 11.5f : 28.0f;
@@ -199,7 +201,7 @@ Image wantedStars() {
   Image img(kW, kH, 4);
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
-      const float px = std::fmod(x + 0.5f, 64.0f) - 32.0f, py = y + 0.5f - 32.0f;
+      const float px = std::fmod((x + 0.5f) / kUnit, 64.0f) - 32.0f, py = (y + 0.5f - kH / 2.0f) / kUnit;
       const float d = distance(px, py);
       const float body = std::clamp(0.5f - d, 0.0f, 1.0f);
       const float rim = std::clamp(0.5f - (d - 2.5f), 0.0f, 1.0f);
