@@ -162,6 +162,22 @@ bool closestSegmentTriangle(const Vec3& p0, const Vec3& p1, const Vec3* t, Vec3&
   return true;
 }
 
+// The direction that parts the core from the triangle: along the nearest points, or, with the
+// core through (or on) the triangle, its face turned towards the core's middle. False for a
+// triangle with no area, which nothing can touch.
+bool partingNormal(const Vec3& p0, const Vec3& p1, const Vec3* t, Vec3& onSeg, Vec3& onTri, Vec3& n) {
+  const Vec3 face = glm::cross(t[1] - t[0], t[2] - t[0]);
+  const float area = glm::length(face);
+  if (area < 1e-12f) return false;
+  if (closestSegmentTriangle(p0, p1, t, onSeg, onTri) && glm::distance(onSeg, onTri) > 1e-6f) {
+    n = glm::normalize(onSeg - onTri);
+  } else {
+    n = face / area;
+    if (glm::dot(n, (p0 + p1) * 0.5f - t[0]) < 0) n = -n;
+  }
+  return true;
+}
+
 // An upright capsule (its core from -halfHeight to +halfHeight about its centre) moved without
 // turning against each triangle of a mesh, by the conservative advancement Bullet's own convex
 // cast uses for a triangle, with the distances worked out exactly rather than by GJK: the same
@@ -184,13 +200,7 @@ struct CapsuleMeshSweep : btTriangleCallback {
     float lambda = 0, last = 0;
     Vec3 c = from, onSeg(0), onTri(0), n(0);
     for (int iter = 0;; ++iter) {
-      if (!closestSegmentTriangle(c - up, c + up, t, onSeg, onTri)) {
-        // The core passes through the triangle: push out along its face.
-        n = glm::normalize(glm::cross(t[1] - t[0], t[2] - t[0]));
-        if (glm::dot(n, c - t[0]) < 0) n = -n;
-      } else {
-        n = glm::normalize(onSeg - onTri);
-      }
+      if (!partingNormal(c - up, c + up, t, onSeg, onTri, n)) return;
       const float dist = glm::distance(onSeg, onTri) - reach;
       const float approach = -glm::dot(motion, n);
       if (approach <= FLT_EPSILON) return;
@@ -224,12 +234,7 @@ struct CapsuleMeshPenetration : btTriangleCallback {
     Vec3 t[3];
     for (int i = 0; i < 3; ++i) t[i] = fromBt(identity ? tri[i] : toWorld * tri[i]);
     Vec3 onSeg(0), onTri(0), n(0);
-    if (!closestSegmentTriangle(centre - up, centre + up, t, onSeg, onTri)) {
-      n = glm::normalize(glm::cross(t[1] - t[0], t[2] - t[0]));
-      if (glm::dot(n, centre - t[0]) < 0) n = -n;
-    } else {
-      n = glm::normalize(onSeg - onTri);
-    }
+    if (!partingNormal(centre - up, centre + up, t, onSeg, onTri, n)) return;
     const float depth = reach - glm::distance(onSeg, onTri);
     if (depth <= deepest || !accept(index)) return;
     deepest = depth;
