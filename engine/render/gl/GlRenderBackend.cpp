@@ -102,6 +102,7 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::create(GlContext& context, con
   b->smoothingShader_ = b->renderer_->shader("Fxaa");
   b->smoothingPolicy_ = software && b->smoothingShader_;
   b->renderer_->setDepthPrepass(software);
+  b->textureSettings_.blendMipLevels = !software;
   return b;
 }
 
@@ -149,9 +150,9 @@ const GlTexture* GlRenderBackend::textureFor(const Texture& texture) {
     image.width = texture.width();
     image.height = texture.height();
     image.pixels = texture.pixels();
-    e.texture = GlTexture::fromImage(image);
+    e.texture = GlTexture::fromImage(image, textureSettings_);
   } else if (!texture.path().empty()) {
-    e.texture = GlTexture::load(texture.path());
+    e.texture = GlTexture::load(texture.path(), textureSettings_);
   } else {
     e.texture.reset();
   }

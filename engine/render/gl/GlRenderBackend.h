@@ -11,6 +11,7 @@
 #include "engine/render/RenderBackend.h"
 #include "engine/render/RenderParams.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/GlTexture.h"
 
 namespace ah {
 
@@ -126,6 +127,8 @@ class GlRenderBackend final : public RenderBackend {
   std::vector<TargetEntry> sceneTargets_;
   int samples_ = 0;  // the frame's multisampling, 0 when off
   bool smoothingPolicy_ = false;
+  // How the scene's textures are made: mip levels are not blended where the renderer is software.
+  TextureSettings textureSettings_;
   bool smoothing_ = false;  // this frame ends with the smoothing pass
   const ShaderProgram* smoothingShader_ = nullptr;
   bool sceneMsaaMissing_ = false;  // reported once
