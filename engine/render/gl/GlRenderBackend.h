@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/MeshData.h"
@@ -94,6 +95,13 @@ class GlRenderBackend final : public RenderBackend {
     uint64_t version = 0;
     uint64_t lastFrame = 0;
   };
+  // A material's values as the renderer takes them, read again only when its version moves.
+  struct MaterialEntry {
+    DrawMaterial values;  // texture left null: the texture's own version is checked per draw
+    const Texture* mainTexture = nullptr;
+    uint64_t version = 0;
+    uint64_t lastFrame = 0;
+  };
   struct TargetEntry {
     std::unique_ptr<GlRenderTarget> target;
     uint64_t lastFrame = 0;
@@ -118,6 +126,7 @@ class GlRenderBackend final : public RenderBackend {
   std::unique_ptr<GlRenderer> renderer_;
   std::map<std::string, MeshEntry, std::less<>> meshes_;
   std::map<uint64_t, TextureEntry> textures_;
+  std::unordered_map<uint64_t, MaterialEntry> materials_;  // by material id
   std::map<uint64_t, TargetEntry> targets_;
   // A screen camera's pass-chain textures at the scaled resolution, by id.
   std::map<uint64_t, TargetEntry> scaledTargets_;
