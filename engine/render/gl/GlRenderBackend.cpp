@@ -96,9 +96,7 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::create(GlContext& context, con
   if (!renderer) return nullptr;
   std::unique_ptr<GlRenderBackend> b(new GlRenderBackend(context, std::move(renderer)));
   b->shaderDir_ = shaderDir;
-  const std::string& name = context.renderer();
-  const bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
-                        name.find("SwiftShader") != std::string::npos || name.find("swrast") != std::string::npos;
+  const bool software = context.softwareRenderer();
   b->smoothingShader_ = b->renderer_->shader("Fxaa");
   b->smoothingPolicy_ = software && b->smoothingShader_;
   b->renderer_->setDepthPrepass(software);
