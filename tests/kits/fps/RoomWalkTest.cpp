@@ -153,6 +153,27 @@ TEST(KitRoomWalk, ProneCrawlsWithoutZoomAndRisesOnlyWhereItFits) {
   EXPECT_TRUE(room.obj("FpsRig/Player/Standing").activeSelf());
 }
 
+TEST(KitRoomWalk, ProneIsRefusedOnTheLadderAndAfloat) {
+  struct Case {
+    const char* where;
+    Vec3 at;
+    bool Walker::*state;
+  };
+  const Case cases[] = {{"at the ladder", {4, 0, 11.4f}, &Walker::climbing},
+                        {"in the pool", {-11, -2.45f, 8}, &Walker::swimming}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    KitRoom room;
+    room.place(c.at);
+    room.w.runFor(0.2);
+    ASSERT_TRUE(room.walker().*c.state);
+    room.tap(Key::Z);
+    room.w.runFor(0.3);
+    EXPECT_FALSE(room.walker().prone);
+    EXPECT_GT(room.walker().currentHeight(), room.walker().crouchHeight);
+  }
+}
+
 TEST(KitRoomWalk, SprintIsFasterAndRecordsWhenItStopped) {
   KitRoom room;
   room.place({0, 0, -12});
