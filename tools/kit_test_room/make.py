@@ -211,6 +211,7 @@ def touch_controls():
             control("buttonuse", "button", (0.74, 0.42, 0.1, 0.17), "Use"),
             control("buttonreload", "button", (0.62, 0.78, 0.1, 0.17), "Reload"),
             control("buttoncrouch", "button", (0.74, 0.82, 0.1, 0.17), "Crouch"),
+            control("buttonprone", "button", (0.62, 0.6, 0.1, 0.17), "Prone"),
         ]},
         {"name": "TouchControlsLayout", "components": [{"type": "TouchControlsView"}]},
     ]
