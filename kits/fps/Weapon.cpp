@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
@@ -16,6 +15,7 @@
 #include "kits/common/Flashlight.h"
 #include "kits/fps/CameraController.h"
 #include "kits/fps/DamageReceivers.h"
+#include "kits/fps/HitLocations.h"
 #include "kits/fps/NpcRegistry.h"
 #include "kits/fps/PlayerHooks.h"
 #include "kits/fps/WeaponEffects.h"
@@ -250,38 +250,13 @@ float Weapon::blockedDamage(float dmg, Vec3 playerPos, Vec3 playerForward, const
   return dmg * (1.0f - std::clamp(blockDefenseAmount, 0.0f, 1.0f));
 }
 
-namespace {
-
-// A character's movement capsule stands for its body only when it has no hit locations: with
-// them, a blow goes through it to the parts, whose tags and multipliers are the ones that count.
-bool passesThrough(const Collider& c) {
-  const GameObject& o = c.gameObject();
-  if (!o.getComponent<CharacterDamageReceiver>() || o.getComponent<BodyPartDamageReceiver>()) return false;
-  return o.getComponentInChildren<BodyPartDamageReceiver>() != nullptr;
-}
-
-// The nearest hit along the ray that is not such a capsule; false when there is none.
-bool firstSolidHit(Vec3 origin, Vec3 dir, float range, int mask, RaycastHit& hit) {
-  std::vector<RaycastHit> hits = Physics::raycastAll(origin, dir, range, mask);
-  std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
-  for (const RaycastHit& h : hits) {
-    if (h.collider && !passesThrough(*h.collider)) {
-      hit = h;
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
 bool Weapon::shootRay(Vec3 origin, Vec3 dir, RaycastHit* out) {
   RaycastHit hit;
   // The player's own layer is never in the way of its shots.
   const int mask = rayMask & ~(1 << 8) & ~(1 << 2);
   if (!Physics::raycast(origin, dir, hit, range, mask)) return false;
   // Past a capsule the shot meets a part, something behind, or nothing.
-  if (hit.collider && passesThrough(*hit.collider) && !firstSolidHit(origin, dir, range, mask, hit)) return false;
+  if (hit.collider && passesToParts(*hit.collider) && !firstSolidHit(origin, dir, range, mask, hit)) return false;
   dealDamage(hit, dir, origin, false);
   if (out) *out = hit;
   return true;
@@ -334,7 +309,7 @@ Sequence Weapon::meleeSequence() {
   if (Physics::sphereCast(weaponOrigin, meleeRadius, lookDirection, hit, meleeRange, mask)) {
     // A swing into a capsule lands on the part along the look, or on the character itself.
     RaycastHit part;
-    if (hit.collider && passesThrough(*hit.collider) &&
+    if (hit.collider && passesToParts(*hit.collider) &&
         firstSolidHit(weaponOrigin, lookDirection, meleeRange + meleeRadius, mask, part) &&
         part.collider->gameObject().getComponentInParent<CharacterDamageReceiver>() ==
             hit.collider->gameObject().getComponent<CharacterDamageReceiver>())
