@@ -168,6 +168,7 @@ bool Walker::SetProne(bool on) {
     // Not on a ladder or afloat: there is nothing to lie on.
     if (!canProne || climbing || swimming) return false;
     prone = true;
+    crouched = false;
   } else {
     if (!heightFits(standingHeight)) return false;
     prone = false;

@@ -139,6 +139,7 @@ TEST(KitRoomWalk, ProneCrawlsWithoutZoomAndRisesOnlyWhereItFits) {
   room.tap(Key::Z);
   room.w.runFor(0.5);
   EXPECT_TRUE(w.prone);
+  EXPECT_FALSE(w.crouched) << "one stance at a time";
 
   // Out in the open the prone press stands the player up.
   room.press(Key::W);
