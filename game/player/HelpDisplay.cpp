@@ -113,7 +113,7 @@ void HelpDisplay::update() {
   const float left = showSeconds - shownFor_;
   alpha_ = playing ? std::clamp(left / std::max(0.01f, fadeSeconds), 0.0f, 1.0f) : 0.0f;
   // Bindings may change on the settings page while the game is paused.
-  text_ = describe(device_);
+  text_ = alpha_ > 0.0f ? describe(device_) : std::string();
   apply();
 }
 

@@ -165,8 +165,10 @@ bool Walker::SetCrouched(bool on) {
 bool Walker::SetProne(bool on) {
   if (on == prone) return true;
   if (on) {
-    if (!canProne) return false;
+    // Not on a ladder or afloat: there is nothing to lie on.
+    if (!canProne || climbing || swimming) return false;
     prone = true;
+    crouched = false;
   } else {
     if (!heightFits(standingHeight)) return false;
     prone = false;

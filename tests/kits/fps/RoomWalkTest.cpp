@@ -139,6 +139,7 @@ TEST(KitRoomWalk, ProneCrawlsWithoutZoomAndRisesOnlyWhereItFits) {
   room.tap(Key::Z);
   room.w.runFor(0.5);
   EXPECT_TRUE(w.prone);
+  EXPECT_FALSE(w.crouched) << "one stance at a time";
 
   // Out in the open the prone press stands the player up.
   room.press(Key::W);
@@ -151,6 +152,27 @@ TEST(KitRoomWalk, ProneCrawlsWithoutZoomAndRisesOnlyWhereItFits) {
   EXPECT_FALSE(w.crouched);
   EXPECT_NEAR(w.currentHeight(), w.standingHeight, 1e-3f);
   EXPECT_TRUE(room.obj("FpsRig/Player/Standing").activeSelf());
+}
+
+TEST(KitRoomWalk, ProneIsRefusedOnTheLadderAndAfloat) {
+  struct Case {
+    const char* where;
+    Vec3 at;
+    bool Walker::*state;
+  };
+  const Case cases[] = {{"at the ladder", {4, 0, 11.4f}, &Walker::climbing},
+                        {"in the pool", {-11, -2.45f, 8}, &Walker::swimming}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    KitRoom room;
+    room.place(c.at);
+    room.w.runFor(0.2);
+    ASSERT_TRUE(room.walker().*c.state);
+    room.tap(Key::Z);
+    room.w.runFor(0.3);
+    EXPECT_FALSE(room.walker().prone);
+    EXPECT_GT(room.walker().currentHeight(), room.walker().crouchHeight);
+  }
 }
 
 TEST(KitRoomWalk, SprintIsFasterAndRecordsWhenItStopped) {
