@@ -89,6 +89,18 @@ std::string inputLabel(std::string_view input, bool gamepad) {
   return name;
 }
 
+std::string inputLabels(std::string_view list, bool gamepad) {
+  std::string out;
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    const std::string label = inputLabel(list.substr(0, comma), gamepad);
+    if (!label.empty()) out += (out.empty() ? "" : ", ") + label;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return out;
+}
+
 std::string actionPrompt(World& world, std::string_view action, InputDevice device) {
   const VirtualButtons* vb = VirtualButtons::active(world);
   if (!vb) return {};

@@ -16,6 +16,8 @@ class World;
 
 // One input of a binding list ("e", "mouse 1", "left shoulder") in the player's language.
 std::string inputLabel(std::string_view input, bool gamepad);
+// A whole binding list: "c, left ctrl" -> "C, Left Ctrl".
+std::string inputLabels(std::string_view list, bool gamepad);
 
 // The action's prompt for `device`; empty when the scene has no bindings or the action none.
 std::string actionPrompt(World& world, std::string_view action, InputDevice device);
