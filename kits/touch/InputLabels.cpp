@@ -52,6 +52,13 @@ std::string padLabel(GamepadButton b) {
 std::string keyLabel(Key k) {
   switch (k) {
     case Key::Space: return inLanguage(kSpace);
+    // Keycaps print no side.
+    case Key::LeftShift:
+    case Key::RightShift: return "Shift";
+    case Key::LeftCtrl:
+    case Key::RightCtrl: return "Ctrl";
+    case Key::LeftAlt:
+    case Key::RightAlt: return "Alt";
     case Key::Escape: return "Esc";
     case Key::Return: return "Enter";
     case Key::KeypadEnter: return "Num Enter";
@@ -63,7 +70,7 @@ std::string keyLabel(Key k) {
   }
   std::string name(keyName(k));
   if (name.size() == 3 && name.front() == '[' && name.back() == ']') return "Num " + name.substr(1, 1);
-  // "left shift" -> "Left Shift", "e" -> "E", "f1" -> "F1".
+  // "e" -> "E", "f1" -> "F1", "page up" -> "Page Up".
   bool start = true;
   for (char& c : name) {
     if (start) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

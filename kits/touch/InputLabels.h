@@ -14,7 +14,7 @@ class VirtualButtons;
 
 // One input of a binding list ("e", "mouse 1", "left shoulder").
 std::string inputLabel(std::string_view input, bool gamepad);
-// A whole binding list: "c, left ctrl" -> "C, Left Ctrl".
+// A whole binding list: "c, left ctrl" -> "C, Ctrl".
 std::string inputLabels(std::string_view list, bool gamepad);
 // The first input bound to `action` on the keyboard (and mouse) or the pad; empty when none is,
 // and on a touch screen, where the action's own button shows.

@@ -17,7 +17,8 @@ TEST(InputLabels, InputsAreNamedAsKeysAndPadsPrintThemInTheSystemLanguage) {
     const char* label;
   } cases[] = {
       {"en", "e", false, "E"},
-      {"en", " left shift", false, "Left Shift"},
+      {"en", " left shift", false, "Shift"},
+      {"en", "page up", false, "Page Up"},
       {"en", "f11", false, "F11"},
       {"en", "[5]", false, "Num 5"},
       {"en", "escape", false, "Esc"},
@@ -40,7 +41,7 @@ TEST(InputLabels, InputsAreNamedAsKeysAndPadsPrintThemInTheSystemLanguage) {
     EXPECT_EQ(inputLabel(c.input, c.pad), c.label) << c.language << " " << c.input;
   }
   SystemServices::clearLanguageOverride();
-  EXPECT_EQ(inputLabels("c, left ctrl", false), "C, Left Ctrl");
+  EXPECT_EQ(inputLabels("c, left ctrl", false), "C, Ctrl");
   EXPECT_EQ(inputLabels("", false), "");
 }
 
