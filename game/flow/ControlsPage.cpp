@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiNavigator.h"
 #include "game/flow/LocalisedMessage.h"
+#include "game/flow/Prompts.h"
 #include "kits/touch/VirtualButtons.h"
 
 namespace ah {
@@ -121,8 +122,8 @@ void ControlsPage::refresh() {
     if (action == listening_) {
       keys->text = kPress.resolve();
     } else {
-      const std::string pad = vb->gamepadBinding(action);
-      keys->text = vb->binding(action) + (pad.empty() ? "" : "  |  " + pad);
+      const std::string pad = inputLabels(vb->gamepadBinding(action), true);
+      keys->text = inputLabels(vb->binding(action), false) + (pad.empty() ? "" : "  |  " + pad);
     }
   }
 }

@@ -1,17 +1,13 @@
 #include "game/player/HelpDisplay.h"
 
 #include <algorithm>
-#include <cctype>
-#include <span>
-#include <utility>
-
-#include <glm/geometric.hpp>
 
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "engine/ui/OverlayText.h"
 #include "game/flow/ControlsPage.h"
+#include "kits/touch/InputLabels.h"
 #include "kits/touch/VirtualButtons.h"
 
 namespace ah {
@@ -26,35 +22,6 @@ namespace {
 // Moving, using and dropping are taught by the first-time hints when they are first needed.
 constexpr const char* kActions[] = {"Sprint", "Jump", "Crouch", "Prone", "Fire",
                                     "Zoom", "Reload", "Bullet Time", "Pause"};
-
-using Names = std::pair<const char*, const char*>;
-constexpr Names kKeys[] = {{"left shift", "Shift"}, {"right shift", "Shift"}, {"left ctrl", "Ctrl"},
-                           {"right ctrl", "Ctrl"},  {"left alt", "Alt"},      {"right alt", "Alt"},
-                           {"escape", "Esc"},       {"mouse 0", "LMB"},       {"mouse 1", "RMB"},
-                           {"mouse 2", "MMB"}};
-constexpr Names kPad[] = {{"left shoulder", "LB"}, {"right shoulder", "RB"}, {"left trigger", "LT"},
-                          {"right trigger", "RT"}, {"left stick", "L3"},     {"right stick", "R3"}};
-
-std::string capitalised(std::string s) {
-  bool start = true;
-  for (char& c : s) {
-    if (start) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    start = c == ' ';
-  }
-  return s;
-}
-
-// The first input of a binding list, as players know it from their keyboard or pad.
-std::string shortName(const std::string& list, bool gamepad) {
-  std::string s = list.substr(0, list.find(','));
-  s.erase(0, s.find_first_not_of(' '));
-  s.erase(s.find_last_not_of(' ') + 1);
-  if (s.empty()) return s;
-  for (const Names& n : gamepad ? std::span<const Names>(kPad) : std::span<const Names>(kKeys)) {
-    if (s == n.first) return n.second;
-  }
-  return capitalised(s);
-}
 }  // namespace
 
 std::string HelpDisplay::describe(Device device) const {
@@ -65,7 +32,7 @@ std::string HelpDisplay::describe(Device device) const {
   std::string out;
   int onLine = 0;
   for (const char* action : kActions) {
-    const std::string keys = shortName(pad ? vb->gamepadBinding(action) : vb->binding(action), pad);
+    const std::string keys = bindingLabel(*vb, action, pad ? InputDevice::Gamepad : InputDevice::Keyboard);
     if (keys.empty()) continue;
     if (onLine == 2) {
       out += '\n';
@@ -89,19 +56,12 @@ void HelpDisplay::start() {
 }
 
 void HelpDisplay::update() {
-  const InputSystem& in = world().system<InputSystem>();
   // The device last used decides the names; a change shows the help again.
-  Device now = device_;
-  if (in.touchCount() > 0) now = Device::Touch;
-  for (int b = 0; b < static_cast<int>(GamepadButton::Count); ++b) {
-    if (in.getGamepadButtonDown(static_cast<GamepadButton>(b))) now = Device::Gamepad;
-  }
-  if (glm::length(in.leftStick()) > 0.5f || glm::length(in.rightStick()) > 0.5f) now = Device::Gamepad;
-  for (int k = 1; k < static_cast<int>(Key::Count); ++k) {
-    if (in.getKeyDown(static_cast<Key>(k))) now = Device::Keyboard;
-  }
-  for (int m = 0; m < 3; ++m) {
-    if (in.getMouseButtonDown(m)) now = Device::Keyboard;
+  Device now = Device::Keyboard;
+  switch (world().system<InputSystem>().lastDevice()) {
+    case InputDevice::Keyboard: now = Device::Keyboard; break;
+    case InputDevice::Gamepad: now = Device::Gamepad; break;
+    case InputDevice::Touch: now = Device::Touch; break;
   }
   if (now != device_) {
     device_ = now;

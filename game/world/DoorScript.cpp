@@ -14,6 +14,7 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
+#include "game/flow/CaptionSource.h"
 #include "game/flow/LocalisedMessage.h"
 #include "game/flow/Prompts.h"
 #include "game/world/AmmoPickup.h"
@@ -208,6 +209,11 @@ void DoorScript::start() {
   source.setVolume(doorSounds.volume);
   source.clip = doorSounds.open;
   SoundFX = &source;
+  // A caption tells a locked door's rattle and its unlocking from a door swinging.
+  if (auto* caption = getComponent<CaptionSource>()) {
+    caption->captionClip(doorSounds.closed, "doorLocked");
+    caption->captionClip(doorSounds.unlock, "doorUnlocked");
+  }
 
   // 9. A door left ajar stands still at that opening, and still counts as closed.
   doorAnimation = getComponent<Animation>();

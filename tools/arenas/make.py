@@ -392,8 +392,6 @@ def arena(name, a, rig, base):
         # Before the interface: the panel hides the pause button when it shows.
         end_panel(),
         {"prefab": IFACE, "overrides": {
-            # The longest word of the pause menu, in Russian, fits its button only at 12.
-            "MenuPause/Canvas/Main/Privacy/Label": {"components": [{"type": "Text", "fontSize": 12}]},
             "Dinocounter": {"components": [dict(
             {"type": "DinosaurCount"},
             **{w: HAND + w for w in ["Flashlight", "Knife", "M1911", "Shotgun", "MP5", "AK47", "MP4",

@@ -243,17 +243,19 @@ def interface():
                                                {"type": "Image", "color": WHITE, "raycastTarget": False}]}]},
         button("Back", centred([0, 140], [340, 60]), "PlayerInterface/MenuPause", "Sure",
                label=caption("back menu", 28, flag="back")),
-        button("More", centred([-160, 214], [150, 52]), "PlayerInterface/MenuPause", "More", color=BUTTON_DARK,
+        # The last two rows share three columns wide enough for the longest word of the menu, the
+        # Russian for privacy, at the row's size.
+        button("More", centred([-236, 214], [226, 52]), "PlayerInterface/MenuPause", "More", color=BUTTON_DARK,
                label=caption("more games", 18, flag="more")),
-        button("Rate", centred([0, 214], [150, 52]), "PlayerInterface/MenuPause", "Rate", color=BUTTON_DARK,
+        button("Rate", centred([0, 214], [226, 52]), "PlayerInterface/MenuPause", "Rate", color=BUTTON_DARK,
                label=caption("rate game", 18, flag="rate")),
-        button("Privacy", centred([160, 214], [150, 52]), "PlayerInterface/MenuPause", "Privacy", color=BUTTON_DARK,
+        button("Privacy", centred([236, 214], [226, 52]), "PlayerInterface/MenuPause", "Privacy", color=BUTTON_DARK,
                label=caption("privacy", 18, label="privacy")),
-        button("Settings", centred([-160, 282], [150, 48]), "Settings", "Open", color=BUTTON_DARK,
+        button("Settings", centred([-236, 282], [226, 48]), "Settings", "Open", color=BUTTON_DARK,
                label=caption("settings", 20, label="settings")),
-        button("Video", centred([0, 282], [150, 48]), "PlayerInterface/MenuPause", "ShowRewardedAd",
+        button("Video", centred([0, 282], [226, 48]), "PlayerInterface/MenuPause", "ShowRewardedAd",
                color=BUTTON_DARK, label=caption("watch video", 18, label="video")),
-        button("Exit", centred([160, 282], [150, 48]), "PlayerInterface/MenuPause", "Exit", color=BUTTON_DARK,
+        button("Exit", centred([236, 282], [226, 48]), "PlayerInterface/MenuPause", "Exit", color=BUTTON_DARK,
                label=caption("quit", 20, label="quit")),
     ]}
     pause_confirm = {"name": "Confirm", "active": False, "components": [stretch()], "children": [

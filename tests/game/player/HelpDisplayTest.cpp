@@ -45,7 +45,7 @@ TEST(HelpDisplay, NamesTheBindingsOfTheDeviceLastUsed) {
   };
   const Case cases[] = {
       {"keyboard", InputEvent::keyDown(Key::W),
-       {"Shift  run", "Space  jump", "C  crouch", "Z  lie down", "LMB  attack", "RMB  aim", "R  reload",
+       {"Shift  run", "Space  jump", "C  crouch", "Z  lie down", "Left click  attack", "Right click  aim", "R  reload",
         "B  slow motion", "Esc  pause"},
        {"  use", "  forward", "  drop"}},
       {"gamepad", InputEvent::gamepadDown(GamepadButton::X),

@@ -16,6 +16,7 @@
 #include "game/world/AmmoPickup.h"
 #include "game/world/DoorScript.h"
 #include "game/world/KeyScript.h"
+#include "kits/touch/TouchButton.h"
 #include "kits/touch/VirtualButtons.h"
 #include "tests/game/world/WorldFixture.h"
 
@@ -384,6 +385,13 @@ TEST(DoorScript, TheHintNamesTheUseBindingOfTheDeviceInHand) {
   ASSERT_TRUE(vb->rebind("Use", "mouse 1"));
   r.w.frame();
   EXPECT_EQ(hinted.theText->text, "Press 'Right click' to open");
+  // On a touch screen, the picture on the use button.
+  GameObject& useButton = r.w.make("UseButton");
+  useButton.addComponent<TouchButton>().button = "Use";
+  r.w.make("Glyph", &useButton).addComponent<Text>().text = "◉";
+  tap(InputEvent::touch(InputEvent::Type::TouchBegan, 4, {5, 5}),
+      InputEvent::touch(InputEvent::Type::TouchEnded, 4, {5, 5}));
+  EXPECT_EQ(hinted.theText->text, "Press '◉' to open");
   // A scene without bindings names the door's own openButton.
   DoorRig bare;
   bare.w->find("touch kit")->setActive(false);

@@ -267,6 +267,29 @@ TEST_F(MansionScene, TheTeachersStepsAreCaptionedOnlyWithinRange) {
   }
 }
 
+TEST_F(MansionScene, ALockedDoorsRattleIsCaptionedAsLockedNotAsACreak) {
+  GameObject* toilets = w->find("Door_Toilets");
+  ASSERT_NE(toilets, nullptr);
+  auto* door = toilets->getComponent<DoorScript>();
+  ASSERT_TRUE(door->lockedForPlayer());
+  const Vec3 doorAt = toilets->transform().position();
+  w->find("Player")->transform().setPosition(doorAt + Vec3(-1.2f, 0.1f, 0));
+  w.frames(2);
+  SchoolHands hands(w);
+  ASSERT_TRUE(hands.lookAt(doorAt + Vec3(0, 1.2f, 0)));
+  hands.press(Key::E);
+  std::string lines;
+  for (int i = 0; i < 30; ++i) {
+    w.frame();
+    for (const std::string& line : w->system<Captions>().shown()) {
+      if (lines.find(line) == std::string::npos) lines += line + "\n";
+    }
+  }
+  EXPECT_NE(lines.find("[a locked door rattles]"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("[a door creaks]"), std::string::npos) << lines;
+  EXPECT_TRUE(door->lockedForPlayer());
+}
+
 TEST_F(MansionScene, FloorsCarryTheGroundTagOfWhatTheyAreMadeOf) {
   struct Ground {
     const char* where;
