@@ -16,6 +16,12 @@
 namespace ah::test {
 namespace {
 
+// The screen's size is the process's; put it back for the tests that follow.
+struct ScreenSizeKept {
+  int w = Screen::width(), h = Screen::height();
+  ~ScreenSizeKept() { Screen::setSize(w, h); }
+};
+
 struct ScreenRect {
   float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
   void add(Vec3 p) {
@@ -46,6 +52,7 @@ TEST(ShopLayout, EachPreviewSitsInItsColumnAndReadsOnWideSquareAndTallScreens) {
   const struct {
     int w, h;
   } screens[] = {{1280, 720}, {1024, 768}, {720, 1280}};
+  ScreenSizeKept kept;
   for (const auto& page : pages) {
     for (const auto& sc : screens) {
       ScopedPrefs store;
