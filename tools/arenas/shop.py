@@ -180,7 +180,7 @@ def lay_out(name, weapons):
     scene["settings"] = {"render": {"ambientLight": [0.36, 0.34, 0.33]}}
     by_name["FillLight"]["components"][0].update({"intensity": 1.5, "range": 10})
     rack_light = {"name": "RackLight", "position": [0, 2.0, -1.6], "components": [
-        {"type": "Light", "color": [1.0, 0.96, 0.9, 1], "intensity": 1.8, "range": 7}]}
+        {"type": "Light", "color": [1.0, 0.96, 0.9, 1], "intensity": 1.8, "range": 11}]}
     objs[:] = [o for o in objs if o["name"] != "RackLight"]
     objs.insert(objs.index(by_name["FillLight"]) + 1, rack_light)
     path.write_text(json.dumps(scene, ensure_ascii=False, indent=1) + "\n")
