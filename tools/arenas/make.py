@@ -105,7 +105,7 @@ def box(name, pos, scale, material):
 
 
 # What each side carries and drops: the weapon number the pickup gives and its rounds.
-DROPS = {"Gangster": ("AK47", 5, 30), "Police": ("MP5", 4, 30)}
+DROPS = {"Gangster": ("AK47", 5, 30), "Police": ("MP5", 4, 30), "Robot": ("M4", 6, 30)}
 
 
 def gun_pickup(owner):
@@ -122,7 +122,29 @@ def gun_pickup(owner):
                  "alignment": "Center"}]}]}
 
 
-def character(name, base, material, mafia, ranged):
+def view_child(c):
+    """Child 3 of every character that is not a kid: the view a capture switches to. Nobody is
+    caught in these levels, so it stays inactive, its camera off and without the scare's light."""
+    jump = next(ch for ch in c["children"] if ch["name"] == "JumpScare")
+    view = copy.deepcopy(jump)
+    view["name"] = "View"
+    view["active"] = False
+    view["components"] = [dict(comp, enabled=False) for comp in view["components"] if comp["type"] == "Camera"]
+    # Glow stays an empty point, so the view keeps its place as the fourth child.
+    c["children"] = [ch for ch in c["children"] if ch["name"] != "JumpScare"] + [view]
+    assert [ch["name"] for ch in c["children"]].index("View") == 3
+
+
+def aim_with_rifle(c):
+    """Ranged fighters shoot from the shoulder: the clip holds the gun arm level, not swung up."""
+    for comp in c["components"]:
+        if comp["type"] == "Animation" and "npc/fire" not in comp["clips"]:
+            comp["clips"] = comp["clips"] + ["npc/fire"]
+        if comp["type"] == "GameNpcController":
+            comp["attackAnim"] = "fire"
+
+
+def character(name, base, material, mafia, ranged, machine=False):
     """A character template from the characters scene's body, with hit parts and its reward."""
     c = copy.deepcopy(base)
     c["name"] = name
@@ -140,6 +162,8 @@ def character(name, base, material, mafia, ranged):
             comp["fieldOfView"] = 220
             comp["footstepFx"] = ["sounds/step_concrete_1.wav", "sounds/step_concrete_2.wav"] \
                 if (ROOT / "content" / "sounds" / "step_concrete_1.wav").exists() else comp["footstepFx"]
+            # A machine does not flinch when hit.
+            comp["mech"] = machine
         if comp["type"] == "GameNpcAttack":
             comp.update({"melee": not ranged, "range": (16 if mafia else 10) if ranged else 1.6, "damage": 6 if ranged else 10,
                          "attackInterval": 1.6, "spread": 4 if ranged else 0})
@@ -183,9 +207,28 @@ def character(name, base, material, mafia, ranged):
         # Along the arm, so the raised arm aims it.
         {"name": "Gun", "position": [0, -0.78, 0.06], "scale": [0.07, 0.5, 0.12], "components": [
             {"type": "MeshRenderer", "mesh": "primitive:box", "materials": ["kit_gunmetal"]}]})
-    # Nothing of the monster's own: no jump scare, no glow.
-    c["children"] = [ch for ch in c["children"] if ch["name"] not in ("JumpScare", "Glow")]
+    if ranged:
+        aim_with_rifle(c)
+    view_child(c)
+    if machine:
+        robot_look(model)
     return c
+
+
+def robot_look(model):
+    """The police's last resort: a steel body a head taller, with a visor glowing across the face."""
+    model["scale"] = [s * 1.12 for s in model.get("scale", [1, 1, 1])]
+    head = next(ch for ch in model["children"] if ch["name"] == "Head")
+    for ch in head["children"]:
+        if ch["name"].startswith("Eye"):
+            ch["components"][0]["materials"] = ["npc_robot_visor"]
+    head["children"] = [ch for ch in head["children"] if ch["name"] != "EyeR"]
+    eye = next(ch for ch in head["children"] if ch["name"] == "EyeL")
+    eye.update({"name": "Visor", "position": [0, 0.03, 0.145], "scale": [0.24, 0.045, 0.02]})
+    torso = next(ch for ch in model["children"] if ch["name"] == "Torso")
+    torso.setdefault("children", []).append(
+        {"name": "Plate", "position": [0, 0.1, 0.52], "scale": [0.7, 0.45, 0.1], "components": [
+            {"type": "MeshRenderer", "mesh": "primitive:box", "materials": ["npc_robot_visor"]}]})
 
 
 def popups():
@@ -208,10 +251,10 @@ def spawners(points, template, per_wave, prefix):
          "maxAlive": 4, "waveManager": "WaveManager"}]} for i, p in enumerate(points)]
 
 
-def police_group(name, points, per_wave):
+def police_group(name, points, per_wave, template="Police"):
     """Reinforcements: spawners of police, off until the wave manager's response switches the
     group on; then they release police with the waves, so their kills count as police kills."""
-    return {"name": name, "active": False, "children": spawners(points, "Police", per_wave, name + "Spawner")}
+    return {"name": name, "active": False, "children": spawners(points, template, per_wave, name + "Spawner")}
 
 
 # The level end's captions in the interface's eight languages.
@@ -260,7 +303,9 @@ def end_panel():
             {"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 30},
             {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
              "matchWidthOrHeight": 0.5}],
-            "children": [{"name": "Shade", "components": [ui.stretch(), {"type": "Image", "color": ui.PANEL}]}]
+            # Opaque: the level's own lines (objective, warm-up) are overlay texts drawn under the
+            # canvases, and only the pause button is hidden when the panel opens.
+            "children": [{"name": "Shade", "components": [ui.stretch(), {"type": "Image", "color": ui.PANEL[:3] + [1]}]}]
             + row("Kills", "Kills", -120) + row("Gold", "Score", -60) + row("Time", "Time", 0) + [
                 {"name": "Heading", "active": False, "components": [centred([0, -230], [900, 80]),
                                                                    t("LEVEL COMPLETE", 56, color=[1, 0.85, 0.3, 1]),
@@ -301,8 +346,34 @@ def soldier(base, a):
         for ch in node.get("children", []):
             recolour(ch)
     recolour(c)
-    c["children"] = [ch for ch in c["children"] if ch["name"] not in ("JumpScare", "Glow")]
-    c["components"] += [{"type": "SoldierCompanion"}]
+    for comp in c["components"]:
+        if comp["type"] == "GameNpcController":
+            # The player's stray shots hurt him but do not turn him.
+            comp["ignoreFriendlyFire"] = True
+    # His own hit points: the enemies he draws shoot him down like anyone else.
+    c["components"] += [
+        {"type": "CharacterDamage", "AIComponent": ".", "initialHitPoints": 150, "mafia": False, "sloMoKillChance": 0,
+         "removeBody": True},
+        {"type": "BodyRemover", "delay": 8},
+        {"type": "SoldierCompanion"}]
+    model = next(ch for ch in c["children"] if ch["name"] == "Model")
+    for part, multiplier in (("Head", 2.0), ("Torso", 1.0)):
+        node = next(ch for ch in model["children"] if ch["name"] == part)
+        node["layer"] = 13
+        node["components"] = node.get("components", []) + [
+            {"type": "SphereCollider", "radius": 0.17} if part == "Head" else {"type": "BoxCollider"},
+            {"type": "LocationDamage", "AIComponent": "../..", "damageMultiplier": multiplier},
+            # Rag-doll bones, as the enemies have: when he falls, he falls over.
+            {"type": "RigidBody", "mass": 5 if part == "Head" else 30, "isKinematic": True}]
+    for comp in c["components"]:
+        if comp["type"] == "RigidBody":
+            comp["useGravity"] = True
+    arm = next(ch for ch in model["children"] if ch["name"] == "ShoulderR")
+    arm.setdefault("children", []).append(
+        {"name": "Gun", "position": [0, -0.78, 0.06], "scale": [0.07, 0.5, 0.12], "components": [
+            {"type": "MeshRenderer", "mesh": "primitive:box", "materials": ["kit_gunmetal"]}]})
+    aim_with_rifle(c)
+    view_child(c)
     return c
 
 
@@ -380,11 +451,12 @@ def arena(name, a, rig, base):
     gangster = character("Gangster", base, "npc_gangster", True, True)
     # Both sides shoot from range: the school's rule takes a player caught within 3 m.
     police = character("Police", base, "npc_police", False, True)
+    robot = character("Robot", base, "npc_robot", False, True, machine=True)
     gangster_spawners = spawners(a["gangsters"], "Gangster", [2, 3, 4], "GangSpawner")
     police_spawners = spawners(a["police"], "Police", [1, 1, 2], "PoliceSpawner")
     groups = [police_group("swat", a["police"], [1, 2]),
               police_group("swatshield", [[p[0] * 0.8, 0, p[2] + 2] for p in a["police"]], [1, 2]),
-              police_group("robots", [[0, 0, -a["player"][2]]], [2, 3])]
+              police_group("robots", [[0, 0, -a["player"][2]]], [2, 3], "Robot")]
     all_spawners = [s["name"] for s in gangster_spawners + police_spawners] + [
         f'{g["name"]}/{s["name"]}' for g in groups for s in g["children"]]
     objects = [
@@ -413,7 +485,8 @@ def arena(name, a, rig, base):
     route = [[-hx, 0, hz], [0, 0, 1.5], [hx, 0, hz], [hx, 0, -hz], [0, 0, -hz + 2], [-hx, 0, -hz]]
     objects += [{"name": "Route", "components": [{"type": "NpcWaypointGroup"}],
                  "children": [{"name": f"W{i}", "position": p} for i, p in enumerate(route)]}]
-    objects += [gangster, police, gun_pickup("Gangster"), gun_pickup("Police"), popups(), soldier(base, a)]
+    objects += [gangster, police, robot, gun_pickup("Gangster"), gun_pickup("Police"), gun_pickup("Robot"), popups(),
+                soldier(base, a)]
     objects += gangster_spawners + police_spawners
     objects += [{"name": "WaveManager", "components": [
         {"type": "GameWaveManager", "spawners": all_spawners, "warmupTime": 3, "waveCount": 0,

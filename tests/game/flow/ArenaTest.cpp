@@ -16,6 +16,12 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/navigation/NavMeshAgent.h"
+#include "engine/animation/Animation.h"
+#include "engine/render/Camera.h"
+#include "game/economy/SoldierCompanion.h"
+#include "game/flow/GameWaveManager.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/player/FPSPlayer.h"
 #include "kits/adsdk/AdServices.h"
 #include "kits/adsdk/LocalRewardedVideoSdk.h"
@@ -318,6 +324,153 @@ TEST(Arenas, TheBoughtSoldierFollowsThePlayerAndFightsTheGangsters) {
     while (waves->killedCount == 0 && Time::time() < until) a.w.runFor(0.5);
     EXPECT_GE(waves->killedCount, 1) << "the soldier killed nobody";
     EXPECT_LT(glm::length(soldier->transform().position() - a.w->find("Player")->transform().position()), 20.0f);
+  }
+}
+
+// The soldier is a fighter in his own right: enemies with him nearer than the player turn on
+// him, his hit points fall under their fire, and once he is down they turn back to the player.
+TEST(Arenas, TheSoldierDrawsTheEnemiesFireAndWhenHeFallsTheyTurnBackToThePlayer) {
+  Arena a;
+  prefs().setInt("Level", 3);
+  prefs().setInt("Soldier", 1);
+  ASSERT_TRUE(a.w->loadSceneNow("parking")) << a.w.lastError();
+  a.w.frames(2);
+  GameObject* soldier = a.w->find("Soldier");
+  ASSERT_NE(soldier, nullptr);
+  ASSERT_GT(soldier->transform().childCount(), 3u);
+  GameObject& view = soldier->transform().child(3)->gameObject();
+  Camera* camera = view.getComponent<Camera>();
+  ASSERT_NE(camera, nullptr) << "child 3 carries the view's camera";
+  EXPECT_FALSE(view.activeSelf());
+  EXPECT_FALSE(camera->enabled());
+  auto* health = soldier->getComponent<CharacterDamage>();
+  ASSERT_NE(health, nullptr);
+  const float full = health->hitPoints;
+  EXPECT_GT(full, 0.0f);
+  GameObject* player = a.w->find("Player");
+  FPSPlayer* fps = a.w->findComponent<FPSPlayer>();
+  // He goes ahead, to where the gangsters come from; the player stays back and is kept alive.
+  soldier->getComponent<NpcController>()->MoveTo({0, 0, 8});
+  auto targetingHim = [&] {
+    int n = 0;
+    for (NpcController* npc : a.w->findComponents<NpcController>())
+      if (npc->factionNumber != 1 && npc->enabled() && npc->target.get() == soldier) ++n;
+    return n;
+  };
+  bool drawn = false;
+  const double until = Time::time() + 40;
+  while (Time::time() < until && !(drawn && health->hitPoints < full)) {
+    a.w.runFor(0.25);
+    fps->hitPoints = fps->maximumHitPoints;
+    drawn = drawn || targetingHim() > 0;
+  }
+  EXPECT_TRUE(drawn) << "no enemy chose the soldier";
+  EXPECT_LT(health->hitPoints, full) << "their shots do him no harm";
+
+  // Down: his controller stops, and whoever hunted him hunts the player.
+  health->ApplyDamage(10000, kForward, soldier->transform().position() - kForward, nullptr, false, false, nullptr, 0);
+  a.w.runFor(1.5);
+  fps->hitPoints = fps->maximumHitPoints;
+  EXPECT_FALSE(soldier->getComponent<SoldierCompanion>()->alive());
+  EXPECT_FALSE(soldier->getComponent<NpcController>()->enabled());
+  EXPECT_EQ(targetingHim(), 0);
+  bool onPlayer = false;
+  for (CharacterDamage* c : a.alive(true)) onPlayer = onPlayer || c->AIComponent->target.get() == player;
+  for (CharacterDamage* c : a.alive(false)) onPlayer = onPlayer || c->AIComponent->target.get() == player;
+  EXPECT_TRUE(onPlayer);
+}
+
+// Every fighter of the arenas shoots with the gun arm level: in the middle of the shot the
+// gun points where the fighter faces, not up at the ceiling; and each has its view on child 3.
+TEST(Arenas, FightersHoldTheirGunLevelWhenTheyShootAndCarryAViewOnChildThree) {
+  Arena a;
+  prefs().setInt("Level", 1);
+  ASSERT_TRUE(a.w->loadSceneNow("parking")) << a.w.lastError();
+  a.w.frames(2);
+  for (const char* name : {"Gangster", "Police", "Robot", "Soldier"}) {
+    GameObject* templ = a.w->find(name);
+    ASSERT_NE(templ, nullptr) << name;
+    GameObject* f = a.w->instantiate(*templ);
+    ASSERT_NE(f, nullptr) << name;
+    f->getComponent<NpcController>()->setEnabled(false);
+    f->transform().setPosition({0, 0, 0});
+    f->setActive(true);
+    a.w.frame();
+    ASSERT_GT(f->transform().childCount(), 3u) << name;
+    EXPECT_NE(f->transform().child(3)->gameObject().getComponent<Camera>(), nullptr) << name;
+    const std::string clip = f->getComponent<NpcController>()->attackAnim;
+    Animation* anim = f->getComponent<Animation>();
+    ASSERT_TRUE(anim->has(clip)) << name << " has no clip " << clip;
+    anim->play(clip);
+    a.w.runFor(0.2);
+    Transform* gun = f->transform().find("Model/ShoulderR/Gun");
+    ASSERT_NE(gun, nullptr) << name;
+    const Vec3 barrel = glm::normalize(gun->rotation() * -kUp);
+    const float degrees = glm::degrees(std::acos(std::clamp(glm::dot(barrel, f->transform().forward()), -1.0f, 1.0f)));
+    EXPECT_LT(degrees, 15.0f) << name << "'s gun points " << degrees << " degrees off his facing";
+    a.w->destroy(*f);
+  }
+}
+
+// The last police stage is machines: their own template, a look of their own, no flinching,
+// and their kills count as police kills.
+TEST(Arenas, TheRobotsStageSendsRobotsOfTheirOwnLook) {
+  Arena a;
+  prefs().setInt("Level", 1);
+  ASSERT_TRUE(a.w->loadSceneNow("parking")) << a.w.lastError();
+  a.w.frames(2);
+  for (NpcSpawner* s : a.w->findPath("robots")->getComponentsInChildren<NpcSpawner>(true)) {
+    ASSERT_EQ(s->templates.size(), 1u);
+    EXPECT_EQ(s->templates[0]->name(), "Robot");
+  }
+  GameObject* robot = a.w->find("Robot");
+  GameObject* police = a.w->find("Police");
+  EXPECT_TRUE(robot->getComponent<NpcController>()->mech);
+  EXPECT_FALSE(police->getComponent<NpcController>()->mech);
+  EXPECT_FALSE(robot->getComponent<CharacterDamage>()->mafia);
+  auto material = [](GameObject* o, const char* part) {
+    return o->transform().find(part)->gameObject().getComponent<MeshRenderer>()->materials[0]->assetName();
+  };
+  EXPECT_NE(material(robot, "Model/Torso"), material(police, "Model/Torso"));
+  EXPECT_NE(robot->transform().find("Model/Head/Visor"), nullptr);
+}
+
+// The level end covers the level: the objective line and the "Level complete" line are
+// overlay texts under every canvas and stay on, so the panel's shade must be opaque and span
+// the screen, with nothing but the panel's own items above it, at any aspect.
+TEST(Arenas, TheLevelEndCoversTheLevelsLinesAndHudAtEveryAspect) {
+  Arena a;
+  prefs().setInt("Level", 2);
+  ASSERT_TRUE(a.w->loadSceneNow("parking")) << a.w.lastError();
+  a.w.runFor(4.0);
+  a.w->find("WaveManager")->getComponent<GameWaveManager>()->FinalWave();
+  a.w.runFor(8.0);
+  GameObject* win = a.w->find("Win");
+  ASSERT_TRUE(win->activeSelf());
+  ASSERT_TRUE(a.w->findPath("Win/Canvas/Buttons")->activeSelf());
+  const Component* shade = a.w->findPath("Win/Canvas/Shade")->getComponent<Image>();
+  const struct {
+    int w, h;
+  } screens[] = {{1280, 720}, {1024, 768}, {720, 1280}};
+  for (const auto& sc : screens) {
+    a.ui->setScreenSize(sc.w, sc.h);
+    a.w.frames(2);
+    const auto& items = a.ui->drawList();
+    const auto at = std::find_if(items.begin(), items.end(), [&](const UiDrawItem& i) { return i.source == shade; });
+    ASSERT_NE(at, items.end()) << sc.w << "x" << sc.h;
+    EXPECT_EQ(at->color.a, 1.0f);
+    EXPECT_LE(at->rect.x, 0.0f);
+    EXPECT_LE(at->rect.y, 0.0f);
+    EXPECT_GE(at->rect.x + at->rect.width, sc.w);
+    EXPECT_GE(at->rect.y + at->rect.height, sc.h);
+    bool levelUnder = false;
+    for (auto i = items.begin(); i != at; ++i) levelUnder = levelUnder || (i->source && i->kind == UiDrawItem::Kind::Text);
+    EXPECT_TRUE(levelUnder) << "the level's lines are still drawn, under the shade";
+    for (auto i = at + 1; i != items.end(); ++i) {
+      ASSERT_NE(i->source, nullptr);
+      EXPECT_TRUE(i->source->transform().isChildOf(win->transform()))
+          << i->source->gameObject().name() << " shows above the level end at " << sc.w << "x" << sc.h;
+    }
   }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Headless screenshots of the shooter levels as a player sees them: an arena in combat, the
 # level end after a real run (the player's rifle on the trigger through the input layer kills
-# the level's five gangsters, lined up on the range), and both shop pages.
+# the level's five gangsters, lined up on the range), the soldier against the robots, and both
+# shop pages at three screen shapes.
 # Usage: tools/arenas/shots/shots.sh OUT_DIR [build-dir]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -63,8 +64,27 @@ db = sqlite3.connect(sys.argv[1])
 print("after the range run:", dict(db.execute("SELECT key, value FROM prefs WHERE key IN ('EndLevel','LevelUnlock','GoldLevel','Gold')")))
 PY
 
-# The shop's two pages with the gold of a few levels.
+# The soldier at the player's side against the last police stage, the robots, out from the start.
+python3 - "$build/content/scenes/parking.json" "$build/content/scenes/parking_robots.json" <<'PY'
+import json, sys
+scene = json.load(open(sys.argv[1]))
+for o in scene["objects"]:
+    if o.get("name") == "robots":
+        o["active"] = True
+json.dump(scene, open(sys.argv[2], "w"))
+PY
+prefs "$data/robots" Level=3 Map=0 Weapon=5 Weapon2=1 Soldier=1
+"$app" --headless --scene parking_robots --frames 560 --seed 7 --data-dir "$data/robots" \
+  --screenshot "$out/arena_robots.png" --at-frame 540 > /dev/null 2>&1
+
+# The shop's two pages with the gold of a few levels, on a wide, a squarer and a tall screen.
 prefs "$data/shop" Gold=6400 Shotgun=1 M1911Ammo=20 Bow=1
 "$app" --headless --scene Weapons --frames 12 --data-dir "$data/shop" --screenshot "$out/shop_weapons.png" --at-frame 10
 "$app" --headless --scene Weapons2 --frames 12 --data-dir "$data/shop" --screenshot "$out/shop_weapons2.png" --at-frame 10
+for shape in 1024x768 720x1280; do
+  "$app" --headless --windowed $shape --scene Weapons --frames 12 --data-dir "$data/shop" \
+    --screenshot "$out/shop_weapons_$shape.png" --at-frame 10
+  "$app" --headless --windowed $shape --scene Weapons2 --frames 12 --data-dir "$data/shop" \
+    --screenshot "$out/shop_weapons2_$shape.png" --at-frame 10
+done
 rm -rf "$data"
