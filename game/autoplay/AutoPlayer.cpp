@@ -10,6 +10,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/Key.h"
 #include "engine/navigation/NavigationSystem.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "game/opponents/GameNpcController.h"
 #include "kits/fps/Walker.h"
@@ -168,6 +169,14 @@ bool AutoPlayer::panelShown(const char* path) const {
   return o && o->activeInHierarchy();
 }
 
+bool AutoPlayer::introPlayReady() const {
+  GameObject* o = world_.findPath("IntroTV/TVCam/TVOverlay/Play");
+  auto* button = o ? o->getComponent<Button>() : nullptr;
+  auto* rect = o ? o->getComponent<RectTransform>() : nullptr;
+  // The mode's advert may still cover it.
+  return button && rect && button->isInteractable() && input_.blockerAt(rect->rect().center()) == 0;
+}
+
 bool AutoPlayer::inGame() const { return world_.find("Player") && world_.findPath("PlayerInterface/Panels"); }
 
 void AutoPlayer::click(const char* path) {
@@ -218,6 +227,9 @@ void AutoPlayer::beforeFrame() {
     if (panelShown("PlayerInterface/Panels/Lose")) return finish("captured");
     if (world_.time().time - startTime_ > options_.giveUpAfter) return finish("gave up");
   }
+  // The first run opens on the television intro: its start button leads to the skin panel,
+  // and once a mode is picked its play button brings the player back.
+  if (panelShown("IntroTV/TVCam/TVOverlay/Begin")) return click("IntroTV/TVCam/TVOverlay/Begin/ChooseSkin");
   if (panelShown("PlayerInterface/Panels/Skins")) return click("PlayerInterface/Panels/Skins/Skin1");
   if (panelShown("PlayerInterface/Panels/Modes")) {
     if (started_) return;  // picked: the panel is closing
@@ -227,6 +239,7 @@ void AutoPlayer::beforeFrame() {
     startTime_ = world_.time().time;
     return;
   }
+  if (started_ && introPlayReady()) return click("IntroTV/TVCam/TVOverlay/Play");
   if (!started_) {
     // A later level start of the run shows no panels: the game is already on.
     if (sceneFrames_ > 10) {

@@ -49,6 +49,7 @@ class AutoPlayer {
  private:
   bool inGame() const;
   bool panelShown(const char* path) const;
+  bool introPlayReady() const;
   void click(const char* path);
   void startGame();
   void finish(const char* outcome);
