@@ -169,12 +169,16 @@ bool AutoPlayer::panelShown(const char* path) const {
   return o && o->activeInHierarchy();
 }
 
+bool AutoPlayer::introPlayCovered() const {
+  GameObject* o = world_.findPath("IntroTV/TVCam/TVOverlay/Play");
+  auto* rect = o ? o->getComponent<RectTransform>() : nullptr;
+  return rect && input_.blockerAt(rect->rect().center()) != 0;
+}
+
 bool AutoPlayer::introPlayReady() const {
   GameObject* o = world_.findPath("IntroTV/TVCam/TVOverlay/Play");
   auto* button = o ? o->getComponent<Button>() : nullptr;
-  auto* rect = o ? o->getComponent<RectTransform>() : nullptr;
-  // The mode's advert may still cover it.
-  return button && rect && button->isInteractable() && input_.blockerAt(rect->rect().center()) == 0;
+  return button && button->isInteractable() && !introPlayCovered();
 }
 
 bool AutoPlayer::inGame() const { return world_.find("Player") && world_.findPath("PlayerInterface/Panels"); }
@@ -184,7 +188,11 @@ void AutoPlayer::click(const char* path) {
   if (!o) return;
   auto* rect = o->getComponent<RectTransform>();
   if (!rect) return;
-  input_.push(InputEvent::mouseMove(rect->rect().center(), Vec2(0.0f)));
+  clickAt(rect->rect().center());
+}
+
+void AutoPlayer::clickAt(Vec2 at) {
+  input_.push(InputEvent::mouseMove(at, Vec2(0.0f)));
   input_.push(InputEvent::mouseDown(0));
   clickPhase_ = 1;
 }
@@ -239,7 +247,12 @@ void AutoPlayer::beforeFrame() {
     startTime_ = world_.time().time;
     return;
   }
-  if (started_ && introPlayReady()) return click("IntroTV/TVCam/TVOverlay/Play");
+  if (started_ && panelShown("IntroTV/TVCam/TVOverlay/Play")) {
+    if (introPlayReady()) return click("IntroTV/TVCam/TVOverlay/Play");
+    // The mode's adverts cover it: their corner button closes or skips each, as a player would.
+    if (introPlayCovered()) clickAt(Vec2(input_.screenSize().x - 50, 25));
+    return;
+  }
   if (!started_) {
     // A later level start of the run shows no panels: the game is already on.
     if (sceneFrames_ > 10) {
@@ -515,8 +528,11 @@ std::pair<float, float> AutoPlayer::error(Vec3 dir) const {
 // turned the view, so the bot needs no knowledge of the look speed.
 void AutoPlayer::turn(float yawErr, float pitchErr) {
   const Vec3 f = eyeForward();
-  // Only a step made on the frame just run says how far a pixel turns.
-  if (lastTurnFrame_ + 1 == world_.time().frameCount) {
+  // After the intro has put the rig away and back, the view follows a step a frame late: a step
+  // is judged, and the next made, two frames on.
+  if (lastTurnFrame_ + 1 == world_.time().frameCount) return;
+  // Only a step made just before says how far a pixel turns.
+  if (lastTurnFrame_ + 2 == world_.time().frameCount) {
     const float dy = yawOf(f) - yawOf(lastForward_);
     const float dp = pitchOf(f) - pitchOf(lastForward_);
     float wdy = dy;

@@ -730,7 +730,7 @@ TEST(MansionIntro, TheFirstRunOpensOnTheTelevisionAndMovesIntoIt) {
   hands.click("PlayerInterface/Panels/Skins/Skin2");
   hands.click("PlayerInterface/Panels/Modes/easy");
   w.runFor(0.3);
-  for (const char* away : {"FPSMainCamera", "Player", "Controlcanvas"}) {
+  for (const char* away : {"FPSMainCamera", "Player", "Hud"}) {
     EXPECT_FALSE(w->find(away)->activeSelf()) << away << " is put away once the game runs";
   }
   auto* play = w->findPath("IntroTV/TVCam/TVOverlay/Play")->getComponent<Button>();
@@ -748,7 +748,7 @@ TEST(MansionIntro, TheFirstRunOpensOnTheTelevisionAndMovesIntoIt) {
   EXPECT_GT(length(tv.position() - from), 0.3f) << "the camera moves towards the screen";
   w.runFor(0.7);
   EXPECT_FALSE(w->find("TVCam")->activeSelf());
-  for (const char* back : {"FPSMainCamera", "Player", "Controlcanvas"}) {
+  for (const char* back : {"FPSMainCamera", "Player", "Hud"}) {
     EXPECT_TRUE(w->find(back)->activeSelf()) << back;
   }
   EXPECT_EQ(eye->targetTexture, nullptr);
