@@ -35,6 +35,7 @@ const struct {
     {"Zoom", {"aim", "viser", "mira", "zielen", "apuntar", "mirar", "прицел", "瞄准"}},
     {"Jump", {"jump", "sauter", "salta", "springen", "saltar", "pular", "прыжок", "跳跃"}},
     {"Crouch", {"crouch", "s'accroupir", "accovacciati", "ducken", "agacharse", "agachar", "присесть", "蹲下"}},
+    {"Prone", {"lie down", "s'allonger", "sdraiati", "hinlegen", "tumbarse", "deitar", "лечь", "卧倒"}},
     {"Fire", {"attack", "attaquer", "attacca", "angreifen", "atacar", "atacar", "атаковать", "攻击"}},
     {"Reload", {"reload", "recharger", "ricarica", "nachladen", "recargar", "recarregar", "перезарядка", "装弹"}},
     {"Sprint", {"run", "courir", "corri", "rennen", "correr", "correr", "бег", "奔跑"}},

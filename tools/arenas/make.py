@@ -104,6 +104,24 @@ def box(name, pos, scale, material):
     return node
 
 
+# What each side carries and drops: the weapon number the pickup gives and its rounds.
+DROPS = {"Gangster": ("AK47", 5, 30), "Police": ("MP5", 4, 30)}
+
+
+def gun_pickup(owner):
+    """The usable copy of a character's gun: left where the rag doll lets go of it."""
+    label, number, ammo = DROPS[owner]
+    return {"name": owner + "Gun", "active": False, "tag": "Usable", "position": [0, -30, 0], "components": [
+        {"type": "BoxCollider", "size": [0.12, 0.18, 0.6]}, {"type": "RigidBody", "mass": 3},
+        {"type": "WeaponPickup", "weaponNumber": number, "ammo": ammo, "removeOnUse": True,
+         "sound": "sounds/key_pickup.wav"}],
+        "children": [{"name": "Model", "scale": [0.08, 0.14, 0.55], "components": [
+            {"type": "MeshRenderer", "mesh": "primitive:box", "materials": ["kit_gunmetal"]}]},
+            {"name": "Tag", "position": [0, 0.22, 0], "components": [
+                {"type": "Text3D", "text": label, "size": 0.12, "fontSize": 32, "color": [1, 1, 1, 1],
+                 "alignment": "Center"}]}]}
+
+
 def character(name, base, material, mafia, ranged):
     """A character template from the characters scene's body, with hit parts and its reward."""
     c = copy.deepcopy(base)
@@ -115,6 +133,8 @@ def character(name, base, material, mafia, ranged):
             comp["factionNumber"] = 3
             # Out of sight behind cover, they walk the arena's round until they see the player.
             comp["waypointGroup"] = "Route"
+            # They shoot; catching the player is the school's monster's.
+            comp["captures"] = False
             # They come looking: the whole arena is in sight, whatever the facing.
             comp["attackRange"] = 40
             comp["fieldOfView"] = 220
@@ -125,7 +145,10 @@ def character(name, base, material, mafia, ranged):
                          "attackInterval": 1.6, "spread": 4 if ranged else 0})
     c["components"] += [
         {"type": "CharacterDamage", "AIComponent": ".", "initialHitPoints": 100, "mafia": mafia,
-         "sloMoKillChance": 0},
+         "sloMoKillChance": 0, "gunObj": "./Model/ShoulderR/Gun", "gunItem": name + "Gun",
+         "gunStayTime": 30, "removeBody": True},
+        # Corpses go after a while, so a long level does not fill with bodies.
+        {"type": "BodyRemover", "delay": 8},
         {"type": "KillReward", "popup": "Popups/Score", "headshotPopup": "Popups/Headshot",
          "head": "./Model/Head"}]
 
@@ -148,6 +171,18 @@ def character(name, base, material, mafia, ranged):
     torso["layer"] = 13
     torso["components"] += [{"type": "BoxCollider"},
                             {"type": "LocationDamage", "AIComponent": "../..", "damageMultiplier": 1.0}]
+    # Head and torso are the rag doll's bones: held by the animation while it lives, let go on
+    # death; the body falls over with them.
+    for bone, mass in ((head, 5), (torso, 30)):
+        bone["components"].append({"type": "RigidBody", "mass": mass, "isKinematic": True})
+    for comp in c["components"]:
+        if comp["type"] == "RigidBody":
+            comp["useGravity"] = True
+    arm = next(ch for ch in model["children"] if ch["name"] == "ShoulderR")
+    arm.setdefault("children", []).append(
+        # Along the arm, so the raised arm aims it.
+        {"name": "Gun", "position": [0, -0.78, 0.06], "scale": [0.07, 0.5, 0.12], "components": [
+            {"type": "MeshRenderer", "mesh": "primitive:box", "materials": ["kit_gunmetal"]}]})
     # Nothing of the monster's own: no jump scare, no glow.
     c["children"] = [ch for ch in c["children"] if ch["name"] not in ("JumpScare", "Glow")]
     return c
@@ -173,17 +208,10 @@ def spawners(points, template, per_wave, prefix):
          "maxAlive": 4, "waveManager": "WaveManager"}]} for i, p in enumerate(points)]
 
 
-def police_group(name, points, template_body):
-    """Reinforcements waiting out of play; they come in when the wave manager switches them on."""
-    kids = []
-    for i, p in enumerate(points):
-        cop = copy.deepcopy(template_body)
-        cop["name"] = f"{name}{i}"
-        cop["position"] = p
-        cop["rotation"] = facing_centre(p)
-        cop.pop("active", None)
-        kids.append(cop)
-    return {"name": name, "active": False, "children": kids}
+def police_group(name, points, per_wave):
+    """Reinforcements: spawners of police, off until the wave manager's response switches the
+    group on; then they release police with the waves, so their kills count as police kills."""
+    return {"name": name, "active": False, "children": spawners(points, "Police", per_wave, name + "Spawner")}
 
 
 # The level end's captions in the interface's eight languages.
@@ -195,6 +223,16 @@ LABELS = {
                        "NIVEL COMPLETADO", "NÍVEL CONCLUÍDO", "УРОВЕНЬ ПРОЙДЕН", "关卡完成"],
     "Retry": ["Retry", "Rejouer", "Riprova", "Nochmal", "Reintentar", "Repetir", "Заново", "重试"],
     "Menu": ["Menu", "Menu", "Menu", "Menü", "Menú", "Menu", "Меню", "菜单"],
+    "MINIGUN ▶": ["MINIGUN ▶", "MINIGUN ▶", "MINIGUN ▶", "MINIGUN ▶", "MINIGUN ▶", "MINIGUN ▶", "МИНИГАН ▶", "加特林 ▶"],
+    "Free minigun!": ["Free minigun!", "Minigun gratuit !", "Minigun gratis!", "Gratis-Minigun!", "¡Minigun gratis!",
+                      "Minigun grátis!", "Бесплатный миниган!", "免费加特林！"],
+    "Watch a video to get the minigun?": [
+        "Watch a video to get the minigun?", "Regarder une vidéo pour obtenir le minigun ?",
+        "Guardare un video per avere il minigun?", "Ein Video ansehen und die Minigun bekommen?",
+        "¿Ver un vídeo para conseguir la minigun?", "Assistir a um vídeo para ganhar a minigun?",
+        "Посмотреть видео и получить миниган?", "观看视频获得加特林？"],
+    "Yes": ["Yes", "Oui", "Sì", "Ja", "Sí", "Sim", "Да", "是"],
+    "No": ["No", "Non", "No", "Nein", "No", "Não", "Нет", "否"],
     "Next level": ["Next level", "Niveau suivant", "Avanti", "Nächstes Level", "Siguiente nivel",
                    "Próximo nível", "Дальше", "下一关"],
 }
@@ -238,6 +276,77 @@ def end_panel():
                 {"name": "Flash", "active": False, "components": [ui.stretch()], "children": [face]}]}]}
 
 
+def soldier(base, a):
+    """The soldier bought in the shop: a friendly fighter who follows the player; the player
+    switches him on when "Soldier" is 1."""
+    c = copy.deepcopy(base)
+    c["name"] = "Soldier"
+    c["active"] = False
+    c["position"] = [a["player"][0] + 1.5, 0, a["player"][2] - 1.0]
+    c.pop("tag", None)  # friends carry no "NPC"
+    for comp in c["components"]:
+        if comp["type"] == "GameNpcController":
+            comp.update({"factionNumber": 1, "huntPlayer": False, "followOnUse": True, "followPlayer": True,
+                         "captures": False})
+            comp.pop("waypointGroup", None)
+            comp.pop("alertFx", None)
+            comp.pop("ambientFx", None)
+        if comp["type"] == "GameNpcAttack":
+            comp.update({"melee": False, "range": 16, "damage": 20, "attackInterval": 0.8, "spread": 2})
+
+    def recolour(node):
+        for comp in node.get("components", []):
+            if comp["type"] == "MeshRenderer" and comp.get("materials") == ["npc_monster"]:
+                comp["materials"] = ["npc_companion"]
+        for ch in node.get("children", []):
+            recolour(ch)
+    recolour(c)
+    c["children"] = [ch for ch in c["children"] if ch["name"] not in ("JumpScare", "Glow")]
+    c["components"] += [{"type": "SoldierCompanion"}]
+    return c
+
+
+def wanted_hud():
+    """The wanted level: five stars filled from the left as the police response grows."""
+    return {"name": "WantedHud", "components": [
+        {"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 5},
+        {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
+         "matchWidthOrHeight": 0.5}],
+        "children": [{"name": "Stars", "active": False, "components": [
+            ui.rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -10], [200, 100]),
+            {"type": "Image", "sprite": "textures/wanted_stars.png", "imageType": "Filled", "fillMethod": "Horizontal",
+             "raycastTarget": False}]}]}
+
+
+def minigun_offer():
+    """The minigun for a video: a HUD button opens the offer, which pauses play when it first shows."""
+    t = ui.text
+    centred = ui.centred
+    minigun = HAND + "Minigun"
+    return {"name": "MinigunOffer", "components": [
+        {"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 20},
+        {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
+         "matchWidthOrHeight": 0.5}],
+        "children": [
+            {"name": "Open", "components": [
+                ui.top_right(-24, 124, 184, 56), {"type": "Image", "color": ui.BUTTON},
+                {"type": "Button", "onClick": [{"target": "MinigunOffer/Open", "method": "Open"}]},
+                {"type": "MinigunOfferButton", "panel": "MinigunOffer/Panel", "minigunobj": minigun}],
+             "children": [{"name": "Label", "components": [ui.stretch(), t("MINIGUN ▶", 24), localised("MINIGUN ▶")]}]},
+            {"name": "Panel", "active": False, "components": [
+                ui.stretch(), {"type": "Image", "color": ui.PANEL},
+                {"type": "buyminigun", "minigunobj": minigun, "PlayerWeaponsComponent": "FpsRig/FpsCamera/Main Camera/Weapons"}],
+             "children": [
+                {"name": "Title", "components": [centred([0, -120], [900, 80]), t("Free minigun!", 52, color=[1, 0.85, 0.3, 1]),
+                                                   localised("Free minigun!")]},
+                {"name": "Question", "components": [centred([0, -40], [900, 60]), t("Watch a video to get the minigun?", 30),
+                                                      localised("Watch a video to get the minigun?")]},
+                ui.button("Yes", centred([-170, 80], [280, 72]), "MinigunOffer/Panel", "buyyes",
+                          label={"name": "Label", "components": [ui.stretch(), t("Yes", 32), localised("Yes")]}),
+                ui.button("No", centred([170, 80], [280, 72]), "MinigunOffer/Panel", "buyno", color=ui.BUTTON_DARK,
+                          label={"name": "Label", "components": [ui.stretch(), t("No", 32), localised("No")]})]}]}
+
+
 def gold_displays():
     # Under the life bar, clear of the touch buttons on the right.
     return [{"name": "GoldDisplay", "components": [{"type": "OverlayText", "fontSize": 28},
@@ -251,9 +360,20 @@ def arena(name, a, rig, base):
     rig["position"] = a["player"]
     rig["rotation"] = [0, a["player_yaw"], 0]
     player = next(ch for ch in rig["children"] if ch["name"] == "Player")
+
+    # The minigun is not the player's until the offer's video gives it to him.
+    def unown(node):
+        if node.get("name") == "Minigun":
+            for comp in node["components"]:
+                if comp["type"] == "Weapon":
+                    comp["owned"] = False
+        for ch in node.get("children", []):
+            unown(ch)
+    unown(rig)
     for comp in player["components"]:
         if comp["type"] == "FPSPlayer":
             comp["GoldText"] = "GoldDisplay"
+            comp["Soldier"] = "Soldier"
             # The school's skin and mode panels belong to the school, not to these levels.
             comp.pop("textinit", None)
             comp.pop("finaltext", None)
@@ -262,8 +382,11 @@ def arena(name, a, rig, base):
     police = character("Police", base, "npc_police", False, True)
     gangster_spawners = spawners(a["gangsters"], "Gangster", [2, 3, 4], "GangSpawner")
     police_spawners = spawners(a["police"], "Police", [1, 1, 2], "PoliceSpawner")
-    all_spawners = [s["name"] for s in gangster_spawners + police_spawners]
-    swat_body = copy.deepcopy(police)
+    groups = [police_group("swat", a["police"], [1, 2]),
+              police_group("swatshield", [[p[0] * 0.8, 0, p[2] + 2] for p in a["police"]], [1, 2]),
+              police_group("robots", [[0, 0, -a["player"][2]]], [2, 3])]
+    all_spawners = [s["name"] for s in gangster_spawners + police_spawners] + [
+        f'{g["name"]}/{s["name"]}' for g in groups for s in g["children"]]
     objects = [
         rig,
         # Before the interface: the panel hides the pause button when it shows.
@@ -292,15 +415,13 @@ def arena(name, a, rig, base):
     route = [[-hx, 0, hz], [0, 0, 1.5], [hx, 0, hz], [hx, 0, -hz], [0, 0, -hz + 2], [-hx, 0, -hz]]
     objects += [{"name": "Route", "components": [{"type": "NpcWaypointGroup"}],
                  "children": [{"name": f"W{i}", "position": p} for i, p in enumerate(route)]}]
-    objects += [gangster, police, popups()]
+    objects += [gangster, police, gun_pickup("Gangster"), gun_pickup("Police"), popups(), soldier(base, a)]
     objects += gangster_spawners + police_spawners
     objects += [{"name": "WaveManager", "components": [
         {"type": "GameWaveManager", "spawners": all_spawners, "warmupTime": 3, "waveCount": 0,
-         "win": "Win", "swat": "swat", "swatshield": "swatshield", "robots": "robots"},
-        {"type": "LevelGoal"}]},
-        police_group("swat", a["police"], swat_body),
-        police_group("swatshield", [[p[0] * 0.8, 0, p[2] + 2] for p in a["police"]], swat_body),
-        police_group("robots", [[0, 0, -a["player"][2]]], swat_body)]
+         "win": "Win", "swat": "swat", "swatshield": "swatshield", "robots": "robots",
+         "stars": "WantedHud/Stars"},
+        {"type": "LevelGoal"}]}] + groups + [wanted_hud(), minigun_offer()]
     return {"// ": a["note"] + " Written by tools/arenas/make.py.",
             "settings": {"render": {"ambientLight": a["ambient"]}},
             "objects": objects}

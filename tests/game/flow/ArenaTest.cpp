@@ -13,7 +13,15 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Text3D.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "game/player/FPSPlayer.h"
+#include "kits/adsdk/AdServices.h"
+#include "kits/adsdk/LocalRewardedVideoSdk.h"
+#include "kits/fps/Pickups.h"
+#include "kits/fps/Weapon.h"
+#include "kits/fps/WeaponInventory.h"
 #include "game/economy/KillReward.h"
 #include "game/flow/Final.h"
 #include "game/opponents/CharacterDamage.h"
@@ -71,6 +79,20 @@ struct Arena {
     if (hit->tag() == "Brian") hit->sendMessage("hitbrian");
     hit->getComponent<LocationDamage>()->ApplyDamage(damage, kForward, c.transform().position() - kForward * 5.0f,
                                                      nullptr, true, false);
+  }
+  // Kills the gangsters as they come until `n` are down; false when they stop coming.
+  bool killGangsters(int n, double seconds = 90) {
+    auto* waves = w->find("WaveManager")->getComponent<WaveManager>();
+    const double until = Time::time() + seconds;
+    while (waves->killedCount < n && Time::time() < until) {
+      w.runFor(0.5);
+      for (CharacterDamage* g : alive(true)) {
+        if (waves->killedCount >= n) break;
+        shoot(*g, "Model/Torso", 100);
+        w.frames(2);
+      }
+    }
+    return waves->killedCount >= n;
   }
   bool logged(const std::string& line) {
     for (const LogEntry& e : Log::entries())
@@ -171,6 +193,159 @@ TEST(Arenas, ThePlayersRifleHeldOnTheTriggerKillsGangstersComingIn) {
   while (waves->killedCount < 1 && Time::time() < until) a.w.runFor(0.5);
   EXPECT_GE(waves->killedCount, 1);
   EXPECT_GE(prefs().getInt("GoldLevel"), 50);
+}
+
+// The police response: its groups hold spawners that the waves release, so reinforcements
+// arrive with the waves and their deaths are police kills, paid like any other.
+TEST(Arenas, PoliceReinforcementsComeFromTheirSpawnersAndCountAsPoliceKills) {
+  Arena a;
+  prefs().setInt("Level", 4);
+  ASSERT_TRUE(a.w->loadSceneNow("parking")) << a.w.lastError();
+  auto* waves = a.w->find("WaveManager")->getComponent<WaveManager>();
+  GameObject* swat = a.w->find("swat");
+  GameObject* stars = a.w->findPath("WantedHud/Stars");
+  ASSERT_NE(stars, nullptr);
+  a.w.runFor(1.0);
+  EXPECT_FALSE(swat->activeSelf());
+  EXPECT_FALSE(stars->activeSelf());
+  ASSERT_TRUE(a.killGangsters(6));
+  a.w.frame();
+  EXPECT_TRUE(swat->activeSelf()) << "six gangsters bring the swat";
+  EXPECT_TRUE(stars->activeSelf());
+  EXPECT_FLOAT_EQ(stars->getComponent<Image>()->fillAmount(), 0.2f);
+  EXPECT_FALSE(a.w->find("swatshield")->activeSelf());
+
+  // The swat's own spawners release their police into the arena.
+  std::vector<CharacterDamage*> reinforcements;
+  const double until = Time::time() + 10;
+  while (reinforcements.empty() && Time::time() < until) {
+    a.w.runFor(0.5);
+    for (CharacterDamage* c : a.alive(false)) {
+      NpcSpawner* from = c->AIComponent->spawner.get();
+      if (from && from->transform().parent() == &swat->transform()) reinforcements.push_back(c);
+    }
+  }
+  ASSERT_FALSE(reinforcements.empty()) << "no swat policeman came";
+  const int cops = waves->killedcops;
+  const int gold = prefs().getInt("GoldLevel");
+  a.shoot(*reinforcements[0], "Model/Torso", 100);
+  a.w.frames(2);
+  EXPECT_EQ(waves->killedcops, cops + 1);
+  EXPECT_EQ(prefs().getInt("GoldLevel"), gold + 50);
+}
+
+// Catching the player is the school monster's rule: a gangster at his side shoots instead.
+TEST(Arenas, AGangsterBesideThePlayerDoesNotEndTheLevelByCatchingHim) {
+  Arena a;
+  prefs().setInt("Level", 2);
+  ASSERT_TRUE(a.w->loadSceneNow("parking")) << a.w.lastError();
+  a.w.runFor(5.0);
+  auto gangsters = a.alive(true);
+  ASSERT_FALSE(gangsters.empty());
+  CharacterDamage& g = *gangsters[0];
+  GameObject* player = a.w->find("Player");
+  const Vec3 at = player->transform().position() + player->transform().forward() * 1.8f;
+  NavMeshAgent* agent = g.getComponent<NavMeshAgent>();
+  agent->setEnabled(false);
+  g.transform().setPosition({at.x, 0, at.z});
+  agent->setEnabled(true);
+  FPSPlayer* fps = player->getComponent<FPSPlayer>();
+  ASSERT_NE(fps, nullptr);
+  const float health = fps->hitPoints;
+  Log::clear();
+  a.w.runFor(3.0);
+  EXPECT_FALSE(a.logged("touchPLAYER"));
+  EXPECT_LT(glm::length(g.transform().position() - player->transform().position()), 3.5f) << "he stayed close";
+  ASSERT_TRUE(fps->lose);
+  EXPECT_FALSE(fps->lose->activeSelf()) << "no defeat panel";
+  EXPECT_TRUE(g.AIComponent->enabled()) << "he fights on";
+  EXPECT_LT(fps->hitPoints, health) << "he shoots the player instead";
+}
+
+// A gangster's rifle falls from his rag doll as a pickup the player takes; the corpse goes after
+// a while, the rifle stays longer.
+TEST(Arenas, AKilledGangsterDropsHisRifleWhichThePlayerPicksUp) {
+  Arena a;
+  prefs().setInt("Level", 2);
+  ASSERT_TRUE(a.w->loadSceneNow("parking")) << a.w.lastError();
+  a.w.runFor(5.0);
+  auto gangsters = a.alive(true);
+  ASSERT_FALSE(gangsters.empty());
+  CharacterDamage& g = *gangsters[0];
+  Ref<GameObject> body(&g.gameObject());
+  a.shoot(g, "Model/Torso", 100);
+  a.w.frames(2);
+  EXPECT_TRUE(g.ragdollActive);
+  ASSERT_TRUE(g.gunInst);
+  Ref<GameObject> rifle = g.gunInst;
+  EXPECT_FALSE(g.gameObject().transform().find("Model/ShoulderR/Gun")->gameObject().activeSelf());
+  auto* pickup = rifle->getComponent<WeaponPickup>();
+  ASSERT_NE(pickup, nullptr);
+  EXPECT_EQ(pickup->weaponNumber, 5);
+  EXPECT_EQ(rifle->tag(), "Usable");
+  a.w.runFor(2.0);
+  EXPECT_LT(rifle->transform().position().y, 0.4f) << "it fell to the floor";
+  a.w.runFor(8.0);
+  EXPECT_FALSE(body) << "the body was cleared";
+  ASSERT_TRUE(rifle) << "the rifle outlasts the body";
+
+  WeaponInventory* inventory = WeaponInventory::ofPlayer();
+  ASSERT_NE(inventory, nullptr);
+  Weapon* ak = inventory->weaponOrder[5].get();
+  ak->owned = false;  // not bought: the pickup is how he gets it
+  rifle->sendMessage("PickUpItem");
+  a.w.frames(2);
+  EXPECT_TRUE(ak->owned);
+  EXPECT_FALSE(rifle) << "the pickup is taken";
+}
+
+// The soldier bought in the shop comes only when bought; he keeps near the player and brings
+// down gangsters by himself.
+TEST(Arenas, TheBoughtSoldierFollowsThePlayerAndFightsTheGangsters) {
+  for (int bought : {0, 1}) {
+    Arena a;
+    prefs().setInt("Level", 2);
+    prefs().setInt("Soldier", bought);
+    ASSERT_TRUE(a.w->loadSceneNow("parking")) << a.w.lastError();
+    a.w.frames(2);
+    GameObject* soldier = a.w->find("Soldier");
+    ASSERT_NE(soldier, nullptr);
+    EXPECT_EQ(soldier->activeSelf(), bought == 1);
+    if (!bought) continue;
+    EXPECT_NE(soldier->tag(), "NPC");
+    auto* waves = a.w->find("WaveManager")->getComponent<WaveManager>();
+    const double until = Time::time() + 40;
+    while (waves->killedCount == 0 && Time::time() < until) a.w.runFor(0.5);
+    EXPECT_GE(waves->killedCount, 1) << "the soldier killed nobody";
+    EXPECT_LT(glm::length(soldier->transform().position() - a.w->find("Player")->transform().position()), 20.0f);
+  }
+}
+
+// The HUD's minigun button opens the offer, which pauses play; a watched video puts the
+// minigun in the player's hands and the button goes.
+TEST(Arenas, TheMinigunOfferFromTheHudGivesTheMinigunForAVideo) {
+  Arena a;
+  prefs().setInt("Level", 1);
+  ASSERT_TRUE(a.w->loadSceneNow("parking")) << a.w.lastError();
+  auto* video = AdServices::of(a.w.world()).localRewardedVideo();
+  video->setReady(kPlacementRewardedVideo, true);
+  video->setNextResult(2);
+  a.w.runFor(1.0);
+  GameObject* panel = a.w->findPath("MinigunOffer/Panel");
+  EXPECT_FALSE(panel->activeSelf());
+  a.click("MinigunOffer/Open");
+  a.w.frames(2);
+  ASSERT_TRUE(panel->activeSelf());
+  EXPECT_EQ(Time::timeScale(), 0.0f);
+  a.click("MinigunOffer/Panel/Yes");
+  a.w.runFor(2.5);
+  EXPECT_FALSE(panel->activeSelf());
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+  WeaponInventory* inventory = WeaponInventory::ofPlayer();
+  ASSERT_NE(inventory, nullptr);
+  EXPECT_TRUE(a.w->find("Minigun")->getComponent<Weapon>()->owned);
+  EXPECT_EQ(inventory->currentWeaponBehavior(), a.w->find("Minigun")->getComponent<Weapon>());
+  EXPECT_FALSE(a.w->findPath("MinigunOffer/Open")->activeSelf()) << "no offer for a weapon held";
 }
 
 // Map menu -> House -> level 1 -> the kill target -> the level end -> the next level -> a

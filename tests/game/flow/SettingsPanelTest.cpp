@@ -287,6 +287,9 @@ TEST(ControlsPage, RebindsAnActionWarnsOfAConflictAndResets) {
   EXPECT_FALSE(prefs().hasKey("touchkit.bind.Jump"));
   EXPECT_EQ(shown("Jump"), "space  |  a");
   EXPECT_EQ(shown("Reload"), "r  |  y");
+  // Every action of the kit has its row, the newest too, in the player's words.
+  EXPECT_EQ(shown("Prone"), "z  |  right stick");
+  EXPECT_EQ(w->find("Prone")->transform().child(0)->gameObject().getComponent<Text>()->text, "lie down");
   panel->ShowSettings();
   EXPECT_TRUE(w->find("Frame")->activeSelf());
   EXPECT_FALSE(w->find("Controls")->activeSelf());
