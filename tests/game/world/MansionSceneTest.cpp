@@ -29,6 +29,7 @@
 #include "game/world/moveobj.h"
 #include "game/world/opencommode.h"
 #include "game/world/opendoor.h"
+#include "kits/fps/InputController.h"
 #include "kits/imagefx/GlitchEffect.h"
 #include "game/opponents/LocationDamage.h"
 #include "game/player/FPSPlayer.h"
@@ -571,6 +572,38 @@ TEST_F(MansionScene, TheSwingingBookcaseOpensOnceAndTheBasementDoorStaysShut) {
     EXPECT_FALSE(swing->isPlaying());
   }
   EXPECT_EQ(basement->transform().eulerAngles(), shut);
+}
+
+// The rope under the rescue helicopter brings the creature: the crash cinematic takes the
+// controls away, flies the helicopter down onto the sports field, blows the gate's planks away and
+// lights the fire; then the controls come back and the creature follows as faction 4, fenced in
+// on the field.
+TEST_F(MansionScene, TheRopeStartsTheCrashAndTheCreatureStaysOnTheField) {
+  GameObject* golem = w->find("Golem");
+  ASSERT_TRUE(golem && !golem->activeSelf());
+  GameObject& v = visitor();
+  v.transform().setPosition(w->find("helicopterrope")->transform().position() + Vec3(0, 1, 0));
+  w.frames(3);
+  ASSERT_TRUE(golem->activeSelf());
+  auto* controls = w->find("Player")->getComponent<InputController>();
+  EXPECT_FALSE(controls->enabled()) << "the player cannot steer during the crash";
+  EXPECT_FALSE(w->findPath("PlayerInterface/Hud")->activeSelf());
+  const Vec3 heliFrom = w->find("RescueHeli")->transform().position();
+  w.runFor(5.0);
+  EXPECT_TRUE(w->findPath("Areas/SportsField/WallFire")->activeSelf());
+  w.runFor(25.0);
+  EXPECT_EQ(w->find("GateBarricade"), nullptr);
+  EXPECT_EQ(w->find("GolemCine"), nullptr);
+  const Vec3 heli = w->find("RescueHeli")->transform().position();
+  EXPECT_GT(length(heli - heliFrom), 40.0f) << "the helicopter came down on the field";
+  EXPECT_TRUE(controls->enabled());
+  EXPECT_TRUE(w->findPath("PlayerInterface/Hud")->activeSelf());
+  auto* creature = golem->getComponent<GameNpcController>();
+  EXPECT_EQ(creature->factionNumber, 4);
+  EXPECT_TRUE(creature->followPlayer);
+  const Vec3 at = golem->transform().position();
+  EXPECT_TRUE(at.x > -90 && at.x < -50 && at.z > 60 && at.z < 150) << "fenced in on the field";
+  EXPECT_EQ(problems(), "");
 }
 
 // While the apparition is about the screen glitches and hisses; when the bar's cycle puts it
