@@ -31,6 +31,8 @@
 #include "game/world/opendoor.h"
 #include "kits/fps/InputController.h"
 #include "kits/imagefx/GlitchEffect.h"
+#include "kits/imagefx/NoiseEffect.h"
+#include "engine/render/RenderSettings.h"
 #include "game/opponents/LocationDamage.h"
 #include "game/player/FPSPlayer.h"
 #include "game/world/DoorScript.h"
@@ -624,6 +626,33 @@ TEST_F(MansionScene, TheApparitionGlitchesTheScreenWhileItIsAbout) {
   EXPECT_FALSE(effect->enabled());
   apparition->setActive(true);
   EXPECT_TRUE(effect->enabled());
+}
+
+// Night vision on its key: the torch goes out, the picture turns grainy and green; the key again
+// brings the torch back.
+TEST_F(MansionScene, NightVisionSwapsTheTorchForAGreenGrain) {
+  GameObject* beam = w->findPath("PlayerRoot/FPSMainCamera/Main Camera/Weapons/Pivot/Hand/Flashlight/Beam");
+  if (!beam) beam = w->find("Beam");
+  ASSERT_NE(beam, nullptr);
+  auto* grain = w->find("Main Camera")->getComponent<NoiseEffect>();
+  ASSERT_NE(grain, nullptr);
+  auto tap = [&] {
+    w->system<InputSystem>().push(InputEvent::keyDown(Key::N));
+    w.frame();
+    w->system<InputSystem>().push(InputEvent::keyUp(Key::N));
+    w.frames(2);
+  };
+  ASSERT_TRUE(beam->activeSelf());
+  EXPECT_FALSE(grain->enabled());
+  tap();
+  EXPECT_FALSE(beam->activeSelf());
+  EXPECT_TRUE(grain->enabled());
+  EXPECT_EQ(RenderSettings::ambientLight(), (Color{0, 1, 0, 1}));
+  EXPECT_TRUE(w->findPath("NightVision/Click")->activeSelf());
+  tap();
+  EXPECT_TRUE(beam->activeSelf());
+  EXPECT_FALSE(grain->enabled());
+  EXPECT_EQ(RenderSettings::ambientLight(), (Color{0, 0, 0, 1}));
 }
 
 // The mask is bone-white where it lies and dark from inside once worn; dropped, it is white again.
