@@ -316,6 +316,9 @@ TEST(SceneTexts, EveryTextFitsItsRectangleInEveryLanguage) {
       // Then every state at once: locks, toggles and hidden captions each get measured.
       const std::vector<Transform*> roots = w->roots();  // copied: activation may add roots
       for (Transform* root : roots) activateAll(*root);
+      // Some pieces hide others as they appear (the school's crash cinematic hides the HUD): a
+      // second pass shows those again.
+      for (Transform* root : roots) activateAll(*root);
       for (const ScreenSize& s : screens) {
         ui.setScreenSize(s.width, s.height);
         ui.layout();
