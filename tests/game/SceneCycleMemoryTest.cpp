@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -37,6 +39,9 @@ TEST(SceneCycle, GoingRoundTheDemosAgainHoldsNoMoreMemory) {
   audio.recordOnly = true;
   AudioSystem::setDefaultOptions(audio);
   Screen::setSize(320, 180);
+  // The software driver's worker threads take heap as the machine's load schedules them; on
+  // one thread the driver's share is the same every round.
+  setenv("LP_NUM_THREADS", "0", 1);
   std::string error;
   HeadlessOptions options;
   options.width = 320;
