@@ -29,6 +29,8 @@ std::unique_ptr<GlTextRenderer> GlTextRenderer::create(GlContext& context, const
     return nullptr;
   }
   r->shader_ = r->ownedShader_.get();
+  r->matrixLocation_ = r->shader_->location("uMatrix");
+  r->atlasUnit_ = r->shader_->textureUnit("uAtlas");
   r->quads_ = std::make_unique<GlSpriteBuffer>();
   return r;
 }
@@ -60,7 +62,7 @@ void GlTextRenderer::drawQuads(Font& font, const TextLayout& layout, const glm::
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   shader_->use();
-  shader_->set("uMatrix", matrix);
+  ShaderProgram::set(matrixLocation_, matrix);
   const uint8_t c[4] = {unorm8(colour.x), unorm8(colour.y), unorm8(colour.z), unorm8(colour.w)};
   const size_t pageCount = font.atlas().pages().size();
   std::vector<SpriteVertex>& vertices = vertices_;
@@ -83,7 +85,7 @@ void GlTextRenderer::drawQuads(Font& font, const TextLayout& layout, const glm::
     }
     if (vertices.empty()) continue;
     const GlTexture& texture = pageTexture(font, static_cast<int>(page));
-    shader_->bindTexture("uAtlas", texture.id());
+    ShaderProgram::bindUnit(atlasUnit_, texture.id());
     quads_->drawQuads(vertices);
     ++drawCalls_;
   }
@@ -149,7 +151,7 @@ void GlTextRenderer::drawBatch(Font& font, const Batch& batch, size_t slot, GlRe
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   shader_->use();
-  shader_->set("uMatrix", glm::ortho(0.0f, static_cast<float>(size.x), static_cast<float>(size.y), 0.0f, -1.0f, 1.0f));
+  ShaderProgram::set(matrixLocation_, glm::ortho(0.0f, static_cast<float>(size.x), static_cast<float>(size.y), 0.0f, -1.0f, 1.0f));
   if (kept_.size() <= slot) kept_.resize(slot + 1);
   auto& keptPages = kept_[slot];
   if (keptPages.size() < batch.pages.size()) keptPages.resize(batch.pages.size());
@@ -165,7 +167,7 @@ void GlTextRenderer::drawBatch(Font& font, const Batch& batch, size_t slot, GlRe
       k.uploaded.assign(quads.begin(), quads.end());
       ++uploads_;
     }
-    shader_->bindTexture("uAtlas", pageTexture(font, static_cast<int>(page)).id());
+    ShaderProgram::bindUnit(atlasUnit_, pageTexture(font, static_cast<int>(page)).id());
     k.buffer->drawUploadedQuads();
     ++drawCalls_;
   }

@@ -71,6 +71,8 @@ class GlTextRenderer {
 
   GlContext& context_;
   const ShaderProgram* shader_ = nullptr;
+  int matrixLocation_ = -1;  // looked up once, not by name every draw
+  int atlasUnit_ = -1;
   std::unique_ptr<ShaderProgram> ownedShader_;
   std::map<uint64_t, std::vector<PageTexture>> pages_;
   std::vector<SpriteVertex> vertices_;  // kept between draws, so drawing allocates nothing

@@ -89,6 +89,8 @@ bool GlUiRenderer::attach(GlRenderBackend& backend) {
     Log::errorf("UI: the interface shaders in '{}' are missing or broken", backend.shaderDir());
     return false;
   }
+  matrixLocation_ = shader_->location("uMatrix");
+  mainTexUnit_ = shader_->textureUnit("_MainTex");
   if (!shapes_) shapes_ = std::make_unique<GlSpriteBuffer>();
   if (!font_) {
     std::unique_ptr<Font> f = Font::loadDefault();
@@ -141,8 +143,8 @@ void GlUiRenderer::flush(const glm::mat4& matrix, const GlTexture* texture) {
   }
   setShapeState();
   shader_->use();
-  shader_->set("uMatrix", matrix);
-  shader_->bindTexture("_MainTex", texture ? texture->id() : backend_->renderer().whiteTexture().id());
+  ShaderProgram::set(matrixLocation_, matrix);
+  ShaderProgram::bindUnit(mainTexUnit_, texture ? texture->id() : backend_->renderer().whiteTexture().id());
   shapes_->drawTriangles(vertices_);
   glDepthMask(GL_TRUE);
   glEnable(GL_DEPTH_TEST);

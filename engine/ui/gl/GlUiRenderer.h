@@ -98,6 +98,8 @@ class GlUiRenderer final : public System {
   std::shared_ptr<Font> font_;
   std::unique_ptr<GlTextRenderer> text_;
   std::unique_ptr<ShaderProgram> shader_;
+  int matrixLocation_ = -1;  // looked up once, not by name every draw
+  int mainTexUnit_ = -1;
   std::map<std::string, std::unique_ptr<GlTexture>, std::less<>> images_;
   std::vector<SpriteVertex> vertices_;
   std::unique_ptr<GlSpriteBuffer> shapes_;
