@@ -12,6 +12,7 @@
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "game/opponents/GameNpcController.h"
+#include "game/world/DoorScript.h"
 #include "kits/fps/NpcWaypointGroup.h"
 #include "kits/fps/Walker.h"
 #include "engine/physics/Physics.h"
@@ -312,6 +313,7 @@ std::vector<AutoPlayer::Threat> AutoPlayer::threats() const {
     t.sees = npc->targetVisible && npc->target.get() == player;
     t.chasing = npc->hunting && npc->target.get() == player;
     t.body = &npc->transform();
+    t.loop = patrolLoop(npc->waypointGroup.get());
     // Its way ahead: to what it hunts, else to its next waypoint.
     t.route = {at};
     Vec3 heading = at;
@@ -333,6 +335,27 @@ std::vector<AutoPlayer::Threat> AutoPlayer::threats() const {
     out.push_back(t);
   }
   return out;
+}
+
+// The patrol as the monster walks it, waypoint to waypoint round the loop.
+const std::vector<Vec3>* AutoPlayer::patrolLoop(const NpcWaypointGroup* group) const {
+  if (!group || group->count() < 2) return nullptr;
+  auto found = loops_.find(group);
+  if (found != loops_.end()) return &found->second;
+  std::vector<Vec3>& loop = loops_[group];
+  const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
+  for (int i = 0; i < group->count(); ++i) {
+    const Vec3 a = group->point(i), b = group->point((i + 1) % group->count());
+    if (!mesh) {
+      loop.push_back(a);
+      continue;
+    }
+    const NavPath path = mesh->findPath(a, b);
+    if (path.corners.empty()) loop.push_back(a);
+    for (size_t k = 0; k + 1 < path.corners.size(); ++k) loop.push_back(path.corners[k]);
+  }
+  if (!loop.empty()) loop.push_back(loop.front());
+  return &loop;
 }
 
 namespace {
@@ -375,6 +398,16 @@ bool crossesShutDoor(const std::vector<Vec3>& corners) {
 }
 
 }  // namespace
+
+bool AutoPlayer::offTheirWay(const std::vector<Threat>& near, Vec3 point) const {
+  for (const Threat& t : near) {
+    if (!t.awake) continue;
+    for (const Vec3& r : t.route)
+      if (length(Vec3(point.x - r.x, 0, point.z - r.z)) < kBerth) return false;
+    if (t.loop && t.loop->size() > 1 && closestApproach(*t.loop, 1, t.loop->front(), point, 1e9f) < 3.5f) return false;
+  }
+  return true;
+}
 
 bool AutoPlayer::mustHide(const std::vector<Threat>& near) const {
   const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
@@ -454,8 +487,10 @@ bool AutoPlayer::pickCover(const std::vector<Threat>& near) {
         if (!ok || !t.awake) continue;
         const float there = length(Vec3(spot->x - t.at.x, 0, spot->z - t.at.z));
         if (there < std::min(t.distance, 6.0f) || closestApproach(way, 1, feet(), t.at, 1e9f) < 3.0f) ok = false;
+
       }
-      if (!ok) continue;
+      // Well off its way and its rounds, where it would feel the player close by.
+      if (!ok || !offTheirWay(near, *spot)) continue;
       best = len;
       coverWalk_ = walkTo("", *spot, "cover", 0.3f);
     }
@@ -509,7 +544,7 @@ bool AutoPlayer::hiding() {
       const std::vector<Threat> near = threats();
       const bool must = mustHide(near);
       // A monster coming along the way: wait where it cannot see, else duck out of its sight.
-      if (!must && !(walkThreatened_ && inSight(near, feet()))) return false;
+      if (!must && !(walkThreatened_ && (inSight(near, feet()) || !offTheirWay(near, feet())))) return false;
       if (must && pickHidingPlace(near)) {
         if (std::getenv("AH_AUTOPLAY_TRACE")) Log::infof("autoplay: hiding in {}", hideWalk_.label);
         hold(false);
@@ -758,7 +793,9 @@ bool AutoPlayer::walk(const Step& s) {
   // Walk only roughly facing the corner, so a sharp turn does not carry the body into a wall.
   hold(std::abs(error(d).first) < 45.0f);
   // Running, but not past the corner or the goal.
-  sprint(wantSprint_ && std::abs(error(d).first) < 20.0f && length(d) > 2.0f && length(flat(goal - feet())) > 2.5f);
+  // The plan's long walks run too: less time in the corridors' open.
+  const bool run = wantSprint_ || (hide_ == Hide::No && options_.hide);
+  sprint(run && std::abs(error(d).first) < 20.0f && length(d) > 2.0f && length(flat(goal - feet())) > 2.5f);
 
   if (now - progressAt_ > 2.0) {
     if (std::getenv("AH_AUTOPLAY_TRACE"))
@@ -779,15 +816,18 @@ bool AutoPlayer::walk(const Step& s) {
       }
     }
     if (length(flat(feet() - progressFrom_)) < 0.3f) {
-      // A shut door in the way is opened as a player would, with a use.
+      // A shut door in the way is opened as a player would, with a use; round anything else.
       RaycastHit hit;
-      if (Physics::raycast(eyePosition(), eyeForward(), hit, 1.5f) && hit.collider->gameObject().name() == "Leaf") {
+      const bool ahead = Physics::raycast(eyePosition(), eyeForward(), hit, 1.5f);
+      const DoorScript* door = ahead ? hit.collider->gameObject().getComponentInParent<DoorScript>() : nullptr;
+      ++replans_;
+      if (door && !door->Opened) {
         input_.push(InputEvent::keyDown(Key::E));
         releaseUse_ = true;
+        corners_.clear();
+      } else if (!sidestep(d)) {
+        corners_.clear();
       }
-      // Stuck on something: plan again from here.
-      ++replans_;
-      corners_.clear();
     }
     progressFrom_ = feet();
     progressAt_ = now;
@@ -797,6 +837,24 @@ bool AutoPlayer::walk(const Step& s) {
                   feet().z);
     stuckLogged_ = true;
     hold(false);
+  }
+  return false;
+}
+
+// A corner a step to one side of what blocks the way, on the side that is open.
+bool AutoPlayer::sidestep(Vec3 along) {
+  const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
+  if (!mesh || length(along) < 1e-3f) return false;
+  const Vec3 f = normalize(along);
+  const Vec3 side(f.z, 0, -f.x);
+  const int first = (replans_ % 2) ? 1 : -1;  // alternate, so a bad pick is undone next time
+  for (int sign : {first, -first}) {
+    const Vec3 dir = side * static_cast<float>(sign);
+    if (Physics::raycast(feet() + Vec3(0, 0.8f, 0), dir, 1.3f)) continue;
+    const auto spot = mesh->nearestPoint(feet() + dir * 1.0f + f * 0.3f);
+    if (!spot) continue;
+    corners_.insert(corners_.begin() + static_cast<long>(corner_), *spot);
+    return true;
   }
   return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@ namespace ah {
 
 class World;
 class Transform;
+class NpcWaypointGroup;
 class InputSystem;
 
 struct AutoplayOptions {
@@ -57,6 +59,7 @@ class AutoPlayer {
   bool runStep(const Step& s);
   bool walk(const Step& s);
   bool look(Vec3 target);
+  bool sidestep(Vec3 along);
   void turn(float yawErr, float pitchErr);
   std::pair<float, float> error(Vec3 dir) const;
   Vec3 target(const Step& s) const;
@@ -74,8 +77,12 @@ class AutoPlayer {
     bool chasing = false;  // after the player himself
     const Transform* body = nullptr;
     std::vector<Vec3> route;  // where it walks next: points a couple of metres apart
+    const std::vector<Vec3>* loop = nullptr;  // its whole patrol, as walked
   };
   std::vector<Threat> threats() const;
+  const std::vector<Vec3>* patrolLoop(const NpcWaypointGroup* group) const;
+  // Off every awake monster's way and patrol: a place to wait in.
+  bool offTheirWay(const std::vector<Threat>& near, Vec3 point) const;
   // Hiding from the monster: true while it takes over from the plan.
   bool hiding();
   bool mustHide(const std::vector<Threat>& near) const;
@@ -121,6 +128,7 @@ class AutoPlayer {
   bool waitingForMonster_ = false;
   bool walkThreatened_ = false;  // the plan's walk ran past an awake monster last frame
   Step coverWalk_;
+  mutable std::map<const NpcWaypointGroup*, std::vector<Vec3>> loops_;
   int useFrames_ = 0;
   Vec2 gain_{0.1f, -0.1f};  // degrees per pixel, learnt as it turns
   enum class Hide { No, Going, Looking, Entering, In, Leaving, ToCover, InCover };
