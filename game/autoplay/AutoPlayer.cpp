@@ -499,6 +499,36 @@ bool AutoPlayer::pickCover(const std::vector<Threat>& near) {
   return false;
 }
 
+bool AutoPlayer::pickFlight(const std::vector<Threat>& near) {
+  const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
+  if (!mesh) return false;
+  float best = -1e9f;
+  for (float r : {8.0f, 14.0f, 20.0f}) {
+    for (int i = 0; i < 16; ++i) {
+      const float a = static_cast<float>(i) * 0.3926991f;
+      const auto spot = mesh->nearestPoint(feet() + Vec3(std::cos(a) * r, 0, std::sin(a) * r));
+      if (!spot || std::abs(spot->y - feet().y) > 1.0f) continue;
+      const NavPath path = mesh->findPath(feet(), *spot);
+      if (path.status != NavPathStatus::Complete) continue;
+      const std::vector<Vec3> way(path.corners.begin(), path.corners.end());
+      if (crossesShutDoor(way)) continue;
+      float margin = 1e9f;
+      bool ok = true;
+      for (const Threat& t : near) {
+        if (!t.awake) continue;
+        const float pass = closestApproach(way, 1, feet(), t.at, 1e9f);
+        if (pass < std::min(3.0f, t.distance * 0.8f)) ok = false;
+        margin = std::min(margin, length(Vec3(spot->x - t.at.x, 0, spot->z - t.at.z)));
+      }
+      const float score = margin - 0.3f * pathLength(way);
+      if (!ok || score <= best) continue;
+      best = score;
+      coverWalk_ = walkTo("", *spot, "away", 0.5f);
+    }
+  }
+  return best > -1e8f;
+}
+
 // The nearest hiding place whose way there keeps clear of every awake monster.
 bool AutoPlayer::pickHidingPlace(const std::vector<Threat>& near) {
   const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
@@ -552,7 +582,8 @@ bool AutoPlayer::hiding() {
         hide_ = Hide::Going;
         return true;
       }
-      if (!pickCover(near)) return false;  // nowhere to go: carry on
+      const bool seen = std::any_of(near.begin(), near.end(), [](const Threat& t) { return t.sees || t.chasing; });
+      if (!pickCover(near) && !(seen && pickFlight(near))) return false;  // nowhere to go: carry on
       if (std::getenv("AH_AUTOPLAY_TRACE"))
         Log::infof("autoplay: taking cover at x {:.1f}, z {:.1f}", coverWalk_.offset.x, coverWalk_.offset.z);
       hold(false);
@@ -581,7 +612,7 @@ bool AutoPlayer::hiding() {
           if (mustHide(near) && pickHidingPlace(near)) {
             beginStep();
             hide_ = Hide::Going;
-          } else if (pickCover(near)) {
+          } else if (pickCover(near) || pickFlight(near)) {
             beginStep();
             hide_ = Hide::ToCover;
           } else {

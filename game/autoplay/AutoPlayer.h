@@ -91,6 +91,8 @@ class AutoPlayer {
   // Out of sight of every awake monster: somewhere near to wait while one goes by.
   bool pickCover(const std::vector<Threat>& near);
   bool seenFrom(const Threat& t, Vec3 point) const;
+  // Seen and nowhere to hide: running away from it, clear of every monster's reach.
+  bool pickFlight(const std::vector<Threat>& near);
   bool inSight(const std::vector<Threat>& near, Vec3 point) const;
   // True while the path ahead runs past an awake monster: the walk waits for it to go by.
   bool pathThreatened(const std::vector<Threat>& near) const;
