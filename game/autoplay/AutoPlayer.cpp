@@ -776,7 +776,9 @@ void AutoPlayer::sprint(bool on) {
 }
 
 bool AutoPlayer::walk(const Step& s) {
-  const Vec3 goal = target(s);
+  Vec3 goal = target(s);
+  // Something high on this floor (on top of a bookcase) is walked to from the floor below it.
+  if (goal.y > feet().y && goal.y - feet().y < 2.5f) goal.y = feet().y;
   const double now = world_.time().time;
   auto flat = [](Vec3 v) { return Vec3(v.x, 0, v.z); };
   // Near the goal, or at the end of the mesh's path to it (furniture stands off the mesh).
@@ -830,8 +832,8 @@ bool AutoPlayer::walk(const Step& s) {
 
   if (now - progressAt_ > 2.0) {
     if (std::getenv("AH_AUTOPLAY_TRACE"))
-      Log::infof("autoplay:   walking to {} at x {:.2f}, y {:.2f}, z {:.2f}, corner {}/{}", s.label, feet().x, feet().y,
-                 feet().z, corner_, corners_.size());
+      Log::infof("autoplay:   walking to {} ({:.1f}, {:.1f}, {:.1f}) at x {:.2f}, y {:.2f}, z {:.2f}, corner {}/{}", s.label,
+                 goal.x, goal.y, goal.z, feet().x, feet().y, feet().z, corner_, corners_.size());
     if (length(flat(feet() - progressFrom_)) < 0.3f && std::getenv("AH_AUTOPLAY_TRACE")) {
       {
         RaycastHit hit;
