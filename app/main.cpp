@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -163,6 +164,15 @@ int run(const ah::CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // Scenes come and go with tens of megabytes of meshes, textures and driver buffers each.
+  // glibc handed the freed top of the heap back after every scene and took it again for the
+  // next (and sent large blocks to mmap by a threshold that moves), so a long session's memory
+  // swung by a fifth with whichever scene came last. Keeping the pages once taken holds it at
+  // the largest scene's need, and a scene change reuses them instead of faulting new ones.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
   // Ctrl+C or a kill ends the loop after the current frame, so recordings and the store close.
   std::signal(SIGINT, [](int) { ah::SystemServices::requestQuit(); });
   std::signal(SIGTERM, [](int) { ah::SystemServices::requestQuit(); });

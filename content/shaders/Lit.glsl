@@ -92,9 +92,9 @@ uniform vec3 uCameraPos;
 
 // Point and spot lights. A point light is a spot whose cone covers the whole sphere.
 uniform int uLightCount;
-uniform vec4 uLightPosRange[8];  // position, range
-uniform vec4 uLightColor[8];     // colour * intensity, cosine of the inner cone
-uniform vec4 uLightSpot[8];      // direction the light shines, cosine of the outer cone
+uniform vec4 uLightPosRange[8];  // position, 1 / range^2
+uniform vec4 uLightColor[8];     // colour * intensity, cone fade scale: 1 / (cos inner - cos outer)
+uniform vec4 uLightSpot[8];      // direction the light shines, cone fade offset: -cos outer * scale
 uniform vec3 uDirLightDir;       // direction the light travels
 uniform vec3 uDirLightColor;     // colour * intensity; black when there is none
 
@@ -112,18 +112,17 @@ in vec4 vSunShadow;
 
 out vec4 fragColor;
 
-// How much of light i reaches p (colour aside); d is the distance to it.
-float lightAmount(int i, vec3 p, vec3 n, out float d) {
+// How much of light i reaches p (colour aside).
+float lightAmount(int i, vec3 p, vec3 n) {
   vec3 toLight = uLightPosRange[i].xyz - p;
-  d = length(toLight);
-  vec3 l = toLight / max(d, 1e-4);
-  float x = d / max(uLightPosRange[i].w, 1e-4);
+  float d2 = max(dot(toLight, toLight), 1e-8);
+  vec3 l = toLight * inversesqrt(d2);
+  float x2 = d2 * uLightPosRange[i].w;  // (distance / range)^2
   // A softened inverse square that reaches zero exactly at the range, so lights beyond
   // it can be left out of the list without a visible seam.
-  float fade = clamp(1.0 - x * x, 0.0, 1.0);
-  float attenuation = fade * fade / (1.0 + 25.0 * x * x);
-  float cosAngle = dot(-l, uLightSpot[i].xyz);
-  float spot = clamp((cosAngle - uLightSpot[i].w) / max(uLightColor[i].w - uLightSpot[i].w, 1e-4), 0.0, 1.0);
+  float fade = clamp(1.0 - x2, 0.0, 1.0);
+  float attenuation = fade * fade / (1.0 + 25.0 * x2);
+  float spot = clamp(dot(-l, uLightSpot[i].xyz) * uLightColor[i].w + uLightSpot[i].w, 0.0, 1.0);
   return max(dot(n, l), 0.0) * attenuation * spot;
 }
 
@@ -140,8 +139,7 @@ float shadowAt(vec4 coord, vec4 params) {
 }
 
 vec3 shadowedLight(int i, vec4 coord, vec3 n) {
-  float d;
-  float amount = lightAmount(i, vWorldPos, n, d);
+  float amount = lightAmount(i, vWorldPos, n);
   if (amount > 0.0) amount *= shadowAt(coord, uShadowSlotParams[i]);
   return uLightColor[i].rgb * amount;
 }
@@ -152,7 +150,6 @@ void main() {
   vec3 n = normalize(vNormal);
   float sun = max(dot(n, -uDirLightDir), 0.0);
   int first = 0;
-  float d;
 #ifdef AH_SHADOWS
   if (sun > 0.0 && uSunShadowParams.w >= 0.0) sun *= shadowAt(vSunShadow, uSunShadowParams);
   // Apart from the loop, so lights without maps pay nothing for the lookups.
@@ -169,11 +166,11 @@ void main() {
 #endif
 #if defined(AH_LIGHT_COUNT) && !defined(AH_SHADOWS)
   // Built for the draw's own number of lights: a loop of known length unrolls.
-  for (int i = 0; i < AH_LIGHT_COUNT; ++i) light += uLightColor[i].rgb * lightAmount(i, vWorldPos, n, d);
+  for (int i = 0; i < AH_LIGHT_COUNT; ++i) light += uLightColor[i].rgb * lightAmount(i, vWorldPos, n);
 #else
   for (int i = first; i < 8; ++i) {
     if (i >= uLightCount) break;
-    light += uLightColor[i].rgb * lightAmount(i, vWorldPos, n, d);
+    light += uLightColor[i].rgb * lightAmount(i, vWorldPos, n);
   }
 #endif
   vec3 colour = albedo.rgb * light + _EmissionColor.rgb;

@@ -1,9 +1,9 @@
 #include "engine/input/InputSystem.h"
 
 #include <algorithm>
-
+#include <cmath>
 #include <fmt/format.h>
-
+#include <glm/geometric.hpp>
 #include <tuple>
 
 #include "engine/core/Log.h"
@@ -223,8 +223,31 @@ void InputSystem::beginFrame() {
   for (const InputEvent& e : live) apply(e);
 }
 
+void InputSystem::noteDevice(const InputEvent& e) {
+  switch (e.type) {
+    case Type::KeyDown:
+    case Type::MouseDown:
+    case Type::MouseWheel: lastDevice_ = InputDevice::Keyboard; break;
+    // A resting hand jiggles a mouse by a pixel or two.
+    case Type::MouseMove:
+      if (glm::length(e.hasDelta ? e.delta : e.position - mouse_) > 3.0f) lastDevice_ = InputDevice::Keyboard;
+      break;
+    case Type::TouchBegan: lastDevice_ = InputDevice::Touch; break;
+    case Type::GamepadDown: lastDevice_ = InputDevice::Gamepad; break;
+    // Sticks drift near the centre; triggers rest at 0.
+    case Type::GamepadAxis:
+      if (std::abs(e.value) > 0.5f) lastDevice_ = InputDevice::Gamepad;
+      break;
+    case Type::GamepadDisconnected:
+      if (lastDevice_ == InputDevice::Gamepad) lastDevice_ = InputDevice::Keyboard;
+      break;
+    default: break;
+  }
+}
+
 void InputSystem::apply(const InputEvent& e) {
   if (recorder_) recorder_->record(frame_, e);
+  noteDevice(e);
   switch (e.type) {
     case Type::KeyDown: {
       const size_t k = index(e.key);

@@ -18,6 +18,10 @@
 
 namespace ah {
 
+// What the player is playing with: prompts name this device's controls. The mouse goes with
+// the keyboard.
+enum class InputDevice : unsigned char { Keyboard, Gamepad, Touch };
+
 // The state of keys, mouse, touches and the gamepad for the current frame. Events arrive from
 // the window loop (push) and from a script; both are applied at the start of the frame, before
 // any start or update, so every component of a frame sees the same input. Between frames
@@ -109,6 +113,10 @@ class InputSystem final : public System {
   bool getGamepadButtonDown(GamepadButton b) const { return padDown_[static_cast<size_t>(b)]; }
   bool getGamepadButtonUp(GamepadButton b) const { return padUp_[static_cast<size_t>(b)]; }
 
+  // The device of the latest press (or a stick pushed well off centre, or the mouse moved);
+  // the keyboard when a pad in use is pulled out.
+  InputDevice lastDevice() const { return lastDevice_; }
+
   // This frame's presses, drags and releases of mouse buttons and fingers, in order.
   const std::vector<PointerEvent>& pointerEvents() const { return pointers_; }
 
@@ -129,6 +137,7 @@ class InputSystem final : public System {
   static bool validButton(int b) { return b >= 0 && b < 3; }
   void apply(const InputEvent& e);
   void applyTouch(const InputEvent& e);
+  void noteDevice(const InputEvent& e);
   void pointer(PointerEvent::Phase phase, int64_t id, Vec2 position, Vec2 delta, bool mouse,
                int button);
 
@@ -155,6 +164,7 @@ class InputSystem final : public System {
   std::array<bool, 3> mouseBlocked_{};  // this press began on a blocker
   std::vector<Touch> touches_;
   bool padConnected_ = false;
+  InputDevice lastDevice_ = InputDevice::Keyboard;
   std::array<float, kGamepadAxisCount> axes_{};
   std::bitset<kGamepadButtonCount> padHeld_, padDown_, padUp_;
   std::vector<PointerEvent> pointers_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
 
 namespace ah {
@@ -98,6 +99,19 @@ SdlInput::~SdlInput() {
   if (pad_) SDL_GameControllerClose(pad_);
 }
 
+void SdlInput::openPad(int deviceIndex) {
+  pad_ = SDL_GameControllerOpen(deviceIndex);
+  if (!pad_) {
+    Log::warningf("gamepad {} could not be opened: {}", deviceIndex, SDL_GetError());
+    return;
+  }
+  padId_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_));
+  Log::infof("gamepad: {}", SDL_GameControllerName(pad_) ? SDL_GameControllerName(pad_) : "unnamed");
+  InputEvent c;
+  c.type = InputEvent::Type::GamepadConnected;
+  input_.push(c);
+}
+
 bool SdlInput::handle(const SDL_Event& e) {
   if (input_.cursorLocked() != locked_) {
     locked_ = input_.cursorLocked();
@@ -150,15 +164,7 @@ bool SdlInput::handle(const SDL_Event& e) {
       return true;
     }
     case SDL_CONTROLLERDEVICEADDED:
-      if (!pad_) {
-        pad_ = SDL_GameControllerOpen(e.cdevice.which);
-        if (pad_) {
-          padId_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_));
-          InputEvent c;
-          c.type = Type::GamepadConnected;
-          input_.push(c);
-        }
-      }
+      if (!pad_) openPad(e.cdevice.which);
       return true;
     case SDL_CONTROLLERDEVICEREMOVED:
       if (e.cdevice.which == padId_) {
@@ -168,6 +174,10 @@ bool SdlInput::handle(const SDL_Event& e) {
         InputEvent c;
         c.type = Type::GamepadDisconnected;
         input_.push(c);
+        // Another pad still plugged in sends no new arrival: it takes over now.
+        for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i) {
+          if (SDL_IsGameController(i) && SDL_JoystickGetDeviceInstanceID(i) != e.cdevice.which) openPad(i);
+        }
       }
       return true;
     case SDL_CONTROLLERAXISMOTION: {

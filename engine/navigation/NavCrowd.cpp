@@ -90,11 +90,19 @@ std::optional<NavCrowd> NavCrowd::create(const NavMesh& mesh, int maxAgents, flo
   }
   std::unique_ptr<dtCrowd, CrowdFree> crowd(dtAllocCrowd());
   std::unique_ptr<dtNavMeshQuery, QueryFree> query(dtAllocNavMeshQuery());
-  if (!crowd || !crowd->init(maxAgents, maxAgentRadius, &mesh.detourMesh()) || !query ||
+  // Detour sizes its proximity grid's cells from the radius it is given (3 radii), so a
+  // neighbour query over 6 radii visited 25 cells, and walked more crowded chains the denser
+  // the crowd. Cells as wide as the query range (9 cells) give the same neighbours for a
+  // third of the cost; the placement extents the radius also sets are put back below.
+  if (!crowd || !crowd->init(maxAgents, maxAgentRadius * 2.0f, &mesh.detourMesh()) || !query ||
       dtStatusFailed(query->init(&mesh.detourMesh(), kQueryNodes))) {
     Log::errorf("Navigation crowd: cannot set up {} agents", maxAgents);
     return std::nullopt;
   }
+  // The crowd's own member, readable only through a const getter.
+  float* placement = const_cast<float*>(crowd->getQueryHalfExtents());
+  placement[0] = placement[2] = maxAgentRadius * 2.0f;
+  placement[1] = maxAgentRadius * 1.5f;
   dtQueryFilter* filter = crowd->getEditableFilter(0);
   filter->setIncludeFlags(nav::kPolyWalk);
   filter->setExcludeFlags(nav::kPolyBlocked);

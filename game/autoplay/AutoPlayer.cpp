@@ -10,6 +10,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/Key.h"
 #include "engine/navigation/NavigationSystem.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "game/opponents/GameNpcController.h"
 #include "game/world/DoorScript.h"
@@ -178,6 +179,18 @@ bool AutoPlayer::panelShown(const char* path) const {
   return o && o->activeInHierarchy();
 }
 
+bool AutoPlayer::introPlayCovered() const {
+  GameObject* o = world_.findPath("IntroTV/TVCam/TVOverlay/Play");
+  auto* rect = o ? o->getComponent<RectTransform>() : nullptr;
+  return rect && input_.blockerAt(rect->rect().center()) != 0;
+}
+
+bool AutoPlayer::introPlayReady() const {
+  GameObject* o = world_.findPath("IntroTV/TVCam/TVOverlay/Play");
+  auto* button = o ? o->getComponent<Button>() : nullptr;
+  return button && button->isInteractable() && !introPlayCovered();
+}
+
 bool AutoPlayer::inGame() const { return world_.find("Player") && world_.findPath("PlayerInterface/Panels"); }
 
 void AutoPlayer::click(const char* path) {
@@ -185,7 +198,11 @@ void AutoPlayer::click(const char* path) {
   if (!o) return;
   auto* rect = o->getComponent<RectTransform>();
   if (!rect) return;
-  input_.push(InputEvent::mouseMove(rect->rect().center(), Vec2(0.0f)));
+  clickAt(rect->rect().center());
+}
+
+void AutoPlayer::clickAt(Vec2 at) {
+  input_.push(InputEvent::mouseMove(at, Vec2(0.0f)));
   input_.push(InputEvent::mouseDown(0));
   clickPhase_ = 1;
 }
@@ -233,6 +250,9 @@ void AutoPlayer::beforeFrame() {
     if (panelShown("PlayerInterface/Panels/Lose")) return finish("captured");
     if (world_.time().time - startTime_ > options_.giveUpAfter) return finish("gave up");
   }
+  // The first run opens on the television intro: its start button leads to the skin panel,
+  // and once a mode is picked its play button brings the player back.
+  if (panelShown("IntroTV/TVCam/TVOverlay/Begin")) return click("IntroTV/TVCam/TVOverlay/Begin/ChooseSkin");
   if (panelShown("PlayerInterface/Panels/Skins")) return click("PlayerInterface/Panels/Skins/Skin1");
   if (panelShown("PlayerInterface/Panels/Modes")) {
     if (started_) return;  // picked: the panel is closing
@@ -240,6 +260,12 @@ void AutoPlayer::beforeFrame() {
     click(button.c_str());
     started_ = true;
     startTime_ = world_.time().time;
+    return;
+  }
+  if (started_ && panelShown("IntroTV/TVCam/TVOverlay/Play")) {
+    if (introPlayReady()) return click("IntroTV/TVCam/TVOverlay/Play");
+    // The mode's adverts cover it: their corner button closes or skips each, as a player would.
+    if (introPlayCovered()) clickAt(Vec2(input_.screenSize().x - 50, 25));
     return;
   }
   if (!started_) {
@@ -911,8 +937,11 @@ std::pair<float, float> AutoPlayer::error(Vec3 dir) const {
 // turned the view, so the bot needs no knowledge of the look speed.
 void AutoPlayer::turn(float yawErr, float pitchErr) {
   const Vec3 f = eyeForward();
-  // Only a step made on the frame just run says how far a pixel turns.
-  if (lastTurnFrame_ + 1 == world_.time().frameCount) {
+  // After the intro has put the rig away and back, the view follows a step a frame late: a step
+  // is judged, and the next made, two frames on.
+  if (lastTurnFrame_ + 1 == world_.time().frameCount) return;
+  // Only a step made just before says how far a pixel turns.
+  if (lastTurnFrame_ + 2 == world_.time().frameCount) {
     const float dy = yawOf(f) - yawOf(lastForward_);
     const float dp = pitchOf(f) - pitchOf(lastForward_);
     float wdy = dy;

@@ -52,7 +52,10 @@ class AutoPlayer {
  private:
   bool inGame() const;
   bool panelShown(const char* path) const;
+  bool introPlayReady() const;
+  bool introPlayCovered() const;
   void click(const char* path);
+  void clickAt(Vec2 at);
   void startGame();
   void finish(const char* outcome);
   // Runs the current step for one frame; true when it is done.

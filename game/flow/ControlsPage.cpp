@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiNavigator.h"
 #include "game/flow/LocalisedMessage.h"
+#include "game/flow/Prompts.h"
 #include "kits/touch/VirtualButtons.h"
 
 namespace ah {
@@ -35,6 +36,7 @@ const struct {
     {"Zoom", {"aim", "viser", "mira", "zielen", "apuntar", "mirar", "прицел", "瞄准"}},
     {"Jump", {"jump", "sauter", "salta", "springen", "saltar", "pular", "прыжок", "跳跃"}},
     {"Crouch", {"crouch", "s'accroupir", "accovacciati", "ducken", "agacharse", "agachar", "присесть", "蹲下"}},
+    {"Prone", {"lie down", "s'allonger", "sdraiati", "hinlegen", "tumbarse", "deitar", "лечь", "卧倒"}},
     {"Fire", {"attack", "attaquer", "attacca", "angreifen", "atacar", "atacar", "атаковать", "攻击"}},
     {"Reload", {"reload", "recharger", "ricarica", "nachladen", "recargar", "recarregar", "перезарядка", "装弹"}},
     {"Sprint", {"run", "courir", "corri", "rennen", "correr", "correr", "бег", "奔跑"}},
@@ -120,8 +122,8 @@ void ControlsPage::refresh() {
     if (action == listening_) {
       keys->text = kPress.resolve();
     } else {
-      const std::string pad = vb->gamepadBinding(action);
-      keys->text = vb->binding(action) + (pad.empty() ? "" : "  |  " + pad);
+      const std::string pad = inputLabels(vb->gamepadBinding(action), true);
+      keys->text = inputLabels(vb->binding(action), false) + (pad.empty() ? "" : "  |  " + pad);
     }
   }
 }

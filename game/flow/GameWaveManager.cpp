@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Image.h"
 #include "game/world/WorldPlayer.h"
+#include "kits/fps/NpcSpawner.h"
 
 namespace ah {
 
@@ -59,9 +60,7 @@ void GameWaveManager::everyFrame() {
     d->kid = kid;
   }
   // Each stage on the current counts; only ever adds, the highest sets the fill.
-  auto activate = [](const Ref<GameObject>& o) {
-    if (GameObject* g = o.get(); g && !g->activeSelf()) g->setActive(true);
-  };
+  auto activate = [this](const Ref<GameObject>& o) { activateStage(o); };
   if (killedCount > 5 || killedcops >= 6) {
     activate(swat);
     setStars(0.2f);
@@ -77,6 +76,15 @@ void GameWaveManager::everyFrame() {
     activate(robots);
     setStars(1.0f);
   }
+}
+
+void GameWaveManager::activateStage(const Ref<GameObject>& stage) {
+  GameObject* g = stage.get();
+  if (!g || g->activeSelf()) return;
+  g->setActive(true);
+  // Later waves release them with the rest; the one being fought gets them now.
+  if (waveNumber == 0 || warmingUp()) return;
+  for (NpcSpawner* s : g->getComponentsInChildren<NpcSpawner>()) s->ReleaseWave(waveNumber - 1);
 }
 
 void GameWaveManager::FinalWave() { startSequence(finalWave()); }

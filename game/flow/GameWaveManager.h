@@ -34,6 +34,8 @@ class GameWaveManager : public WaveManager {
  private:
   Sequence finalWave();
   void setStars(float fill);
+  // Shows a stage's object; the police spawners in it join a wave that is already under way.
+  void activateStage(const Ref<GameObject>& stage);
   bool endSoundPlayed_ = false;
 };
 

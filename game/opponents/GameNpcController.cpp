@@ -26,6 +26,7 @@ void GameNpcController::reflect(TypeBuilder<GameNpcController>& t) {
   t.field("jokeActivate", &GameNpcController::jokeActivate);
   t.field("jokePlaying", &GameNpcController::jokePlaying);
   t.field("jokeCount", &GameNpcController::jokeCount);
+  t.field("captures", &GameNpcController::captures);
   t.method("FollowOrStay", &GameNpcController::FollowOrStay);
 }
 AH_REGISTER_COMPONENT(GameNpcController);
@@ -211,7 +212,7 @@ bool GameNpcController::beforeSightCast() {
       return false;
     }
   }
-  if (hostile() && dist < 3.0f && !sightBlocked && !p->concealed() && !kid) {
+  if (captures && hostile() && dist < 3.0f && !sightBlocked && !p->concealed() && !kid) {
     capture(*p);
     return false;
   }

@@ -25,6 +25,9 @@ class GameNpcController : public NpcController {
   int jokeActivate = 3;
   float jokePlaying = 0;
   int jokeCount = 0;
+  // The school's monsters catch a player they reach; the shooter levels' fighters only shoot,
+  // so their scenes turn this off.
+  bool captures = true;
 
   void FollowOrStay() override;
   void onEnable() override;

@@ -1,21 +1,15 @@
 #include "game/player/HelpHints.h"
 
-#include <cctype>
-#include <cmath>
-
-#include <glm/geometric.hpp>
-
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
-#include "engine/input/InputSystem.h"
 #include "engine/ui/Text.h"
 #include "game/flow/GameSettings.h"
 #include "game/flow/LocalisedMessage.h"
+#include "game/flow/Prompts.h"
 #include "game/player/FPSPlayer.h"
 #include "kits/fps/CameraController.h"
-#include "kits/touch/VirtualButtons.h"
 
 namespace ah {
 
@@ -52,12 +46,8 @@ const Hint* find(std::string_view name) {
   }
   return nullptr;
 }
-// The first input of a binding list ("w, up" -> "w"), upper-cased when it is one letter.
-std::string first(const std::string& list) {
-  std::string s = list.substr(0, list.find(','));
-  if (s.size() == 1) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
-  return s;
-}
+constexpr LocalisedMessage kLeftStick{"left stick", "stick gauche", "levetta sinistra", "linker Stick",
+                                      "stick izquierdo", "analógico esquerdo", "левый стик", "左摇杆"};
 }  // namespace
 
 FPSPlayer* HelpHints::player() const {
@@ -67,25 +57,28 @@ FPSPlayer* HelpHints::player() const {
   return o ? o->getComponent<FPSPlayer>() : nullptr;
 }
 
-std::string HelpHints::describe(std::string_view name, bool gamepad) const {
+std::string HelpHints::describe(std::string_view name, InputDevice device) const {
   const Hint* h = find(name);
   if (!h) return {};
+  const bool move = std::string_view(h->name) == "move";
+  World& w = const_cast<World&>(world());
+  // Pads and touch screens walk with a stick, whatever the move buttons are bound to.
+  const bool stick = move && device != InputDevice::Keyboard;
   std::string keys;
-  if (std::string_view(h->name) == "move" && gamepad) {
-    keys = "left stick";
+  if (stick) {
+    keys = device == InputDevice::Gamepad ? kLeftStick.resolve() : std::string("✥");
   } else {
-    const VirtualButtons* vb = VirtualButtons::active(const_cast<World&>(world()));
     for (const char* action : h->actions) {
       if (!action) break;
-      const std::string b = vb ? (gamepad ? vb->gamepadBinding(action) : vb->binding(action)) : std::string();
+      const std::string b = actionPrompt(w, action, device);
       if (b.empty()) continue;
-      if (!keys.empty() && std::string_view(h->name) == "move") keys += " ";
-      keys += first(b);
+      if (!keys.empty() && move) keys += " ";
+      keys += b;
     }
   }
   std::string text = h->text.resolve();
-  if (std::string_view(h->name) == "move" && gamepad) {
-    // The pad looks with the right stick, not the mouse.
+  if (stick) {
+    // They look with the other stick or a drag, not the mouse.
     const size_t comma = text.find(',');
     if (comma != std::string::npos) text = text.substr(0, comma);
   }
@@ -98,23 +91,24 @@ bool HelpHints::show(std::string_view name) {
   const std::string key = "settings.hint." + std::string(name);
   if (prefs().getInt(key) == 1) return false;
   prefs().setInt(key, 1);
-  if (Text* t = line.get()) t->text = describe(name, gamepad_);
+  shown_ = name;
+  if (Text* t = line.get()) t->text = describe(name, device_);
   until_ = world().time().unscaledTime + seconds;
   return true;
 }
 
 void HelpHints::update() {
-  const InputSystem& in = world().system<InputSystem>();
-  // The device last used decides how a hint names its controls.
-  for (int b = 0; b < static_cast<int>(GamepadButton::Count); ++b) {
-    if (in.getGamepadButtonDown(static_cast<GamepadButton>(b))) gamepad_ = true;
-  }
-  if (glm::length(in.leftStick()) > 0.5f || glm::length(in.rightStick()) > 0.5f) gamepad_ = true;
-  for (Key k : {Key::W, Key::A, Key::S, Key::D, Key::E, Key::G, Key::Space}) {
-    if (in.getKeyDown(k)) gamepad_ = false;
-  }
+  const InputDevice device = world().system<InputSystem>().lastDevice();
   Text* t = line.get();
-  if (t && !t->text.empty() && world().time().unscaledTime >= until_) t->text.clear();
+  if (t && !t->text.empty() && world().time().unscaledTime >= until_) {
+    t->text.clear();
+    shown_.clear();
+  }
+  // A hint on the line follows the player to the other device.
+  if (device != device_) {
+    device_ = device;
+    if (t && !shown_.empty()) t->text = describe(shown_, device_);
+  }
   if (world().system<GameSettings>().get(GameSettings::Setting::Captions) == 0) return;
   // Nothing while a panel holds the game.
   if (Time::timeScale() == 0) return;

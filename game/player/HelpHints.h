@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
+#include "engine/input/InputSystem.h"
 
 namespace ah {
 
@@ -12,8 +13,9 @@ class Text;
 
 // First-time help: the first time the player needs a control (moving and looking when play
 // starts, using when something usable is under the reticle, dropping when an item is in hand,
-// leaving when hidden) a short line names its binding on the device last used. Each shows once
-// for good (kept in the store) and can be switched off with captions.
+// leaving when hidden) a short line names its binding on the device last used, and follows a
+// switch of device while it shows. Each shows once for good (kept in the store) and can be
+// switched off with captions.
 class HelpHints : public Behaviour {
   AH_COMPONENT(HelpHints, Behaviour)
 
@@ -23,14 +25,15 @@ class HelpHints : public Behaviour {
 
   void update() override;
 
-  // A hint's text for the device in use: the bindings of its actions.
-  std::string describe(std::string_view hint, bool gamepad) const;
+  // A hint's text for a device: the bindings of its actions.
+  std::string describe(std::string_view hint, InputDevice device) const;
 
  private:
   FPSPlayer* player() const;
   bool show(std::string_view hint);
 
-  bool gamepad_ = false;
+  std::string shown_;  // the hint on the line now
+  InputDevice device_ = InputDevice::Keyboard;
   double until_ = 0;
 };
 

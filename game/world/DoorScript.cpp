@@ -14,7 +14,9 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
+#include "game/flow/CaptionSource.h"
 #include "game/flow/LocalisedMessage.h"
+#include "game/flow/Prompts.h"
 #include "game/world/AmmoPickup.h"
 #include "game/world/WorldPlayer.h"
 #include "kits/touch/VirtualButtons.h"
@@ -207,6 +209,11 @@ void DoorScript::start() {
   source.setVolume(doorSounds.volume);
   source.clip = doorSounds.open;
   SoundFX = &source;
+  // A caption tells a locked door's rattle and its unlocking from a door swinging.
+  if (auto* caption = getComponent<CaptionSource>()) {
+    caption->captionClip(doorSounds.closed, "doorLocked");
+    caption->captionClip(doorSounds.unlock, "doorUnlocked");
+  }
 
   // 9. A door left ajar stands still at that opening, and still counts as closed.
   doorAnimation = getComponent<Animation>();
@@ -230,6 +237,11 @@ void DoorScript::update() {
   if (!touch && !inZone) {
     if (controls.openMethod == OpenStyle::BUTTON) hideText();
     return;
+  }
+  // A hint showing follows a switch of device or a new binding.
+  if (doorTexts.enabled && theText && TextObj && TextObj->enabled() && !hint_.empty()) {
+    std::string now = hintText();
+    if (now != theText->text) theText->text = std::move(now);
   }
   if (!usePressed(world()) || !touch || !inZone || !p->aimingAtObject()) return;
   if (Opened) {
@@ -404,18 +416,27 @@ void DoorScript::ShowHint() {
 
 void DoorScript::showText(const std::string& text) {
   if (!doorTexts.enabled) return;
-  std::string shown = text;
-  if (controls.openMethod == OpenStyle::BUTTON) {
-    constexpr std::string_view placeholder = "[BUTTON]";
-    const std::string name = "'" + controls.openButton + "'";
-    for (size_t at = shown.find(placeholder); at != std::string::npos;
-         at = shown.find(placeholder, at + name.size())) {
-      shown.replace(at, placeholder.size(), name);
-    }
-  }
+  hint_ = text;
   if (TextObj) TextObj->setEnabled(false);
-  if (theText) theText->text = shown;
+  if (theText) theText->text = hintText();
   if (TextObj) TextObj->setEnabled(true);
+}
+
+std::string DoorScript::hintText() const {
+  std::string shown = hint_;
+  if (controls.openMethod != OpenStyle::BUTTON) return shown;
+  constexpr std::string_view placeholder = "[BUTTON]";
+  if (shown.find(placeholder) == std::string::npos) return shown;
+  // The door opens on "Use": its binding on the device in hand; openButton where no
+  // bindings exist.
+  std::string button = actionPrompt(const_cast<World&>(world()), "Use");
+  if (button.empty()) button = controls.openButton;
+  const std::string name = "'" + button + "'";
+  for (size_t at = shown.find(placeholder); at != std::string::npos;
+       at = shown.find(placeholder, at + name.size())) {
+    shown.replace(at, placeholder.size(), name);
+  }
+  return shown;
 }
 
 void DoorScript::hideText() {

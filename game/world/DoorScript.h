@@ -136,6 +136,7 @@ class DoorScript : public Behaviour {
   void keyCheck(Collider& other);
   void playSound(const std::shared_ptr<AudioClip>& clip);
   void showText(const std::string& text);
+  std::string hintText() const;
   void hideText();
   void updateNavigation();
   Sequence delayinzone();
@@ -146,6 +147,7 @@ class DoorScript : public Behaviour {
   Ref<BoxCollider> keyBox_;
   Ref<BoxCollider> heldBox_;
   int navBlocked_ = -1;  // -1: not applied yet
+  std::string hint_;     // the hint last shown, before its button is named
 };
 
 inline constexpr std::array<const char*, 2> enumNames(DoorScript::OpenStyle) {

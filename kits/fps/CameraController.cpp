@@ -24,6 +24,7 @@ void CameraController::reflect(TypeBuilder<CameraController>& t) {
   t.field("currentDistance", &CameraController::currentDistance);
   t.field("eyeHeight", &CameraController::eyeHeight);
   t.field("crouchEyeHeight", &CameraController::crouchEyeHeight);
+  t.field("proneEyeHeight", &CameraController::proneEyeHeight);
   t.field("eyeSharpness", &CameraController::eyeSharpness);
   t.field("headBob", &CameraController::headBob);
   t.field("headBobKey", &CameraController::headBobKey);
@@ -62,12 +63,19 @@ void CameraController::lateUpdate() {
   Walker* w = walker();
   if (!r || !playerObj) return;
 
-  // Eye height follows the capsule (crouch, stand) smoothly.
+  // Eye height follows the capsule (stand, crouch, prone) smoothly.
   float goal = eyeHeight;
   if (w) {
-    const float span = std::max(0.01f, w->standingHeight - w->crouchHeight);
-    const float t = std::clamp((w->standingHeight - w->currentHeight()) / span, 0.0f, 1.0f);
-    goal = eyeHeight + (crouchEyeHeight - eyeHeight) * t;
+    const float h = w->currentHeight();
+    if (h >= w->crouchHeight || w->proneHeight >= w->crouchHeight) {
+      const float span = std::max(0.01f, w->standingHeight - w->crouchHeight);
+      const float t = std::clamp((w->standingHeight - h) / span, 0.0f, 1.0f);
+      goal = eyeHeight + (crouchEyeHeight - eyeHeight) * t;
+    } else {
+      const float span = std::max(0.01f, w->crouchHeight - w->proneHeight);
+      const float t = std::clamp((w->crouchHeight - h) / span, 0.0f, 1.0f);
+      goal = crouchEyeHeight + (proneEyeHeight - crouchEyeHeight) * t;
+    }
   }
   if (eyeNow_ < 0.0f) eyeNow_ = goal;
   eyeNow_ += (goal - eyeNow_) * (1.0f - std::exp(-eyeSharpness * dt));

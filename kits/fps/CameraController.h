@@ -27,6 +27,7 @@ class CameraController : public Behaviour {
   float currentDistance = 3.0f;     // third-person distance behind the player
   float eyeHeight = 1.6f;           // above the feet, standing
   float crouchEyeHeight = 0.85f;
+  float proneEyeHeight = 0.45f;
   float eyeSharpness = 12.0f;       // how fast the eye follows a height change, per second
   bool headBob = true;
   // A stored switch for the bob (a settings screen's), read every frame; empty: headBob alone.

@@ -19,7 +19,7 @@ Walker* InputController::target() const {
 void InputController::clear() {
   menuPress = pausePress = dropPress = bulletTimePress = false;
   zoomHold = zoomPress = useHold = usePress = fireHold = firePress = false;
-  reloadPress = jumpPress = crouchPress = sprintHold = false;
+  reloadPress = jumpPress = crouchPress = pronePress = sprintHold = false;
   nextWeaponPress = prevWeaponPress = false;
   selectSlotPress = -1;
   moveX = moveY = 0.0f;
@@ -62,6 +62,7 @@ void InputController::update() {
     reloadPress = vb->getButtonDown("Reload");
     jumpPress = vb->getButtonDown("Jump");
     crouchPress = vb->getButtonDown("Crouch");
+    pronePress = vb->getButtonDown("Prone");
     sprintHold = vb->getButton("Sprint");
     const Vec2 m = vb->moveStick();
     moveX = m.x;
@@ -83,6 +84,7 @@ void InputController::update() {
     w->sprintHeld = sprintHold;
     if (jumpPress) w->Jump();
     if (crouchPress) w->ToggleCrouch();
+    if (pronePress) w->ToggleProne();
   }
 }
 

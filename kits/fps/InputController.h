@@ -33,6 +33,7 @@ class InputController : public Behaviour {
   bool reloadPress = false;      // "Reload"
   bool jumpPress = false;        // "Jump"
   bool crouchPress = false;      // "Crouch"
+  bool pronePress = false;       // "Prone"
   bool sprintHold = false;       // "Sprint"
   bool nextWeaponPress = false;  // wheel up, "Next Weapon"
   bool prevWeaponPress = false;  // wheel down, "Previous Weapon"

@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Gui.h"
 #include "engine/physics/Collider.h"
@@ -18,6 +19,8 @@
 #include "kits/fps/Walker.h"
 #include "kits/fps/Weapon.h"
 #include "kits/fps/WeaponInventory.h"
+#include "kits/touch/InputLabels.h"
+#include "kits/touch/VirtualButtons.h"
 
 namespace ah {
 
@@ -124,7 +127,13 @@ void KitPlayer::onGUI() {
     }
   }
   Gui::label(UiRect(20, static_cast<float>(Screen::height()) - 40, 600, 30), text);
-  if (usableInReach()) Gui::label(UiRect(Screen::width() * 0.5f - 40, Screen::height() * 0.5f + 30, 200, 24), "Use (E)");
+  if (usableInReach()) {
+    // Named by its binding on the device in hand; a touch screen shows the button itself.
+    const VirtualButtons* vb = VirtualButtons::active(world());
+    const std::string key = vb ? bindingLabel(*vb, "Use", world().system<InputSystem>().lastDevice()) : "";
+    Gui::label(UiRect(Screen::width() * 0.5f - 40, Screen::height() * 0.5f + 30, 200, 24),
+               key.empty() ? std::string("Use") : fmt::format("Use ({})", key));
+  }
   // Crosshair: a dot with four ticks, hidden through a scope.
   const float cx = Screen::width() * 0.5f, cy = Screen::height() * 0.5f;
   const auto* a = getComponent<AimingController>();

@@ -8,6 +8,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
 #include "kits/fps/DamageReceivers.h"
+#include "kits/fps/HitLocations.h"
 #include "kits/fps/WeaponEffects.h"
 
 namespace ah {
@@ -74,6 +75,7 @@ bool NpcAttack::Attack(GameObject& target) {
   std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
   for (const RaycastHit& h : hits) {
     if (!h.transform || h.transform == &root || h.transform->isChildOf(root)) continue;
+    if (h.collider && passesToParts(*h.collider)) continue;  // on to the character's parts
     if (WeaponEffects* fx = WeaponEffects::find(world())) fx->Impact(h, nullptr, melee);
     onHit(h);
     deal(h, dir, origin);

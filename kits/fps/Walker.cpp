@@ -33,6 +33,7 @@ void Walker::reflect(TypeBuilder<Walker>& t) {
   t.field("walkSpeed", &Walker::walkSpeed);
   t.field("sprintSpeed", &Walker::sprintSpeed);
   t.field("crouchSpeed", &Walker::crouchSpeed);
+  t.field("proneSpeed", &Walker::proneSpeed);
   t.field("backwardFactor", &Walker::backwardFactor);
   t.field("acceleration", &Walker::acceleration);
   t.field("airControl", &Walker::airControl);
@@ -40,10 +41,12 @@ void Walker::reflect(TypeBuilder<Walker>& t) {
   t.field("gravity", &Walker::gravity);
   t.field("standingHeight", &Walker::standingHeight);
   t.field("crouchHeight", &Walker::crouchHeight);
+  t.field("proneHeight", &Walker::proneHeight);
   t.field("crouchSeconds", &Walker::crouchSeconds);
   t.field("playerHeightMod", &Walker::playerHeightMod);
   t.field("canRun", &Walker::canRun);
   t.field("canCrouch", &Walker::canCrouch);
+  t.field("canProne", &Walker::canProne);
   t.field("canJump", &Walker::canJump);
   t.field("fallDamageThreshold", &Walker::fallDamageThreshold);
   t.field("fallDamageMultiplier", &Walker::fallDamageMultiplier);
@@ -53,6 +56,7 @@ void Walker::reflect(TypeBuilder<Walker>& t) {
   t.field("drownDamage", &Walker::drownDamage);
   t.field("drownInterval", &Walker::drownInterval);
   t.field("crouched", &Walker::crouched);
+  t.field("prone", &Walker::prone);
   t.field("sprinting", &Walker::sprinting);
   t.field("proneMoving", &Walker::proneMoving);
   t.field("grounded", &Walker::grounded);
@@ -67,6 +71,7 @@ void Walker::reflect(TypeBuilder<Walker>& t) {
   t.field("landingSound", &Walker::landingSound);
   t.method("Jump", &Walker::Jump);
   t.method("ToggleCrouch", &Walker::ToggleCrouch);
+  t.method("ToggleProne", &Walker::ToggleProne);
 }
 AH_REGISTER_COMPONENT(Walker);
 
@@ -101,7 +106,7 @@ void Walker::awake() {
 
 void Walker::start() {
   if (CharacterMover* m = mover()) {
-    heightNow_ = crouched ? crouchHeight : standingHeight;
+    heightNow_ = stanceHeight();
     m->setHeight(heightNow_);
   }
   applyCrouchObjects();
@@ -115,23 +120,58 @@ void Walker::onEnable() {
 }
 
 void Walker::applyCrouchObjects() {
-  if (crouchedStateObj) crouchedStateObj->setActive(crouched);
-  if (standingStateObj) standingStateObj->setActive(!crouched);
+  const bool low = crouched || prone;
+  if (crouchedStateObj) crouchedStateObj->setActive(low);
+  if (standingStateObj) standingStateObj->setActive(!low);
+}
+
+float Walker::stanceHeight() const {
+  if (prone) return proneHeight;
+  return crouched ? crouchHeight : standingHeight;
+}
+
+// Whether the capsule could grow to `h` here: try it, then go back to the eased height.
+bool Walker::heightFits(float h) const {
+  CharacterMover* m = mover();
+  if (!m) return true;
+  const float now = m->height();
+  if (h <= now) return true;
+  if (!m->setHeight(h)) return false;
+  m->setHeight(now);
+  return true;
 }
 
 bool Walker::SetCrouched(bool on) {
+  if (prone) {
+    // From prone, a crouch press rises to a crouch; standing straight up is the prone press's.
+    if (!on || !canCrouch || !heightFits(crouchHeight)) return false;
+    prone = false;
+    crouched = true;
+    applyCrouchObjects();
+    return true;
+  }
   if (on == crouched) return true;
   if (on) {
     if (!canCrouch) return false;
     crouched = true;
   } else {
-    // Stand only where the full height fits: try it, then go back to the eased height.
-    CharacterMover* m = mover();
-    if (m) {
-      const float now = m->height();
-      if (!m->setHeight(standingHeight)) return false;
-      m->setHeight(now);
-    }
+    if (!heightFits(standingHeight)) return false;
+    crouched = false;
+  }
+  applyCrouchObjects();
+  return true;
+}
+
+bool Walker::SetProne(bool on) {
+  if (on == prone) return true;
+  if (on) {
+    // Not on a ladder or afloat: there is nothing to lie on.
+    if (!canProne || climbing || swimming) return false;
+    prone = true;
+    crouched = false;
+  } else {
+    if (!heightFits(standingHeight)) return false;
+    prone = false;
     crouched = false;
   }
   applyCrouchObjects();
@@ -154,10 +194,14 @@ void Walker::step(float dt) {
 
   if (crouchQueued_) {
     crouchQueued_ = false;
-    SetCrouched(!crouched);
+    SetCrouched(prone || !crouched);
+  }
+  if (proneQueued_) {
+    proneQueued_ = false;
+    SetProne(!prone);
   }
   // Ease the capsule towards its height; growing stops under anything in the way.
-  const float goal = crouched ? crouchHeight : standingHeight;
+  const float goal = stanceHeight();
   if (heightNow_ <= 0.0f) heightNow_ = m->height();
   if (heightNow_ != goal) {
     const float rate = std::abs(standingHeight - crouchHeight) / std::max(0.01f, crouchSeconds);
@@ -173,7 +217,7 @@ void Walker::step(float dt) {
     cancelSprint = false;
     sprintHeld = false;
   } else {
-    const bool wants = canRun && sprintHeld && inputY > 0.1f && !crouched && !climbing && !swimming;
+    const bool wants = canRun && sprintHeld && inputY > 0.1f && !crouched && !prone && !climbing && !swimming;
     sprinting = wants && (sprinting || grounded);
   }
   if (wasSprinting && !sprinting) sprintStopTime = now;
@@ -186,7 +230,7 @@ void Walker::step(float dt) {
   fwd = glm::length(fwd) > 1e-4f ? glm::normalize(fwd) : Vec3(0, 0, 1);
   const Vec3 right(fwd.z, 0, -fwd.x);
 
-  float speed = crouched ? crouchSpeed : (sprinting ? sprintSpeed : walkSpeed);
+  float speed = prone ? proneSpeed : crouched ? crouchSpeed : (sprinting ? sprintSpeed : walkSpeed);
   if (swimming) speed = swimSpeed;
   speed *= std::max(0.0f, speedMultiplier);
   if (in.y < 0) in.y *= backwardFactor;
@@ -225,7 +269,7 @@ void Walker::step(float dt) {
     if (grounded && velocity_.y <= 0.0f) {
       velocity_.y = -1.0f;  // keeps the capsule pressed onto slopes and down steps
       jumping = false;
-      if (jumpNow && canJump) {
+      if (jumpNow && canJump && !prone) {
         velocity_.y = jumpSpeed;
         jumping = true;
       }
@@ -256,7 +300,7 @@ void Walker::step(float dt) {
   }
   grounded = nowGrounded;
   wasGrounded_ = nowGrounded;
-  proneMoving = false;
+  proneMoving = prone && grounded && glm::length(in) > 0.1f;
 
   // Footsteps by distance walked on the ground.
   if (grounded) {

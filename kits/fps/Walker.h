@@ -28,8 +28,8 @@ class WalkerVolume : public Behaviour {
 };
 inline constexpr std::array<const char*, 2> enumNames(WalkerVolume::Kind) { return {"Water", "Ladder"}; }
 
-// The player's legs: a CharacterMover capsule moved from two inputs, with sprint, crouch, jump,
-// fall damage, ladders and water. Movement runs every frame (so the view is smooth at any frame
+// The player's legs: a CharacterMover capsule moved from two inputs, with sprint, crouch, prone,
+// jump, fall damage, ladders and water. Movement runs every frame (so the view is smooth at any frame
 // rate); the ground check and the ground tag rule run every physics step.
 class Walker : public Behaviour {
   AH_COMPONENT(Walker, Behaviour)
@@ -38,7 +38,7 @@ class Walker : public Behaviour {
   // --- links ---
   Ref<CharacterMover> capsule;      // empty: the mover on this object
   Ref<Footsteps> footsteps;         // empty: the one on this object or its children
-  Ref<GameObject> crouchedStateObj; // active only while crouched
+  Ref<GameObject> crouchedStateObj; // active only while crouched or prone
   Ref<GameObject> standingStateObj; // active only while standing
 
   // --- inputs, written by the input controller or the game ---
@@ -54,6 +54,7 @@ class Walker : public Behaviour {
   float walkSpeed = 4.0f;
   float sprintSpeed = 7.0f;
   float crouchSpeed = 2.0f;
+  float proneSpeed = 0.9f;        // a crawl
   float backwardFactor = 0.8f;
   float acceleration = 30.0f;     // m/s² towards the wished velocity on ground
   float airControl = 0.3f;        // share of that acceleration in the air
@@ -61,10 +62,12 @@ class Walker : public Behaviour {
   float gravity = 20.0f;
   float standingHeight = 1.8f;
   float crouchHeight = 1.0f;
+  float proneHeight = 0.7f;       // the capsule never gets shorter than its width
   float crouchSeconds = 0.25f;    // time to lower or raise the capsule
   float playerHeightMod = 0.0f;   // added to the use ray's reach
   bool canRun = true;
   bool canCrouch = true;
+  bool canProne = true;
   bool canJump = true;
 
   // --- falls ---
@@ -79,8 +82,9 @@ class Walker : public Behaviour {
 
   // --- state (read by the game) ---
   bool crouched = false;
+  bool prone = false;
   bool sprinting = false;
-  bool proneMoving = false;
+  bool proneMoving = false;  // prone and trying to crawl this frame
   bool grounded = false;
   bool jumping = false;
   bool climbing = false;
@@ -99,6 +103,10 @@ class Walker : public Behaviour {
   void ToggleCrouch() { crouchQueued_ = true; }
   // Crouches (true) or stands (false, refused under a ceiling). True when the state is as asked.
   bool SetCrouched(bool on);
+  // Goes prone, from any stance. Rising from prone goes back to standing (the prone press) or
+  // to a crouch (the crouch press), each refused where that height does not fit.
+  void ToggleProne() { proneQueued_ = true; }
+  bool SetProne(bool on);
   // Places the walker at a point with no fall and no carried velocity.
   void Teleport(Vec3 position);
   Vec3 velocity() const { return velocity_; }
@@ -132,6 +140,8 @@ class Walker : public Behaviour {
   CharacterMover* mover() const;
   Footsteps* steps() const;
   void applyCrouchObjects();
+  bool heightFits(float h) const;
+  float stanceHeight() const;
   void land(float fallDistance);
   void updateWater(float dt);
 
@@ -140,6 +150,7 @@ class Walker : public Behaviour {
   bool wasGrounded_ = true;
   bool jumpQueued_ = false;
   bool crouchQueued_ = false;
+  bool proneQueued_ = false;
   float heightNow_ = 0.0f;   // the capsule height being eased towards its goal
   float stepDistance_ = 0.0f;
   float breath_ = 0.0f;

@@ -15,6 +15,7 @@
 #include "kits/common/Flashlight.h"
 #include "kits/fps/CameraController.h"
 #include "kits/fps/DamageReceivers.h"
+#include "kits/fps/HitLocations.h"
 #include "kits/fps/NpcRegistry.h"
 #include "kits/fps/PlayerHooks.h"
 #include "kits/fps/WeaponEffects.h"
@@ -254,6 +255,8 @@ bool Weapon::shootRay(Vec3 origin, Vec3 dir, RaycastHit* out) {
   // The player's own layer is never in the way of its shots.
   const int mask = rayMask & ~(1 << 8) & ~(1 << 2);
   if (!Physics::raycast(origin, dir, hit, range, mask)) return false;
+  // Past a capsule the shot meets a part, something behind, or nothing.
+  if (hit.collider && passesToParts(*hit.collider) && !firstSolidHit(origin, dir, range, mask, hit)) return false;
   dealDamage(hit, dir, origin, false);
   if (out) *out = hit;
   return true;
@@ -303,8 +306,16 @@ Sequence Weapon::meleeSequence() {
   updateAim();
   RaycastHit hit;
   const int mask = rayMask & ~(1 << 8) & ~(1 << 2);
-  if (Physics::sphereCast(weaponOrigin, meleeRadius, lookDirection, hit, meleeRange, mask))
+  if (Physics::sphereCast(weaponOrigin, meleeRadius, lookDirection, hit, meleeRange, mask)) {
+    // A swing into a capsule lands on the part along the look, or on the character itself.
+    RaycastHit part;
+    if (hit.collider && passesToParts(*hit.collider) &&
+        firstSolidHit(weaponOrigin, lookDirection, meleeRange + meleeRadius, mask, part) &&
+        part.collider->gameObject().getComponentInParent<CharacterDamageReceiver>() ==
+            hit.collider->gameObject().getComponent<CharacterDamageReceiver>())
+      hit = part;
     dealDamage(hit, lookDirection, weaponOrigin, true);
+  }
   co_await wait(std::max(0.0f, fireRate - meleeSwingDelay) * 0.5f);
   meleeActive = false;
 }

@@ -29,6 +29,7 @@ constexpr Default kDefaults[] = {
     {"Zoom", "mouse 1", "left trigger"},
     {"Jump", "space", "a"},
     {"Crouch", "c, left ctrl", "b"},
+    {"Prone", "z", "right stick"},
     {"Fire", "mouse 0", "right trigger"},
     {"Reload", "r", "y"},
     {"Sprint", "left shift", "left stick"},

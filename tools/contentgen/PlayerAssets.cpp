@@ -172,6 +172,45 @@ Sound slowmo(const char* seed, float fromHz, float toHz) {
   return s;
 }
 
+
+// The wanted level: five gold stars in a row across the middle, with a dark rim; the HUD fills
+// it from the left. Drawn in units of 1.6 pixels, each star in a cell 64 units wide.
+Image wantedStars() {
+  constexpr int kW = 512, kH = 256;
+  constexpr float kUnit = 1.6f;
+  std::array<std::array<float, 2>, 10> star{};
+  for (int i = 0; i < 10; ++i) {
+    const float r = i % 2 ? 11.5f : 28.0f;
+    const float a = -kPi / 2 + i * kPi / 5;
+    star[size_t(i)] = {r * std::cos(a), r * std::sin(a) + 2.0f};
+  }
+  // Signed distance to the star round (0, 0): negative inside.
+  auto distance = [&](float px, float py) {
+    float d = 1e9f;
+    bool inside = false;
+    for (size_t i = 0, j = star.size() - 1; i < star.size(); j = i++) {
+      const auto& a = star[i];
+      const auto& b = star[j];
+      if ((a[1] > py) != (b[1] > py) && px < (b[0] - a[0]) * (py - a[1]) / (b[1] - a[1]) + a[0]) inside = !inside;
+      const float dx = b[0] - a[0], dy = b[1] - a[1];
+      const float t = std::clamp(((px - a[0]) * dx + (py - a[1]) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+      d = std::min(d, std::hypot(px - (a[0] + t * dx), py - (a[1] + t * dy)));
+    }
+    return inside ? -d : d;
+  };
+  Image img(kW, kH, 4);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const float px = std::fmod((x + 0.5f) / kUnit, 64.0f) - 32.0f, py = (y + 0.5f - kH / 2.0f) / kUnit;
+      const float d = distance(px, py);
+      const float body = std::clamp(0.5f - d, 0.0f, 1.0f);
+      const float rim = std::clamp(0.5f - (d - 2.5f), 0.0f, 1.0f);
+      const Color gold = mix(rgb(255, 214, 64), rgb(255, 160, 20), (py + 32.0f) / 64.0f);
+      img.set(x, y, mix(rgb(20, 14, 6), gold, body), std::max(rim, body));
+    }
+  return img;
+}
+
 }  // namespace
 
 void addPlayerAssets(std::vector<Asset>& out) {
@@ -186,6 +225,7 @@ void addPlayerAssets(std::vector<Asset>& out) {
   tex("reticle_follow", "Follow-me picture: an arrow pointing ahead", follow);
   tex("reticle_stay", "Stop-following picture: a cross over a dot", stay);
   tex("reticle_hit", "Hit marker: four short diagonal strokes", hit);
+  tex("wanted_stars", "Wanted level: five gold stars in a row, filled from the left", wantedStars);
   auto snd = [&](const char* name, const char* description, std::function<Sound()> make) {
     out.push_back({std::string("sounds/") + name + ".wav", "sound", description, {}, std::move(make)});
   };

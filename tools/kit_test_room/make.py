@@ -211,6 +211,7 @@ def touch_controls():
             control("buttonuse", "button", (0.74, 0.42, 0.1, 0.17), "Use"),
             control("buttonreload", "button", (0.62, 0.78, 0.1, 0.17), "Reload"),
             control("buttoncrouch", "button", (0.74, 0.82, 0.1, 0.17), "Crouch"),
+            control("buttonprone", "button", (0.62, 0.6, 0.1, 0.17), "Prone"),
         ]},
         {"name": "TouchControlsLayout", "components": [{"type": "TouchControlsView"}]},
     ]
@@ -232,6 +233,7 @@ def rig(kit_player=False):
                  "footsteps": "./Feet"},
                 {"type": "AimingController", "zoomMode": "both"},
                 {"type": "WorldRecenter"},
+                {"type": "PlayerBody", "clothes": "kit_jacket", "skin": "kit_skin", "trousers": "kit_jeans"},
                 {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 0}] +
                ([{"type": "KitPlayer", "painSound": S + "pain_small.wav", "dieSound": S + "pain_big.wav"}]
                 if kit_player else []),
@@ -454,6 +456,9 @@ MATERIALS = {
     "kit_red": {"shader": "Lit", "properties": {"_Color": [0.7, 0.12, 0.1, 1]}},
     "kit_white": {"shader": "Lit", "properties": {"_Color": [0.95, 0.95, 0.95, 1]}},
     "kit_target": {"shader": "Lit", "properties": {"_Color": [0.85, 0.75, 0.55, 1]}},
+    "kit_jacket": {"shader": "Lit", "properties": {"_Color": [0.55, 0.16, 0.12, 1]}},
+    "kit_jeans": {"shader": "Lit", "properties": {"_Color": [0.18, 0.24, 0.38, 1]}},
+    "kit_skin": {"shader": "Lit", "properties": {"_Color": [0.88, 0.7, 0.56, 1]}},
     "kit_target_head": {"shader": "Lit", "properties": {"_Color": [0.9, 0.3, 0.2, 1]}},
 }
 

@@ -36,6 +36,8 @@ LABELS = {
     "privacy": ["privacy", "confidentialité", "privacy", "Datenschutz", "privacidad", "privacidade",
                 "конфиденциальность", "隐私"],
     "quit": ["quit", "quitter", "esci", "beenden", "salir", "sair", "выход", "退出"],
+    "video": ["watch video", "voir la vidéo", "guarda video", "Video ansehen", "ver vídeo", "ver vídeo",
+              "смотреть видео", "观看视频"],
     "settings": ["settings", "paramètres", "impostazioni", "Einstellungen", "ajustes", "configurações",
                  "настройки", "设置"],
     "sure": ["back to the menu?", "retour au menu ?", "tornare al menu?", "zurück zum Menü?",
@@ -128,6 +130,12 @@ def interface():
         display("Thirst", 152, [0.8, 0.88, 1, 1], "●", [0.3, 0.55, 1, 1]),
         {"name": "Crosshair", "active": False, "position": [0.5, 0.5, 1], "components": [{"type": "OverlayImage"}]},
         {"name": "Hitmarker", "active": False, "position": [0.5, 0.5, 2], "components": [{"type": "OverlayImage"}]},
+        # The key help: the controls the first-time hints leave out, under the vitals.
+        {"name": "Help", "active": False, "components": [
+            {"type": "OverlayText", "fontSize": 18, "pixelOffset": [24, 196], "color": [0.92, 0.92, 0.92, 1]},
+            {"type": "HelpDisplay"}],
+         "children": [{"name": "Shadow", "position": [0, 0, -1], "components": [
+             {"type": "OverlayText", "fontSize": 18, "pixelOffset": [26, 198], "color": [0, 0, 0, 0.8]}]}]},
         {"name": "Fader", "active": False, "position": [0, 0, -100], "components": [{"type": "FadingLevelLoader"}]},
     ]}
 
@@ -235,16 +243,20 @@ def interface():
                                                {"type": "Image", "color": WHITE, "raycastTarget": False}]}]},
         button("Back", centred([0, 140], [340, 60]), "PlayerInterface/MenuPause", "Sure",
                label=caption("back menu", 28, flag="back")),
-        button("More", centred([-160, 214], [150, 52]), "PlayerInterface/MenuPause", "More", color=BUTTON_DARK,
+        # The last two rows share three columns wide enough for the longest word of the menu, the
+        # Russian for privacy, at the row's size.
+        button("More", centred([-236, 214], [226, 52]), "PlayerInterface/MenuPause", "More", color=BUTTON_DARK,
                label=caption("more games", 18, flag="more")),
-        button("Rate", centred([0, 214], [150, 52]), "PlayerInterface/MenuPause", "Rate", color=BUTTON_DARK,
+        button("Rate", centred([0, 214], [226, 52]), "PlayerInterface/MenuPause", "Rate", color=BUTTON_DARK,
                label=caption("rate game", 18, flag="rate")),
-        button("Privacy", centred([160, 214], [150, 52]), "PlayerInterface/MenuPause", "Privacy", color=BUTTON_DARK,
+        button("Privacy", centred([236, 214], [226, 52]), "PlayerInterface/MenuPause", "Privacy", color=BUTTON_DARK,
                label=caption("privacy", 18, label="privacy")),
-        button("Settings", centred([-110, 282], [200, 48]), "Settings", "Open", color=BUTTON_DARK,
-               label=caption("settings", 22, label="settings")),
-        button("Exit", centred([110, 282], [200, 48]), "PlayerInterface/MenuPause", "Exit", color=BUTTON_DARK,
-               label=caption("quit", 22, label="quit")),
+        button("Settings", centred([-236, 282], [226, 48]), "Settings", "Open", color=BUTTON_DARK,
+               label=caption("settings", 20, label="settings")),
+        button("Video", centred([0, 282], [226, 48]), "PlayerInterface/MenuPause", "ShowRewardedAd",
+               color=BUTTON_DARK, label=caption("watch video", 18, label="video")),
+        button("Exit", centred([236, 282], [226, 48]), "PlayerInterface/MenuPause", "Exit", color=BUTTON_DARK,
+               label=caption("quit", 20, label="quit")),
     ]}
     pause_confirm = {"name": "Confirm", "active": False, "components": [stretch()], "children": [
         {"name": "Question", "components": [centred([0, -80], [600, 70]), text("back to the menu?", 40),
@@ -292,7 +304,7 @@ PLAYER = {
     "thirstGuiObj": "PlayerInterface/Templates/Thirst",
     "CrosshairGuiObj": "PlayerInterface/Templates/Crosshair",
     "hitmarkerGuiObj": "PlayerInterface/Templates/Hitmarker",
-    "showHelpText": False,
+    "helpGuiObj": "PlayerInterface/Templates/Help",
     "lifebar": "PlayerInterface/Hud/LifeBar",
     "lose": "PlayerInterface/Panels/Lose",
     "textinit": "PlayerInterface/Panels/Skins",

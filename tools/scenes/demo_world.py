@@ -224,6 +224,10 @@ def vent():
     return objs
 
 
+RIGHT_CODE = "sounds/code_right.wav"
+WRONG_CODE = "sounds/code_wrong.wav"
+
+
 def keypad():
     keys = []
     labels = [("1", 0, 1), ("2", 0, 2), ("3", 0, 3), ("4", 1, 1), ("5", 1, 2), ("6", 1, 3),
@@ -239,8 +243,10 @@ def keypad():
                          {"type": "KeypadButton", "buttonType": kind, "buttonValue": value,
                           "numPadInteractObj": "Keypad", "numPadTextMesh": "Keypad/Display",
                           "pressNumButtonSound": "sounds/keypad_press.wav",
-                          "rightCodeSound": "sounds/code_right.wav",
-                          "wrongCodeSound": "sounds/code_wrong.wav"}],
+                          "rightCodeSound": RIGHT_CODE, "wrongCodeSound": WRONG_CODE},
+                         # A beep, but the code's answer by name.
+                         {"type": "CaptionSource", "caption": "keypad", "range": 6,
+                          "clips": [RIGHT_CODE, WRONG_CODE], "clipCaptions": ["keypadAccepted", "keypadRefused"]}],
                      "scale": [0.05, 0.045, 0.02]})
     return {"name": "Keypad", "tag": "Usable", "position": [4.1, 1.35, 5.88], "components": [
         {"type": M, "mesh": "primitive:box", "materials": ["kit_gunmetal"]},

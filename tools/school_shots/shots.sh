@@ -13,9 +13,12 @@ data=$(mktemp -d)
 mkdir -p "$out"
 view() { "$build/tools/ah_levelgen" --layout "$layout" --out "$build/content" --view "$1" --as "$2" >/dev/null; }
 
-# The first level start of a run shows the start panels.
-"$app" --headless --scene mansion --frames 12 --data-dir "$data/en" --screenshot "$out/start_en.png" --at-frame 10
-"$app" --headless --scene mansion --frames 12 --data-dir "$data/zh" --language zh_CN --screenshot "$out/start_zh.png" --at-frame 10
+# The first level start of a run opens on the classroom television, its start button held over
+# the play button; the start panel's clicks (start.json: "choose skin", then the first skin) lead
+# to the mode panel.
+"$app" --headless --scene mansion --frames 242 --data-dir "$data/intro" --screenshot "$out/intro.png" --at-frame 240
+"$app" --headless --scene mansion --frames 30 --data-dir "$data/en" --input-script "$here/start.json" --screenshot "$out/start_en.png" --at-frame 28
+"$app" --headless --scene mansion --frames 30 --data-dir "$data/zh" --language zh_CN --input-script "$here/start.json" --screenshot "$out/start_zh.png" --at-frame 28
 
 # Later starts go straight into the level.
 "$app" --no-render --scene mansion --frames 3 --data-dir "$data/run" >/dev/null
@@ -25,7 +28,9 @@ view Locker1_View mansion_locker
 "$app" --headless --scene mansion_locker --frames 160 --data-dir "$data/run" --input-script "$here/hide.json" --screenshot "$out/locker.png" --at-frame 150
 view GymCapture_View mansion_capture
 "$app" --headless --scene mansion_capture --frames 330 --data-dir "$data/run" --screenshot "$out/jumpscare.png" --at-frame 320
-# The ending, staged: on the porch with the ball held up in front, then a walk onto the dirt.
+# The ending, a scripted shortcut: the ball is moved from the roof to the porch in front of the
+# player; finish.json takes it (the use key) and walks onto the yard's dirt, where the level's own
+# rule shows the panel. Its time is that of this short run, a couple of seconds.
 view Porch_View mansion_finish
 python3 - "$build/content/scenes/mansion_finish.json" <<'PY'
 import json, sys

@@ -35,6 +35,9 @@ def layout():
     player = component(rig["overrides"]["Player"], "FPSPlayer")
     player.update({"resetpos1": "Areas/Hall/ResetPos1", "resetpos2": "Areas/Hall/ResetPos2",
                    "waypointGroup1": "Areas/Hall/Patrol", "waypointGroup2": "Areas/Hall/Patrol"})
+    # No classroom television and no soldier here: a first run opens on the skins.
+    player["textinit"] = "PlayerInterface/Panels/Skins"
+    player.pop("Soldier", None)
     component(rig["overrides"]["FPSMainCamera"], "PlayerMover")["positions"] = []
     rig["// "] = "the school's rig, its links in this room"
 

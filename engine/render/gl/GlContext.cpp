@@ -275,6 +275,15 @@ glm::ivec2 fitWindowSize(glm::ivec2 wanted, glm::ivec2 usable, glm::ivec4 frame)
   return {std::max(1, static_cast<int>(wanted.x * scale)), std::max(1, static_cast<int>(wanted.y * scale))};
 }
 
+namespace {
+bool drawsOnTheCpu(std::string_view renderer) {
+  for (const char* name : {"llvmpipe", "softpipe", "SwiftShader", "swrast"}) {
+    if (renderer.find(name) != std::string_view::npos) return true;
+  }
+  return false;
+}
+}  // namespace
+
 std::unique_ptr<GlContext> GlContext::createWindow(const WindowOptions& options, std::string* error) {
   std::unique_ptr<GlContext> c(new GlContext());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -282,7 +291,8 @@ std::unique_ptr<GlContext> GlContext::createWindow(const WindowOptions& options,
     return nullptr;
   }
   c->sdlVideoStarted_ = true;
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Shown (and named) once its framebuffer is settled: a window given up below never appears.
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
 
@@ -308,7 +318,7 @@ std::unique_ptr<GlContext> GlContext::createWindow(const WindowOptions& options,
       SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
       SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
       SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
-      SDL_Window* w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+      SDL_Window* w = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        options.width, options.height, flags);
       if (!w) {
         reasons.push_back(fmt::format("window (msaa {}): {}", samples, SDL_GetError()));
@@ -321,6 +331,19 @@ std::unique_ptr<GlContext> GlContext::createWindow(const WindowOptions& options,
         SDL_DestroyWindow(w);
         continue;
       }
+      // A software renderer pays for a multisampled window on every pixel of every frame; it
+      // smooths the picture in one pass instead (GlRenderBackend), so it takes a plain window.
+      if (samples > 1 && !options.multisampleOnCpu && SDL_GL_MakeCurrent(w, glc) == 0) {
+        const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        if (r && drawsOnTheCpu(r)) {
+          Log::infof("{} draws on the CPU: the window smooths edges in a pass instead of multisampling", r);
+          SDL_GL_DeleteContext(glc);
+          SDL_DestroyWindow(w);
+          continue;
+        }
+      }
+      SDL_SetWindowTitle(w, options.title.c_str());
+      SDL_ShowWindow(w);
       if (!options.fullscreen) fitToUsableArea(w, options.width, options.height);
       c->window_ = w;
       c->sdlContext_ = glc;
@@ -408,6 +431,8 @@ int GlContext::height() const {
   SDL_GL_GetDrawableSize(window_, &w, &h);
   return h;
 }
+
+bool GlContext::softwareRenderer() const { return drawsOnTheCpu(renderer_); }
 
 int GlContext::msaaSamples() const { return offscreen_ ? offscreen_->msaaSamples() : windowSamples_; }
 

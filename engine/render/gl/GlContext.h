@@ -37,6 +37,8 @@ struct WindowOptions {
   bool resizable = true;
   bool vsync = true;
   int msaaSamples = 0;
+  // Off, a renderer that draws on the CPU gets a window without samples (see createWindow).
+  bool multisampleOnCpu = false;
 };
 
 // One OpenGL context and the place it draws to: an offscreen framebuffer when headless
@@ -65,6 +67,8 @@ class GlContext {
   // "4.5 (Core Profile) Mesa 22.3.6" and "llvmpipe (...)" as the driver reports them.
   const std::string& version() const { return version_; }
   const std::string& renderer() const { return renderer_; }
+  // Drawing on the CPU (llvmpipe and its kin), where every pixel shaded is paid for by a core.
+  bool softwareRenderer() const;
 
   // Size of the main framebuffer in pixels (the window's drawable size, not its points).
   int width() const;

@@ -96,12 +96,11 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::create(GlContext& context, con
   if (!renderer) return nullptr;
   std::unique_ptr<GlRenderBackend> b(new GlRenderBackend(context, std::move(renderer)));
   b->shaderDir_ = shaderDir;
-  const std::string& name = context.renderer();
-  const bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
-                        name.find("SwiftShader") != std::string::npos || name.find("swrast") != std::string::npos;
+  const bool software = context.softwareRenderer();
   b->smoothingShader_ = b->renderer_->shader("Fxaa");
   b->smoothingPolicy_ = software && b->smoothingShader_;
   b->renderer_->setDepthPrepass(software);
+  b->textureSettings_.blendMipLevels = !software;
   return b;
 }
 
@@ -149,9 +148,9 @@ const GlTexture* GlRenderBackend::textureFor(const Texture& texture) {
     image.width = texture.width();
     image.height = texture.height();
     image.pixels = texture.pixels();
-    e.texture = GlTexture::fromImage(image);
+    e.texture = GlTexture::fromImage(image, textureSettings_);
   } else if (!texture.path().empty()) {
-    e.texture = GlTexture::load(texture.path());
+    e.texture = GlTexture::load(texture.path(), textureSettings_);
   } else {
     e.texture.reset();
   }
@@ -210,20 +209,31 @@ bool GlRenderBackend::placeDraw(const DrawCommand& d, DrawItem& item) {
 }
 
 DrawMaterial GlRenderBackend::drawMaterial(const Material* material) {
-  DrawMaterial d;
-  if (!material) return d;
-  const std::string& shader = material->shader().name();
-  if (shader == "Unlit") {
-    d.unlit = true;
-  } else if (shader != "Lit") {
-    d.shader = renderer_->shader(shader);
+  if (!material) return {};
+  // Looked up by id: reading the values by name for every draw was most of the draw list's cost.
+  MaterialEntry& e = materials_[material->id()];
+  e.lastFrame = frame_;
+  if (e.version != material->version()) {
+    e.version = material->version();
+    DrawMaterial& d = e.values;
+    d = {};
+    e.mainTexture = nullptr;
+    const std::string& shader = material->shader().name();
+    if (shader == "Unlit") {
+      d.unlit = true;
+    } else if (shader != "Lit") {
+      d.shader = renderer_->shader(shader);
+    }
+    if (const auto* v = property(*material, "_Color")) d.colour = v->v;
+    if (const auto* v = property(*material, "_EmissionColor")) d.emission = v->v;
+    if (const auto* v = property(*material, "_MainTex_ST")) d.textureScaleOffset = v->v;
+    if (const auto* v = property(*material, "_MainTex"); v && v->texture) e.mainTexture = v->texture.get();
+    if (const auto* v = property(*material, "_DoubleSided")) d.doubleSided = v->f > 0.5f;
+    d.transparent = material->transparent();
   }
-  if (const auto* v = property(*material, "_Color")) d.colour = v->v;
-  if (const auto* v = property(*material, "_EmissionColor")) d.emission = v->v;
-  if (const auto* v = property(*material, "_MainTex_ST")) d.textureScaleOffset = v->v;
-  if (const auto* v = property(*material, "_MainTex"); v && v->texture) d.texture = textureFor(*v->texture);
-  if (const auto* v = property(*material, "_DoubleSided")) d.doubleSided = v->f > 0.5f;
-  d.transparent = material->transparent();
+  DrawMaterial d = e.values;
+  // The material holds its texture while it is drawn; a new texture moves its version.
+  if (e.mainTexture) d.texture = textureFor(*e.mainTexture);
   return d;
 }
 
@@ -487,6 +497,7 @@ void GlRenderBackend::submit(const FrameCommands& frame) {
   std::erase_if(scaledTargets_, [&](const auto& kv) { return idle(kv.second); });
   std::erase_if(sceneTargets_, idle);
   std::erase_if(textures_, [this](const auto& kv) { return kv.second.lastFrame + kIdleTargetFrames < frame_; });
+  std::erase_if(materials_, [this](const auto& kv) { return kv.second.lastFrame + kIdleTargetFrames < frame_; });
 }
 
 void GlRenderBackend::present() {

@@ -5,12 +5,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/MeshData.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/RenderParams.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/GlTexture.h"
 
 namespace ah {
 
@@ -93,6 +95,13 @@ class GlRenderBackend final : public RenderBackend {
     uint64_t version = 0;
     uint64_t lastFrame = 0;
   };
+  // A material's values as the renderer takes them, read again only when its version moves.
+  struct MaterialEntry {
+    DrawMaterial values;  // texture left null: the texture's own version is checked per draw
+    const Texture* mainTexture = nullptr;
+    uint64_t version = 0;
+    uint64_t lastFrame = 0;
+  };
   struct TargetEntry {
     std::unique_ptr<GlRenderTarget> target;
     uint64_t lastFrame = 0;
@@ -117,6 +126,7 @@ class GlRenderBackend final : public RenderBackend {
   std::unique_ptr<GlRenderer> renderer_;
   std::map<std::string, MeshEntry, std::less<>> meshes_;
   std::map<uint64_t, TextureEntry> textures_;
+  std::unordered_map<uint64_t, MaterialEntry> materials_;  // by material id
   std::map<uint64_t, TargetEntry> targets_;
   // A screen camera's pass-chain textures at the scaled resolution, by id.
   std::map<uint64_t, TargetEntry> scaledTargets_;
@@ -126,6 +136,8 @@ class GlRenderBackend final : public RenderBackend {
   std::vector<TargetEntry> sceneTargets_;
   int samples_ = 0;  // the frame's multisampling, 0 when off
   bool smoothingPolicy_ = false;
+  // How the scene's textures are made: mip levels are not blended where the renderer is software.
+  TextureSettings textureSettings_;
   bool smoothing_ = false;  // this frame ends with the smoothing pass
   const ShaderProgram* smoothingShader_ = nullptr;
   bool sceneMsaaMissing_ = false;  // reported once

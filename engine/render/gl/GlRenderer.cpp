@@ -787,9 +787,14 @@ void GlRenderer::Impl::uploadLights(Pass& pass, const std::array<int, kMaxLocalL
   }
   for (int k = 0; k < n; ++k) {
     const LocalLight& l = impl.localLights[static_cast<size_t>(chosen[static_cast<size_t>(k)])];
-    posRange[static_cast<size_t>(k)] = l.posRange;
-    colour[static_cast<size_t>(k)] = l.colour;
-    spot[static_cast<size_t>(k)] = l.spot;
+    // As the shader takes them, so each pixel is spared a square root and three divisions a
+    // light: 1 / range^2 beside the position, the cone's fade as a scale (beside the colour)
+    // and an offset (beside the direction) of the angle's cosine.
+    const float range = std::max(l.posRange.w, 1e-4f);
+    const float coneScale = 1.0f / std::max(l.colour.w - l.spot.w, 1e-4f);
+    posRange[static_cast<size_t>(k)] = glm::vec4(glm::vec3(l.posRange), 1.0f / (range * range));
+    colour[static_cast<size_t>(k)] = glm::vec4(glm::vec3(l.colour), coneScale);
+    spot[static_cast<size_t>(k)] = glm::vec4(glm::vec3(l.spot), -l.spot.w * coneScale);
     if (k < shadowed) {
       const auto layer = static_cast<size_t>(l.shadow);
       slotMatrix[static_cast<size_t>(k)] = impl.shadowMatrix[layer];

@@ -43,8 +43,9 @@ void GlSpriteBuffer::upload(std::span<const SpriteVertex> vertices) {
                GL_STREAM_DRAW);
 }
 
-void GlSpriteBuffer::drawQuads(std::span<const SpriteVertex> vertices) {
+void GlSpriteBuffer::uploadQuads(std::span<const SpriteVertex> vertices) {
   const size_t quads = vertices.size() / 4;
+  uploadedQuads_ = quads;
   if (quads == 0) return;
   glBindVertexArray(vao_);
   if (quads > quadCapacity_) {
@@ -60,8 +61,19 @@ void GlSpriteBuffer::drawQuads(std::span<const SpriteVertex> vertices) {
     quadCapacity_ = quads;
   }
   upload(vertices);
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
   glBindVertexArray(0);
+}
+
+void GlSpriteBuffer::drawUploadedQuads() {
+  if (uploadedQuads_ == 0) return;
+  glBindVertexArray(vao_);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(uploadedQuads_ * 6), GL_UNSIGNED_INT, nullptr);
+  glBindVertexArray(0);
+}
+
+void GlSpriteBuffer::drawQuads(std::span<const SpriteVertex> vertices) {
+  uploadQuads(vertices);
+  drawUploadedQuads();
 }
 
 void GlSpriteBuffer::drawTriangles(std::span<const SpriteVertex> vertices) {

@@ -28,6 +28,10 @@ class GlSpriteBuffer {
 
   // Four vertices a quad, in order round it; each quad is drawn as two triangles.
   void drawQuads(std::span<const SpriteVertex> vertices);
+  // The same in two steps, for geometry that stays put: drawUploadedQuads draws what the last
+  // uploadQuads left, as often as asked.
+  void uploadQuads(std::span<const SpriteVertex> vertices);
+  void drawUploadedQuads();
   // Three vertices a triangle.
   void drawTriangles(std::span<const SpriteVertex> vertices);
 
@@ -37,6 +41,7 @@ class GlSpriteBuffer {
   unsigned vao_ = 0, vbo_ = 0, ebo_ = 0;
   // Quads the index buffer covers; it only grows, as the indices never change.
   size_t quadCapacity_ = 0;
+  size_t uploadedQuads_ = 0;
 };
 
 }  // namespace ah

@@ -96,7 +96,11 @@ void GlTexture::generateMipmaps() {
 void GlTexture::applySettings() {
   const bool nearest = settings_.filter == TextureFilter::Nearest;
   GLint minFilter = nearest ? GL_NEAREST : GL_LINEAR;
-  if (settings_.mipmaps) minFilter = nearest ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
+  if (settings_.mipmaps) {
+    minFilter = nearest                    ? GL_NEAREST_MIPMAP_NEAREST
+                : settings_.blendMipLevels ? GL_LINEAR_MIPMAP_LINEAR
+                                           : GL_LINEAR_MIPMAP_NEAREST;
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode(settings_.wrap));

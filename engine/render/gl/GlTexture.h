@@ -17,6 +17,9 @@ struct TextureSettings {
   TextureWrap wrap = TextureWrap::Repeat;
   TextureFilter filter = TextureFilter::Linear;
   bool mipmaps = true;
+  // Linear between mip levels too (trilinear). Off, each pixel reads its nearest level: about
+  // half the texturing cost where the renderer is software.
+  bool blendMipLevels = true;
 };
 
 // A 2D texture on the GPU. Texture coordinate v = 0 is the bottom row of the picture, so

@@ -307,6 +307,17 @@ void ShaderProgram::setArray(int l, const glm::mat4* v, int count) {
   if (l >= 0 && count > 0) glUniformMatrix4fv(l, count, GL_FALSE, glm::value_ptr(*v));
 }
 
+int ShaderProgram::textureUnit(std::string_view name) const {
+  const UniformInfo* u = uniform(name);
+  return u ? u->textureUnit : -1;
+}
+
+void ShaderProgram::bindUnit(int unit, unsigned textureId) {
+  if (unit < 0) return;
+  glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+  glBindTexture(GL_TEXTURE_2D, textureId);
+}
+
 bool ShaderProgram::bindTexture(std::string_view name, unsigned textureId) const {
   const UniformInfo* u = uniform(name);
   if (!u || u->textureUnit < 0) return false;

@@ -92,6 +92,9 @@ class ShaderProgram {
   static void setArray(int location, const glm::mat4* v, int count);
   // Binds `textureId` to the unit of sampler `name`; false when there is no such sampler.
   bool bindTexture(std::string_view name, unsigned textureId) const;
+  // The unit of sampler `name`, -1 when there is none; with bindUnit, no lookup per draw.
+  int textureUnit(std::string_view name) const;
+  static void bindUnit(int unit, unsigned textureId);
 
   unsigned id() const { return id_; }
   const std::string& name() const { return name_; }

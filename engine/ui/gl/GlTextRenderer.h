@@ -40,7 +40,24 @@ class GlTextRenderer {
   void drawInWorld(Font& font, const TextLayout& layout, const glm::mat4& world, float unitsPerPixel,
                    const ViewParams& view, const glm::vec4& colour, GlRenderTarget* target = nullptr);
 
+  // Screen text gathered to draw together: per atlas page, its glyph quads in drawing order.
+  struct Batch {
+    std::vector<std::vector<SpriteVertex>> pages;
+    bool empty() const;
+    void clear();  // keeps the storage, so a batch filled every frame allocates nothing
+  };
+  // Adds the layout's glyphs with the box's top-left `position` pixels from the target's
+  // top-left, cut to `clip` (x0, y0, x1, y1 in pixels) when given. Returns the pixel bounds of
+  // what it added as x0, y0, x1, y1; x1 < x0 when nothing was.
+  glm::vec4 append(const Font& font, const TextLayout& layout, glm::vec2 position, const glm::vec4& colour,
+                   const glm::vec4* clip, Batch& batch) const;
+  // One draw call per atlas page. `slot` tells the frame's batches apart (0, 1, ...): a slot
+  // whose quads are the ones it drew last time is drawn again without an upload.
+  void drawBatch(Font& font, const Batch& batch, size_t slot, GlRenderTarget* target = nullptr);
+
   int drawCalls() const { return drawCalls_; }
+  // Glyph quads sent to the GPU by drawBatch, in calls.
+  int uploads() const { return uploads_; }
 
  private:
   struct PageTexture {
@@ -54,11 +71,19 @@ class GlTextRenderer {
 
   GlContext& context_;
   const ShaderProgram* shader_ = nullptr;
+  int matrixLocation_ = -1;  // looked up once, not by name every draw
+  int atlasUnit_ = -1;
   std::unique_ptr<ShaderProgram> ownedShader_;
   std::map<uint64_t, std::vector<PageTexture>> pages_;
   std::vector<SpriteVertex> vertices_;  // kept between draws, so drawing allocates nothing
   std::unique_ptr<GlSpriteBuffer> quads_;
+  struct KeptQuads {
+    std::unique_ptr<GlSpriteBuffer> buffer;
+    std::vector<SpriteVertex> uploaded;
+  };
+  std::vector<std::vector<KeptQuads>> kept_;  // by slot, then page
   int drawCalls_ = 0;
+  int uploads_ = 0;
 };
 
 }  // namespace ah

@@ -89,6 +89,8 @@ bool GlUiRenderer::attach(GlRenderBackend& backend) {
     Log::errorf("UI: the interface shaders in '{}' are missing or broken", backend.shaderDir());
     return false;
   }
+  matrixLocation_ = shader_->location("uMatrix");
+  mainTexUnit_ = shader_->textureUnit("_MainTex");
   if (!shapes_) shapes_ = std::make_unique<GlSpriteBuffer>();
   if (!font_) {
     std::unique_ptr<Font> f = Font::loadDefault();
@@ -123,14 +125,26 @@ void GlUiRenderer::setShapeState() const {
 
 void GlUiRenderer::flush(const glm::mat4& matrix, const GlTexture* texture) {
   if (vertices_.empty()) return;
+  if (!view_ && !textBounds_.empty()) {
+    // Text waiting in the batch must go first where this shape would cover it.
+    float x0 = vertices_[0].position[0], y0 = vertices_[0].position[1], x1 = x0, y1 = y0;
+    for (const SpriteVertex& v : vertices_) {
+      x0 = std::min(x0, v.position[0]), x1 = std::max(x1, v.position[0]);
+      y0 = std::min(y0, v.position[1]), y1 = std::max(y1, v.position[1]);
+    }
+    const bool covers = std::any_of(textBounds_.begin(), textBounds_.end(), [&](const glm::vec4& b) {
+      return b[0] < x1 && x0 < b[2] && b[1] < y1 && y0 < b[3];
+    });
+    if (covers) flushText();
+  }
   backend_->context().bindTarget(target_);
   if (view_ && view_->viewport.z > 0 && view_->viewport.w > 0) {
     glViewport(view_->viewport.x, view_->viewport.y, view_->viewport.z, view_->viewport.w);
   }
   setShapeState();
   shader_->use();
-  shader_->set("uMatrix", matrix);
-  shader_->bindTexture("_MainTex", texture ? texture->id() : backend_->renderer().whiteTexture().id());
+  ShaderProgram::set(matrixLocation_, matrix);
+  ShaderProgram::bindUnit(mainTexUnit_, texture ? texture->id() : backend_->renderer().whiteTexture().id());
   shapes_->drawTriangles(vertices_);
   glDepthMask(GL_TRUE);
   glEnable(GL_DEPTH_TEST);
@@ -172,7 +186,10 @@ const TextLayout& GlUiRenderer::layoutFor(std::string_view text, const TextStyle
   layoutKey_.append(reinterpret_cast<const char*>(&box), sizeof box);
   layoutKey_.append(text);
   auto it = layouts_.find(layoutKey_);
-  if (it == layouts_.end()) it = layouts_.emplace(layoutKey_, CachedLayout{layoutText(*font_, text, style, box), 0}).first;
+  if (it == layouts_.end()) {
+    it = layouts_.emplace(layoutKey_, CachedLayout{layoutText(*font_, text, style, box), 0}).first;
+    ++layoutsMade_;
+  }
   it->second.lastUsed = uiFrame_;
   return it->second.layout;
 }
@@ -192,7 +209,7 @@ void GlUiRenderer::drawText(const UiTextBlock& block, float fontSize, const glm:
                             glm::scale(glm::mat4(1.0f), glm::vec3(1, -1, 1));
         text_->drawInWorld(*font_, layout, m, 1.0f, *view_, run.color.toVec4(), target_);
       } else {
-        text_->draw(*font_, layout, at, run.color.toVec4(), nullptr);
+        addScreenText(layout, at, run.color);
       }
     }
   }
@@ -204,12 +221,40 @@ void GlUiRenderer::drawLabel(const std::string& text, const UiRect& rect, TextAn
   if (!font_ || text.empty()) return;
   const int before = text_->drawCalls();
   const TextLayout& layout = layoutFor(text, styleFor(fontSize, anchor), {rect.width, rect.height});
-  text_->draw(*font_, layout, rect.min(), colour.toVec4(), nullptr);
+  addScreenText(layout, rect.min(), colour);
   drawCalls_ += text_->drawCalls() - before;
+}
+
+void GlUiRenderer::addScreenText(const TextLayout& layout, glm::vec2 position, const Color& colour) {
+  const glm::vec4 b = text_->append(*font_, layout, position, colour.toVec4(), textClip_, textBatch_);
+  if (b[2] >= b[0]) textBounds_.push_back(b);
+}
+
+void GlUiRenderer::flushText() {
+  if (textBounds_.empty()) return;
+  // A masked shape may be waiting to draw: its scissor must not cut the batch.
+  const bool scissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+  if (scissor) glDisable(GL_SCISSOR_TEST);
+  const int before = text_->drawCalls();
+  text_->drawBatch(*font_, textBatch_, textSlot_++, nullptr);
+  drawCalls_ += text_->drawCalls() - before;
+  if (scissor) glEnable(GL_SCISSOR_TEST);
+  textBatch_.clear();
+  textBounds_.clear();
 }
 
 void GlUiRenderer::drawItem(const UiDrawItem& item, const glm::mat4& matrix, bool world) {
   // A masked item on the screen draws only inside its mask (pixels y down; GL counts up).
+  const bool screenText = item.kind == UiDrawItem::Kind::Text && !world;
+  if (screenText) {
+    // Cut to the mask as it joins the batch; the mask's pixel edges as the scissor takes them.
+    const glm::vec4 clip(std::floor(item.clip.x), std::floor(item.clip.y), std::ceil(item.clip.xMax()),
+                         std::ceil(item.clip.yMax()));
+    textClip_ = item.clipped ? &clip : nullptr;
+    drawItemUnclipped(item, matrix, world);
+    textClip_ = nullptr;
+    return;
+  }
   const bool scissor = item.clipped && !world;
   if (scissor) {
     const int h = context_->height();
@@ -300,6 +345,8 @@ void GlUiRenderer::afterGui() {
     if (!item.worldSpace) drawItem(item, pixels, false);
   }
   for (const GuiDrawItem& item : ui_.guiDrawList()) drawGui(item, pixels);
+  flushText();
+  textSlot_ = 0;
   backend_->addDrawCalls(drawCalls_);
   // Layouts not drawn for two seconds' worth of frames go.
   ++uiFrame_;

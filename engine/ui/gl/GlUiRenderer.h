@@ -8,6 +8,7 @@
 
 #include "engine/core/World.h"
 #include "engine/render/gl/GlSpriteBuffer.h"
+#include "engine/ui/gl/GlTextRenderer.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/TextMeasurer.h"
 #include "engine/ui/UiDrawItem.h"
@@ -18,7 +19,6 @@ class Font;
 class GlContext;
 class GlRenderBackend;
 class GlRenderTarget;
-class GlTextRenderer;
 class GlTexture;
 class ShaderProgram;
 class UiSystem;
@@ -59,6 +59,9 @@ class GlUiRenderer final : public System {
 
   Font* font() const { return font_.get(); }
   int drawCalls() const { return drawCalls_; }
+  // Texts laid out since the renderer was made: unchanged text is laid out once.
+  int layoutsMade() const { return layoutsMade_; }
+  const GlTextRenderer* textRenderer() const { return text_.get(); }
 
  private:
   bool attach(GlRenderBackend& backend);
@@ -71,6 +74,10 @@ class GlUiRenderer final : public System {
   void drawLabel(const std::string& text, const UiRect& rect, TextAnchor anchor, float fontSize, const Color& colour);
   void addRect(const UiRect& rect, const Color& colour);
   void flush(const glm::mat4& matrix, const GlTexture* texture);
+  // Screen text waits in one batch (a draw per glyph page) until a shape is about to cover
+  // some of it, or the screen is done.
+  void addScreenText(const TextLayout& layout, glm::vec2 position, const Color& colour);
+  void flushText();
   // Text laid out once while it stays the same (same words, size, alignment, box), kept while
   // it is drawn: laying out and measuring every frame was a fifth of the frame's own work.
   const TextLayout& layoutFor(std::string_view text, const TextStyle& style, glm::vec2 box);
@@ -91,10 +98,17 @@ class GlUiRenderer final : public System {
   std::shared_ptr<Font> font_;
   std::unique_ptr<GlTextRenderer> text_;
   std::unique_ptr<ShaderProgram> shader_;
+  int matrixLocation_ = -1;  // looked up once, not by name every draw
+  int mainTexUnit_ = -1;
   std::map<std::string, std::unique_ptr<GlTexture>, std::less<>> images_;
   std::vector<SpriteVertex> vertices_;
   std::unique_ptr<GlSpriteBuffer> shapes_;
   int drawCalls_ = 0;
+  int layoutsMade_ = 0;
+  GlTextRenderer::Batch textBatch_;
+  std::vector<glm::vec4> textBounds_;  // x0, y0, x1, y1 of each text in the batch
+  size_t textSlot_ = 0;                // batches drawn so far this frame
+  const glm::vec4* textClip_ = nullptr;  // the mask of the item being drawn, on the screen
   // Set while drawing inside a camera's scene.
   const ViewParams* view_ = nullptr;
   GlRenderTarget* target_ = nullptr;

@@ -253,6 +253,42 @@ TEST(InputSystem, GamepadPulledOutReleasesItsButtonsAndSticks) {
   EXPECT_EQ(input.leftStick(), Vec2(0, 0));
 }
 
+TEST(InputSystem, TheDeviceLastUsedFollowsPressesAndFallsBackWhenThePadGoes) {
+  InputEvent gone;
+  gone.type = Type::GamepadDisconnected;
+  InputEvent touched = InputEvent::touch(Type::TouchBegan, 1, Vec2(10, 10));
+  const struct {
+    const char* what;
+    std::vector<InputEvent> events;
+    InputDevice device;
+  } cases[] = {
+      {"nothing yet", {}, InputDevice::Keyboard},
+      {"a pad button", {InputEvent::gamepadDown(GamepadButton::X)}, InputDevice::Gamepad},
+      {"a stick pushed", {InputEvent::gamepadAxis(GamepadAxis::RightX, -0.9f)}, InputDevice::Gamepad},
+      {"a stick drifting", {InputEvent::gamepadAxis(GamepadAxis::LeftY, 0.2f)}, InputDevice::Keyboard},
+      {"a key after the pad", {InputEvent::gamepadDown(GamepadButton::A), InputEvent::keyDown(Key::E)},
+       InputDevice::Keyboard},
+      {"a click after the pad", {InputEvent::gamepadDown(GamepadButton::A), InputEvent::mouseDown(0)},
+       InputDevice::Keyboard},
+      {"the mouse moved after the pad",
+       {InputEvent::gamepadDown(GamepadButton::A), InputEvent::mouseMove(Vec2(50, 0), Vec2(40, 0))},
+       InputDevice::Keyboard},
+      {"the mouse jiggled after the pad",
+       {InputEvent::gamepadDown(GamepadButton::A), InputEvent::mouseMove(Vec2(1, 0), Vec2(1, 0))},
+       InputDevice::Gamepad},
+      {"a finger", {touched}, InputDevice::Touch},
+      {"the pad in use pulled out", {InputEvent::gamepadDown(GamepadButton::A), gone}, InputDevice::Keyboard},
+      {"a pad pulled out while touching", {touched, gone}, InputDevice::Touch},
+  };
+  for (const auto& c : cases) {
+    TestWorld w;
+    auto& input = w->system<InputSystem>();
+    for (const InputEvent& e : c.events) input.push(e);
+    w.frame();
+    EXPECT_EQ(input.lastDevice(), c.device) << c.what;
+  }
+}
+
 TEST(InputSystem, ReleaseAllLetsGoOfEverythingHeld) {
   TestWorld w;
   auto& input = w->system<InputSystem>();

@@ -1,6 +1,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "engine/input/InputSystem.h"
 #include "engine/input/SdlInput.h"
 #include "tests/support/TestWorld.h"
@@ -108,6 +111,101 @@ TEST_F(SdlInputTest, PadSticksPointUpAndFocusLossReleasesKeys) {
   w.frame();
   EXPECT_FALSE(input.getKey(Key::W));
   EXPECT_FALSE(input.getGamepadButton(GamepadButton::LeftShoulder));
+}
+
+
+// Pads plugged in and pulled out, as SDL reports them: virtual pads stand in for real ones.
+class SdlPadPlugTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+  }
+  void TearDown() override {
+    for (int id : attached_) SDL_JoystickDetachVirtual(indexOf(id));
+    sdl_.reset();
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  }
+  // A new pad; its instance id.
+  int plugIn() {
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    EXPECT_GE(index, 0) << SDL_GetError();
+    const int id = SDL_JoystickGetDeviceInstanceID(index);
+    attached_.push_back(id);
+    return id;
+  }
+  void pullOut(int id) {
+    SDL_JoystickDetachVirtual(indexOf(id));
+    std::erase(attached_, id);
+  }
+  // Presses a button on a pad and lets it go at once: only the open pad's press arrives.
+  void press(int id, SDL_GameControllerButton b) {
+    SDL_Joystick* j = SDL_JoystickFromInstanceID(id);
+    bool opened = false;
+    if (!j) {
+      j = SDL_JoystickOpen(indexOf(id));
+      opened = true;
+    }
+    SDL_JoystickSetVirtualButton(j, b, 1);
+    SDL_JoystickUpdate();
+    pump();
+    SDL_JoystickSetVirtualButton(j, b, 0);
+    SDL_JoystickUpdate();
+    if (opened) SDL_JoystickClose(j);
+  }
+  // Hands every queued SDL event to the translator, then runs a frame.
+  void pump() {
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) sdl_->handle(e);
+    w.frame();
+  }
+  static int indexOf(int id) {
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) return i;
+    }
+    return -1;
+  }
+
+  TestWorld w;
+  InputSystem& input = w->system<InputSystem>();
+  std::unique_ptr<SdlInput> sdl_ = std::make_unique<SdlInput>(input);
+  std::vector<int> attached_;
+};
+
+TEST_F(SdlPadPlugTest, APadPluggedInIsReadAndOneStillInTakesOverWhenItGoes) {
+  EXPECT_FALSE(input.gamepadConnected());
+  const int first = plugIn();
+  pump();
+  EXPECT_TRUE(input.gamepadConnected());
+  press(first, SDL_CONTROLLER_BUTTON_A);
+  EXPECT_TRUE(input.getGamepadButtonDown(GamepadButton::A));
+  EXPECT_EQ(input.lastDevice(), InputDevice::Gamepad);
+
+  // A second pad waits while the first is read.
+  const int second = plugIn();
+  pump();
+  press(second, SDL_CONTROLLER_BUTTON_B);
+  EXPECT_FALSE(input.getGamepadButtonDown(GamepadButton::B));
+
+  // The pad in use goes: prompts turn to the keyboard and the second pad is read.
+  pullOut(first);
+  pump();
+  EXPECT_EQ(input.lastDevice(), InputDevice::Keyboard);
+  pump();
+  EXPECT_TRUE(input.gamepadConnected());
+  press(second, SDL_CONTROLLER_BUTTON_B);
+  EXPECT_TRUE(input.getGamepadButtonDown(GamepadButton::B));
+
+  pullOut(second);
+  pump();
+  EXPECT_FALSE(input.gamepadConnected());
+  EXPECT_EQ(input.lastDevice(), InputDevice::Keyboard);
+  // Plugged in again, it is read again.
+  const int again = plugIn();
+  pump();
+  EXPECT_TRUE(input.gamepadConnected());
+  press(again, SDL_CONTROLLER_BUTTON_X);
+  EXPECT_TRUE(input.getGamepadButtonDown(GamepadButton::X));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "engine/physics/CharacterMover.h"
 #include "tests/engine/physics/PhysicsTestSupport.h"
 
@@ -180,6 +183,79 @@ TEST(CharacterMover, FallsWithGravityAndLands) {
   walk(w, m, {0, 0, 0}, 1.5);
   EXPECT_TRUE(m.isGrounded());
   EXPECT_NEAR(feetOf(m), 0.0f, 0.05f);
+}
+
+
+// Level geometry is mostly one plain merged mesh, which the mover sweeps itself rather than
+// through Bullet's general convex cast. The same mesh as the child of a body is left to Bullet;
+// both, placed off the origin and turned, must give the same walk: up a step, along a slanted
+// wall, up a ramp, a jump under a low ceiling, off an edge, and pushed out of a wall it starts
+// in.
+TEST(CharacterMover, WalksAPlainLevelMeshAsBulletSweepsIt) {
+  struct Piece {
+    Vec3 centre, size;
+    float tilt;  // about the level's z axis, degrees
+  };
+  const std::vector<Piece> level = {
+      {{0, -0.5f, 0}, {40, 1, 40}, 0},        // floor
+      {{4, 0.125f, 0}, {2, 0.25f, 3}, 0},     // a step
+      {{0, 1.5f, 4}, {0.4f, 3, 8}, 0},        // a wall, met at a slant
+      {{-6, 0.4f, -4}, {6, 0.2f, 3}, 15},     // a ramp
+      {{0, 2.3f, -6}, {3, 0.2f, 3}, 0},       // a low ceiling
+      {{8, 0.5f, 6}, {4, 1, 4}, 0},           // a ledge to walk off
+  };
+  struct Walk {
+    const char* what;
+    Vec3 start, speed;
+    float jumpAt;  // seconds; negative: no jump
+  };
+  const Walk walks[] = {
+      {"up the step", {1, 0, 0}, {2, 0, 0}, -1},
+      {"along the wall", {-1.5f, 0, 1}, {0.6f, 0, 2}, -1},
+      {"up the ramp", {-1, 0, -4}, {-2, 0, 0}, -1},
+      {"jumping under the ceiling", {0, 0, -6}, {0.2f, 0, 0}, 0.2f},
+      {"off the ledge", {8, 1, 6}, {2.5f, 0, 0}, -1},
+      {"out of a wall it starts in", {-0.5f, 0, 4}, {0, 0, 0.5f}, -1},
+  };
+  const Quat turn = glm::angleAxis(glm::radians(30.0f), Vec3(0, 1, 0));
+  const Vec3 offset(1, 0, 0.5f);
+  for (const Walk& c : walks) {
+    SCOPED_TRACE(c.what);
+    std::vector<Vec3> tracks[2];
+    std::vector<int> flags[2];
+    for (int plain = 0; plain < 2; ++plain) {
+      TestWorld w;
+      GameObject& root = w.make("level");
+      root.transform().setPosition(offset);
+      root.transform().setRotation(turn);
+      GameObject* holder = &root;
+      if (!plain) {
+        root.addComponent<RigidBody>().setKinematic(true);
+        holder = &w.make("mesh", &root);
+      }
+      auto& mesh = holder->addComponent<MeshCollider>();
+      for (const Piece& p : level)
+        mesh.addBox(p.centre, p.size, glm::angleAxis(glm::radians(p.tilt), Vec3(0, 0, 1)));
+      CharacterMover& m = makeWalker(w, offset + turn * c.start);
+      float vertical = 0;
+      for (int f = 0; f < 150; ++f) {
+        const float t = f * w.frameTime();
+        vertical = m.isGrounded() ? -0.5f : vertical - 9.81f * w.frameTime();
+        if (c.jumpAt >= 0 && std::abs(t - c.jumpAt) < w.frameTime() / 2) vertical = 5;
+        m.move((turn * c.speed + Vec3(0, vertical, 0)) * w.frameTime());
+        if (m.collisionFlags() & kCollidedAbove) vertical = std::min(vertical, 0.0f);
+        w.frame();
+        if (f % 10 == 9) {
+          tracks[plain].push_back(m.transform().position());
+          flags[plain].push_back(m.collisionFlags());
+        }
+      }
+    }
+    for (size_t i = 0; i < tracks[0].size(); ++i) {
+      EXPECT_LT(glm::distance(tracks[0][i], tracks[1][i]), 1e-3f) << "at sample " << i;
+      EXPECT_EQ(flags[0][i], flags[1][i]) << "at sample " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -113,5 +113,30 @@ TEST(GlContextWindow, WindowContextThroughSdlsOffscreenVideo) {
   context->present();
 }
 
+// On a renderer that draws on the CPU, a window asked to multisample opens plain (the backend
+// smooths instead) unless multisampling there is asked for outright.
+TEST(GlContextWindow, ASoftwareRendererOpensAPlainWindowUnlessToldOtherwise) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  for (bool onCpu : {true, false}) {
+    SCOPED_TRACE(onCpu ? "multisampling on the CPU asked for" : "the default");
+    WindowOptions options;
+    options.width = 160;
+    options.height = 120;
+    options.vsync = false;
+    options.msaaSamples = 4;
+    options.multisampleOnCpu = onCpu;
+    std::string error;
+    auto context = GlContext::createWindow(options, &error);
+    if (!context) GTEST_SKIP() << "SDL's offscreen video driver gives no GL context here: " << error;
+    if (!context->softwareRenderer()) GTEST_SKIP() << "a hardware renderer: " << context->renderer();
+    if (onCpu) {
+      if (context->msaaSamples() == 0) GTEST_SKIP() << "this driver offers no multisampled window";
+      EXPECT_EQ(context->msaaSamples(), 4);
+    } else {
+      EXPECT_EQ(context->msaaSamples(), 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ah

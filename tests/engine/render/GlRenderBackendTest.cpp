@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/render/Light.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/Primitives.h"
@@ -287,6 +289,38 @@ TEST_F(GlRenderBackendTest, TexturesNoLongerDrawnAreLetGo) {
     world->frames(130);
   }
   EXPECT_EQ(backend->textureCount(), 0u);
+}
+
+// Materials are read once and kept by id; every kind of change must still reach the screen.
+TEST_F(GlRenderBackendTest, AMaterialChangedBetweenFramesDrawsItsNewValues) {
+  makeCamera("Main Camera", Color::black());
+  render().ambientLight = Color::black();
+  MeshRenderer& r = makeShape("wall", "primitive:quad", "Unlit", Color(1, 0, 0), {0, 0, 0}, Vec3(20, 20, 1));
+  Material& m = *r.materials[0];
+  auto pixelsOf = [](uint8_t red, uint8_t green, uint8_t blue) {
+    std::vector<uint8_t> p;
+    for (int i = 0; i < 4; ++i) p.insert(p.end(), {red, green, blue, 255});
+    return p;
+  };
+  auto texture = Texture::fromPixels("tile", 2, 2, pixelsOf(0, 0, 255));
+  struct Step {
+    const char* change;
+    std::function<void()> apply;
+    glm::u8vec4 expected;
+  };
+  const Step steps[] = {
+      {"first frame", [] {}, {255, 0, 0, 255}},
+      {"colour", [&] { m.setColor(Color(0, 1, 0)); }, {0, 255, 0, 255}},
+      {"texture set", [&] { m.setColor(Color::white()); m.setMainTexture(texture); }, {0, 0, 255, 255}},
+      {"texture pixels", [&] { texture->setPixels(2, 2, pixelsOf(255, 255, 0)); }, {255, 255, 0, 255}},
+      {"texture removed", [&] { m.setMainTexture(nullptr); }, {255, 255, 255, 255}},
+      {"shader (lit, no light)", [&] { m.setShader("Lit"); }, {0, 0, 0, 255}},
+  };
+  for (const Step& step : steps) {
+    step.apply();
+    const PixelImage shot = frame();
+    EXPECT_LE(colourDistance(shot.at(kW / 2, kH / 2), step.expected), 16) << step.change;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/ui/gl/Font.h"
@@ -153,6 +155,100 @@ TEST_F(GlTextRendererTest, ColourAndAtlasGrowthReachTheScreen) {
   }
   EXPECT_GT(red, 10);
   EXPECT_GT(green, 100);
+}
+
+// A batch gathers many texts into one draw per atlas page; a tiny atlas spreads a few glyphs
+// over several pages.
+TEST_F(GlTextRendererTest, ABatchDrawsOnceAPageAndUploadsOnlyWhatChanged) {
+  AtlasSettings tiny;
+  tiny.pageWidth = 48;
+  tiny.initialHeight = 32;
+  tiny.maxHeight = 32;
+  auto small = Font::loadDefault(tiny);
+  ASSERT_TRUE(small);
+  TextStyle style;
+  style.pixelSize = 20;
+  const TextLayout top = layoutText(*small, "ABCDEF", style);
+  const TextLayout bottom = layoutText(*small, "ghij", style);
+  std::set<int> pages;
+  for (const TextLayout* l : {&top, &bottom}) {
+    for (const PlacedGlyph& g : l->glyphs) pages.insert(g.page);
+  }
+  ASSERT_GE(pages.size(), 2u) << "the tiny atlas should need more than one page";
+
+  GlTextRenderer::Batch batch;
+  auto draw = [&](const glm::vec4& bottomColour) {
+    batch.clear();
+    text->append(*small, top, {4, 4}, {1, 1, 1, 1}, nullptr, batch);
+    text->append(*small, bottom, {4, 50}, bottomColour, nullptr, batch);
+    clear();
+    text->drawBatch(*small, batch, 0);
+    return context->readPixels();
+  };
+  auto litIn = [](const PixelImage& image, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = 0; x < image.width; ++x) n += lit(image, x, y);
+    }
+    return n;
+  };
+  struct Step {
+    const char* what;
+    glm::vec4 bottomColour;
+    bool uploads;
+  };
+  const Step steps[] = {
+      {"first draw", {1, 1, 1, 1}, true},
+      {"unchanged", {1, 1, 1, 1}, false},
+      {"a text's colour changed", {0.2f, 0.2f, 0.2f, 1}, true},
+      {"unchanged again", {0.2f, 0.2f, 0.2f, 1}, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const int draws = text->drawCalls(), uploads = text->uploads();
+    const PixelImage image = draw(step.bottomColour);
+    EXPECT_EQ(text->drawCalls() - draws, static_cast<int>(pages.size()));
+    if (step.uploads) {
+      EXPECT_GT(text->uploads(), uploads);
+    } else {
+      EXPECT_EQ(text->uploads(), uploads);
+    }
+    EXPECT_GT(litIn(image, 0, 40), 40) << "the first text shows";
+    const bool bright = step.bottomColour.x > 0.5f;
+    EXPECT_EQ(litIn(image, 46, image.height) > 20, bright) << "the second text shows in its colour";
+  }
+}
+
+// Text under a mask is cut on the CPU: nothing outside the clip, and inside it the very pixels
+// the uncut text has there.
+TEST_F(GlTextRendererTest, ClippedTextKeepsExactlyThePartInsideItsClip) {
+  TextStyle style;
+  style.pixelSize = 28;
+  const TextLayout layout = layoutText(*font, "Wobble", style);
+  GlTextRenderer::Batch batch;
+  auto draw = [&](const glm::vec4* clip) {
+    batch.clear();
+    text->append(*font, layout, {6, 20}, {1, 1, 1, 1}, clip, batch);
+    clear();
+    text->drawBatch(*font, batch, 0);
+    return context->readPixels();
+  };
+  const PixelImage whole = draw(nullptr);
+  const glm::vec4 clip(30, 28, 70, 40);  // through the middle of the word
+  const PixelImage cut = draw(&clip);
+  int inside = 0;
+  for (int y = 0; y < cut.height; ++y) {
+    for (int x = 0; x < cut.width; ++x) {
+      const bool in = x >= clip[0] && x < clip[2] && y >= clip[1] && y < clip[3];
+      if (!in) {
+        EXPECT_FALSE(lit(cut, x, y)) << "outside the clip at " << x << "," << y;
+        continue;
+      }
+      inside += lit(cut, x, y);
+      EXPECT_LE(test::colourDistance(cut.at(x, y), whole.at(x, y)), 2) << "inside the clip at " << x << "," << y;
+    }
+  }
+  EXPECT_GT(inside, 30);
 }
 
 }  // namespace

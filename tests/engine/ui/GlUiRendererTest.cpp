@@ -4,7 +4,10 @@
 #include "engine/ui/Gui.h"
 #include "engine/ui/OverlayImage.h"
 #include "engine/ui/OverlayText.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Text3D.h"
+#include "engine/ui/gl/GlTextRenderer.h"
+#include "engine/ui/gl/GlUiRenderer.h"
 #include "tests/engine/render/GlModelFixture.h"
 
 namespace ah {
@@ -204,5 +207,71 @@ TEST_F(GlUiRendererTest, AMaskClipsWhatItsChildrenDrawAndWhereTheyTakeThePointer
   EXPECT_EQ(ui().raycast({50, 40}), strip);
   EXPECT_NE(ui().raycast({100, 40}), strip) << "outside the window the strip takes no pointer";
 }
+// Screen text waits in one batch: unchanged text is neither laid out nor uploaded again and
+// takes one draw a glyph page, a changed text shows at once, masked text stays in its mask,
+// and a shape drawn after a text still covers it.
+TEST_F(GlUiRendererTest, ScreenTextDrawsInOneBatchThatKeepsOrderMasksAndChanges) {
+  ASSERT_TRUE(world->loadSceneText(R"({"objects": [
+    {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+      {"name": "One", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+         "anchoredPosition": [4, 4], "sizeDelta": [60, 20]},
+        {"type": "Text", "text": "one", "fontSize": 16}]},
+      {"name": "Two", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+         "anchoredPosition": [64, 4], "sizeDelta": [60, 20]},
+        {"type": "Text", "text": "two", "fontSize": 16}]},
+      {"name": "Window", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+         "anchoredPosition": [4, 30], "sizeDelta": [30, 30]},
+        {"type": "RectMask"}], "children": [
+        {"name": "Long", "components": [
+          {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+           "anchoredPosition": [0, 0], "sizeDelta": [120, 30]},
+          {"type": "Text", "text": "WWWWWWWW", "fontSize": 20}]}]},
+      {"name": "Hidden", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+         "anchoredPosition": [4, 66], "sizeDelta": [60, 26]},
+        {"type": "Text", "text": "HHHH", "fontSize": 20}]},
+      {"name": "Cover", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+         "anchoredPosition": [0, 64], "sizeDelta": [70, 30]},
+        {"type": "Image", "color": [1, 0, 0, 1]}]}]},
+    {"name": "Main Camera", "components": [{"type": "Camera", "clearFlags": "SolidColor",
+                                            "backgroundColor": [0, 0, 0, 1]}]}]})"))
+      << world->lastError();
+  ui().setScreenSize(kW, kH);
+  GlUiRenderer& r = (*world)->system<GlUiRenderer>();
+  ASSERT_TRUE(r.font());
+  const GlTextRenderer& text = *r.textRenderer();
+  auto litPixels = [](const PixelImage& shot, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) n += shot.at(x, y).y >= 90;  // white text, not the red image
+    }
+    return n;
+  };
+  PixelImage shot = frame();
+  const int layouts = r.layoutsMade(), uploads = text.uploads();
+  EXPECT_GT(litPixels(shot, 4, 4, 64, 24), 20) << "\"one\"";
+  EXPECT_GT(litPixels(shot, 4, 30, 34, 60), 20) << "the masked text inside its mask";
+  EXPECT_EQ(litPixels(shot, 34, 30, kW, 60), 0) << "the masked text outside its mask";
+  EXPECT_EQ(litPixels(shot, 0, 64, 70, 94), 0) << "the image drawn after \"HHHH\" covers it";
+  for (int i = 0; i < 3; ++i) {
+    shot = frame();
+    EXPECT_EQ(r.layoutsMade(), layouts) << "frame " << i;
+    EXPECT_EQ(text.uploads(), uploads) << "frame " << i;
+  }
+  // The four texts (one font page) in one draw, made before the image that covers one of them.
+  EXPECT_EQ(r.drawCalls(), 2);
+  const int twoLit = litPixels(shot, 64, 4, 124, 24);
+  EXPECT_GT(twoLit, 20);
+  (*world)->find("Two")->getComponent<Text>()->text = "";
+  shot = frame();
+  EXPECT_EQ(litPixels(shot, 64, 4, 124, 24), 0) << "a changed text is drawn as it is now";
+  EXPECT_GT(litPixels(shot, 4, 4, 64, 24), 20) << "\"one\" stays";
+  EXPECT_GT(text.uploads(), uploads);
+}
+
 }  // namespace
 }  // namespace ah

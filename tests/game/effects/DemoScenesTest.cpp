@@ -10,6 +10,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/navigation/NavMeshAgent.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/UiSystem.h"
@@ -66,6 +67,30 @@ TEST(DemoScenes, ABrokenCrateDropsWhatStoodOnItWithDustAndSound) {
   w.runFor(1.5);
   EXPECT_LT(top->transform().position().y, restingY - 0.5f) << "it fell";
   EXPECT_FALSE(dust->isPlaying()) << "a puff, not a fountain";
+}
+
+// A crate rests on Glass1's top edge over a plate. Left alone, it stays and Crate2 stands;
+// breaking Glass1 drops what it held onto the plate, which switches on the zone round Crate2,
+// and Crate2 breaks without being touched.
+TEST(DemoScenes, WhatFallsOntoThePlateArmsTheZoneThatBreaksTheLoneCrate) {
+  ScopedPrefs store;
+  TestWorld w;
+  ASSERT_TRUE(w->loadSceneNow("demo_breakables")) << w.lastError();
+  w.runFor(2.0);
+  GameObject* breaker = w->find("CrateBreaker");
+  GameObject* crate = w->find("PaneCrate");
+  ASSERT_TRUE(breaker && crate && w->find("Crate2"));
+  auto* zone = breaker->getComponent<BoxCollider>();
+  ASSERT_NE(zone, nullptr);
+  EXPECT_FALSE(zone->enabled()) << "nothing has landed yet";
+  EXPECT_GT(crate->transform().position().y, 2.0f) << "the crate stays on the pane";
+  w->find("Glass1")->sendMessage("OnCustomMouseDown");
+  w.runFor(2.0);
+  EXPECT_EQ(w->find("Glass1"), nullptr);
+  EXPECT_LT(crate->transform().position().y, 0.5f) << "it fell onto the plate";
+  EXPECT_TRUE(zone->enabled());
+  EXPECT_EQ(w->find("Crate2"), nullptr) << "the armed zone broke it";
+  EXPECT_EQ(test::problemsLogged(), "");
 }
 
 // The camera button of demo_breakables plays the camera's "leftcamera" move: over to the left

@@ -53,6 +53,7 @@ const EnglishOnly kEnglishOnly[] = {
     {"parking club factory", "PlayerInterface/Panels/Final/*", "the school's finished-game panel, never shown in these levels"},
     {"parking club factory", "PlayerInterface/Panels/Final/*/Label", "the school's finished-game panel, never shown in these levels"},
     {"parking club factory", "Popups/*", "the kill popups are written by the popup in English"},
+    {"parking club factory", "*Gun/Tag", "a dropped weapon's name, the same in every language"},
     {"parking club factory", "Win/Canvas/Kills", "a number"},
     {"parking club factory", "Win/Canvas/Gold", "gold texts stay English"},
     {"parking club factory", "Win/Canvas/Time", "a time, minutes and seconds"},
@@ -314,6 +315,9 @@ TEST(SceneTexts, EveryTextFitsItsRectangleInEveryLanguage) {
       }
       // Then every state at once: locks, toggles and hidden captions each get measured.
       const std::vector<Transform*> roots = w->roots();  // copied: activation may add roots
+      for (Transform* root : roots) activateAll(*root);
+      // Some pieces hide others as they appear (the school's crash cinematic hides the HUD): a
+      // second pass shows those again.
       for (Transform* root : roots) activateAll(*root);
       for (const ScreenSize& s : screens) {
         ui.setScreenSize(s.width, s.height);

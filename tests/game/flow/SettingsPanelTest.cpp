@@ -270,7 +270,7 @@ TEST(ControlsPage, RebindsAnActionWarnsOfAConflictAndResets) {
   EXPECT_EQ(shown("Jump"), "press a key or button…");
   key(Key::K);
   EXPECT_EQ(prefs().getString("touchkit.bind.Jump"), "k");
-  EXPECT_EQ(shown("Jump"), "k  |  a");
+  EXPECT_EQ(shown("Jump"), "K  |  A");
   EXPECT_EQ(page->warning->text, "");
   // The key of "Use" for "Reload": bound, and the other action named.
   w->find("Reload")->getComponent<Button>()->press();
@@ -285,8 +285,11 @@ TEST(ControlsPage, RebindsAnActionWarnsOfAConflictAndResets) {
   EXPECT_EQ(page->warning->text, "also used by: use");
   page->ResetBindings();
   EXPECT_FALSE(prefs().hasKey("touchkit.bind.Jump"));
-  EXPECT_EQ(shown("Jump"), "space  |  a");
-  EXPECT_EQ(shown("Reload"), "r  |  y");
+  EXPECT_EQ(shown("Jump"), "Space  |  A");
+  EXPECT_EQ(shown("Reload"), "R  |  Y");
+  // Every action of the kit has its row, the newest too, in the player's words.
+  EXPECT_EQ(shown("Prone"), "Z  |  R3");
+  EXPECT_EQ(w->find("Prone")->transform().child(0)->gameObject().getComponent<Text>()->text, "lie down");
   panel->ShowSettings();
   EXPECT_TRUE(w->find("Frame")->activeSelf());
   EXPECT_FALSE(w->find("Controls")->activeSelf());

@@ -35,11 +35,17 @@ TEST(HelpHints, EachControlIsNamedTheFirstTimeItIsNeededAndOnlyThen) {
   rig.next(InputEvent::gamepadUp(GamepadButton::A));
   rig.player().hidden = true;
   rig.w.frame();
-  EXPECT_EQ(line->text, "right shoulder to come out");
+  EXPECT_EQ(line->text, "RB to come out");
   rig.w.runFor(2.1);
   rig.player().aimingobj = true;
   rig.w.frame();
   EXPECT_EQ(line->text, "X to use");
+  // Back on the keyboard, the hint showing names the key.
+  rig.next(InputEvent::keyDown(Key::Q));
+  rig.w.frame();
+  rig.next(InputEvent::keyUp(Key::Q));
+  rig.w.frame();
+  EXPECT_EQ(line->text, "E to use");
   rig.w.runFor(2.1);
   // Shown once for good: the same needs again show nothing.
   rig.player().hidden = true;

@@ -1,14 +1,22 @@
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "game/ads/RewardedAds.h"
 #include "game/player/FPSPlayer.h"
+#include "kits/adsdk/AdServices.h"
+#include "kits/adsdk/LocalRewardedVideoSdk.h"
 #include "kits/touch/TouchButton.h"
 #include "kits/touch/VirtualButtons.h"
 #include "tests/support/TestWorld.h"
@@ -64,6 +72,60 @@ TEST(PlayerHud, TouchControlsSitWhereTheirPicturesAreOnEveryScreenShape) {
                   InputEvent::touch(InputEvent::Type::TouchBegan, 7, use.center()));
     r.w.frame();
     EXPECT_TRUE(VirtualButtons::active(r.w.world())->getButton("Use"));
+  }
+}
+
+TEST(PlayerHud, PauseMenuVideoButtonSitsWithTheOthersAndAsksForTheRewardedVideo) {
+  struct Screen {
+    int w, h;
+  };
+  for (Screen s : {Screen{1280, 720}, Screen{1024, 768}, Screen{720, 1280}}) {
+    SCOPED_TRACE(fmt::format("{}x{}", s.w, s.h));
+    Room r(s.w, s.h);
+    auto& video = *AdServices::of(r.w.world()).localRewardedVideo();
+    video.setReady(RewardedAds::placement(RewardedRequester::PauseMenu), true);
+    r.script->add(Time::frameCount() + 1, InputEvent::keyDown(Key::Escape));
+    r.script->add(Time::frameCount() + 2, InputEvent::keyUp(Key::Escape));
+    r.w.frames(3);
+    GameObject& page = r.obj("PlayerInterface/MenuPause/Canvas/Main");
+    ASSERT_TRUE(page.activeInHierarchy());
+
+    // Every button of the page on the screen, none over another.
+    std::vector<std::pair<std::string, UiRect>> buttons;
+    for (Transform* c : page.transform().children()) {
+      if (c->gameObject().getComponent<Button>())
+        buttons.emplace_back(c->gameObject().name(), c->gameObject().getComponent<RectTransform>()->rect());
+    }
+    ASSERT_TRUE(std::any_of(buttons.begin(), buttons.end(), [](const auto& b) { return b.first == "Video"; }));
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      const UiRect& a = buttons[i].second;
+      EXPECT_GE(a.x, 0) << buttons[i].first;
+      EXPECT_LE(a.xMax(), s.w) << buttons[i].first;
+      EXPECT_GE(a.y, 0) << buttons[i].first;
+      EXPECT_LE(a.yMax(), s.h) << buttons[i].first;
+      for (size_t j = i + 1; j < buttons.size(); ++j) {
+        const UiRect& b = buttons[j].second;
+        const bool apart = a.xMax() <= b.x || b.xMax() <= a.x || a.yMax() <= b.y || b.yMax() <= a.y;
+        EXPECT_TRUE(apart) << buttons[i].first << " over " << buttons[j].first;
+      }
+    }
+    GameObject& label = r.obj("PlayerInterface/MenuPause/Canvas/Main/Video/Label");
+    EXPECT_EQ(label.getComponent<Text>()->text, "watch video");
+
+    // A click on it plays the pause menu's video; the menu stays open for the player.
+    const Vec2 at = r.obj("PlayerInterface/MenuPause/Canvas/Main/Video").getComponent<RectTransform>()->rect().center();
+    const int shows = video.showCount();
+    r.script->add(Time::frameCount() + 1, InputEvent::mouseMove(at, Vec2(0.0f)));
+    r.script->add(Time::frameCount() + 2, InputEvent::mouseDown(0));
+    r.script->add(Time::frameCount() + 3, InputEvent::mouseUp(0));
+    r.w.frames(4);
+    EXPECT_EQ(video.showCount(), shows + 1);
+    EXPECT_EQ(video.lastPlacement(), "video");
+    r.w.runFor(AdServices::of(r.w.world()).settings().rewardedVideo.videoSeconds + 0.5);
+    EXPECT_EQ(Log::count("The ad was successfully shown."), 1u);
+    EXPECT_TRUE(page.activeInHierarchy());
+    EXPECT_EQ(Time::timeScale(), 0);
+    Time::setTimeScale(1);
   }
 }
 

@@ -46,7 +46,7 @@ inline std::string playerRigScene(const std::string& level = "", const std::stri
      "buttoncrouch": "Hud/Crouch", "posdropobj": "DropMarker",
      "healthGuiObj": "Templates/Health", "hungerGuiObj": "Templates/Hunger",
      "thirstGuiObj": "Templates/Thirst", "CrosshairGuiObj": "Templates/Crosshair",
-     "hitmarkerGuiObj": "Templates/Hitmarker", "showHelpText": false,
+     "hitmarkerGuiObj": "Templates/Hitmarker",
      "lifebar": "Hud/LifeBar", "lose": "Hud/Lose", "textinit": "Hud/Intro", "textaimobj": "Hud/Hint",
      "painLittle": "sounds/pain_small.wav", "painBig": "sounds/pain_big.wav",
      "painDrown": "sounds/breathing.wav", "gasp": "sounds/heartbeat.wav",

@@ -10,10 +10,14 @@
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/opponents/GameNpcController.h"
 #include "game/player/FPSPlayer.h"
+#include "kits/fps/Weapon.h"
+#include "kits/fps/WeaponInventory.h"
+#include "game/story/ProgressBarScript.h"
 #include "game/story/bigbrother.h"
 #include "game/story/kidscape.h"
 #include "tests/game/world/SchoolHands.h"
@@ -22,20 +26,25 @@
 namespace ah::test {
 namespace {
 
-// One-shots whose clip's name holds `clip`.
-int played(TestWorld& w, const std::string& clip) {
+// One-shots whose clip's name holds `clip`; with `placed`, sounds played where they happen too.
+int played(TestWorld& w, const std::string& clip, bool placed = false) {
   int n = 0;
   for (const AudioJournalEntry& e : w->system<AudioSystem>().journal()) {
-    n += e.event == AudioEvent::OneShot && e.clip.find(clip) != std::string::npos;
+    const bool kind = e.event == AudioEvent::OneShot || (placed && e.event == AudioEvent::Play);
+    n += kind && e.clip.find(clip) != std::string::npos;
   }
   return n;
 }
 
 // The story room played through the keyboard and mouse: Bob, the monster passing him, the kid,
-// and the ball carried onto the dirt.
-TEST(StoryRun, BobWarnsTheKidEscapesAndTheBallEndsTheGameOnTheDirt) {
+// the apparition shot until the bar is full, and the ball carried onto the dirt.
+TEST(StoryRun, BobWarnsTheKidEscapesTheApparitionGoesAndTheBallEndsTheGameOnTheDirt) {
   ScopedPrefs store{PreferenceStore::inMemory()};
   prefs().setInt("textinit", 1);  // a later level of the run: no start panels
+  // A returning player's progress: the first levels open, and the submachine gun bought with an upgrade.
+  prefs().setInt("LevelUnlock", 5);
+  prefs().setInt("Weapon", 4);
+  prefs().setInt("MP5Damage", 36);
   TestWorld w;
   w->system<UiSystem>().setScreenSize(1280, 720);
   w->system<InputSystem>().setScreenSize({1280, 720});
@@ -100,6 +109,69 @@ TEST(StoryRun, BobWarnsTheKidEscapesAndTheBallEndsTheGameOnTheDirt) {
   w.runFor(3.0);
   EXPECT_EQ(prefs().getInt("Kid"), 1) << "he got out";
   EXPECT_EQ(kid->transform().position(), kidscape::kOutside);
+
+  // The apparition: each hit of the submachine gun (damage 50 at level 5) fills a twentieth of
+  // the bar, and the full bar takes it for good. It vanishes and comes back by itself meanwhile,
+  // and once shot it comes for the player, so the player fires from across the hall.
+  auto* bar = w->findPath("HitBarCanvas")->getComponentInChildren<ProgressBarScript>();
+  ASSERT_NE(bar, nullptr);
+  Image* fill = bar->slider.get();
+  ASSERT_NE(fill, nullptr);
+  EXPECT_EQ(fill->fillAmount(), 0.0f) << "no kid was hurt";
+  hands.press(Key::Digit4);
+  w.runFor(1.0);
+  WeaponInventory* weapons = WeaponInventory::ofPlayer();
+  ASSERT_NE(weapons, nullptr);
+  Weapon* gun = weapons->currentWeaponBehavior();
+  ASSERT_NE(gun, nullptr);
+  ASSERT_EQ(gun->gameObject().name(), "MP5");
+  EXPECT_EQ(gun->damage, 50);
+  const int shotsBefore = played(w, "smg_shot"), fleshBefore = played(w, "flesh_hit", true);
+  InputSystem& in = w->system<InputSystem>();
+  const double until = w->time().time + 120;
+  int hidings = 0;
+  float firstHit = -1;
+  while (w->find("Apparition") && w->time().time < until) {
+    if (!w->find("Apparition")->activeSelf()) {
+      ++hidings;
+      while (w->find("Apparition") && !w->find("Apparition")->activeSelf() && w->time().time < until) w.frame();
+      continue;
+    }
+    const Vec3 at = w->find("Apparition")->transform().position();
+    // The nearest corner at least seven metres from it: never past it, inside its reach.
+    Vec3 stand = hands.feet();
+    float best = 1e9f;
+    for (Vec3 c : {Vec3(7, 0, 5), Vec3(-7, 0, 5), Vec3(7, 0, -2), Vec3(-7, 0, -2)}) {
+      const float d = glm::length((c - hands.feet()) * Vec3(1, 0, 1));
+      if (glm::length((c - at) * Vec3(1, 0, 1)) >= 7.0f && d < best) {
+        best = d;
+        stand = c;
+      }
+    }
+    ASSERT_TRUE(hands.walkTo(stand, 0.4f, 15));
+    in.push(InputEvent::mouseDown(1));  // aimed, the spray tightens
+    in.push(InputEvent::mouseDown(0));
+    for (int i = 0; i < 240; ++i) {
+      GameObject* torso = w->findPath("Apparition/Model/Torso");
+      if (!torso || !torso->activeInHierarchy()) break;
+      const float before = fill->fillAmount();
+      hands.lookAt(torso->transform().position());
+      w.frame();
+      if (firstHit < 0 && fill->fillAmount() > before) firstHit = fill->fillAmount() - before;
+    }
+    in.push(InputEvent::mouseUp(0));
+    in.push(InputEvent::mouseUp(1));
+    w.frames(2);
+    if (gun->bulletsInMagazine == 0) w.runFor(gun->reloadTime + 0.3);
+  }
+  EXPECT_EQ(w->find("Apparition"), nullptr) << "gone for good, after hiding " << hidings << " times";
+  EXPECT_NEAR(firstHit, 0.05f, 1e-4f);
+  EXPECT_GE(fill->fillAmount(), 1.0f);
+  EXPECT_EQ(prefs().getInt("Slender"), 1);
+  EXPECT_GE(played(w, "smg_shot") - shotsBefore, 20);
+  EXPECT_GE(played(w, "flesh_hit", true) - fleshBefore, 20) << "its body answers as flesh";
+  EXPECT_FALSE(w->findPath("PlayerInterface/Panels/Lose")->activeSelf()) << "not caught, and no kid died";
+  EXPECT_EQ(Log::count("touchPLAYER"), 0u);
 
   // The ball, taken from beside the dirt and carried onto it, ends the game.
   GameObject* ball = w->find("SoccerBall");

@@ -16,6 +16,8 @@
 #include "game/world/AmmoPickup.h"
 #include "game/world/DoorScript.h"
 #include "game/world/KeyScript.h"
+#include "kits/touch/TouchButton.h"
+#include "kits/touch/VirtualButtons.h"
 #include "tests/game/world/WorldFixture.h"
 
 namespace ah {
@@ -345,6 +347,65 @@ TEST(DoorScript, HintTextsNameTheButtonAndFollowTheDoor) {
   // Nobody aiming hides it.
   r.w.frame();
   EXPECT_FALSE(hinted.TextObj->enabled());
+}
+
+TEST(DoorScript, TheHintNamesTheUseBindingOfTheDeviceInHand) {
+  DoorRig r;
+  GameObject& prefab = r.w.make("DoorHint");
+  prefab.addComponent<Canvas>();
+  r.w.make("Label", &prefab).addComponent<Text>();
+  prefab.setActive(false);
+  auto& hinted = r.w.make("Door_Hall").addComponent<DoorScript>();
+  hinted.doorTexts.enabled = true;
+  hinted.doorTexts.TextPrefab = &prefab;
+  r.w.frame();
+  ASSERT_TRUE(hinted.theText);
+  // The player keeps aiming at the door while switching hands.
+  r.player->touchdoor = true;
+  hinted.inZone = true;
+  hinted.OpenText();
+  EXPECT_EQ(hinted.theText->text, "Press 'E' to open");
+  auto tap = [&](InputEvent down, InputEvent up) {
+    const uint64_t next = r.w->time().frameCount + 1;
+    r.WorldRig::script->add(next, down);
+    r.WorldRig::script->add(next + 1, up);
+    r.w.frames(2);
+    hinted.inZone = true;
+  };
+  tap(InputEvent::gamepadDown(GamepadButton::Y), InputEvent::gamepadUp(GamepadButton::Y));
+  EXPECT_EQ(hinted.theText->text, "Press 'X' to open");
+  // Rebound on the pad, then back on the keyboard with a rebound key.
+  auto* vb = r.w->find("touch kit")->getComponent<VirtualButtons>();
+  ASSERT_TRUE(vb->rebindGamepad("Use", "right shoulder"));
+  r.w.frame();
+  EXPECT_EQ(hinted.theText->text, "Press 'RB' to open");
+  ASSERT_TRUE(vb->rebind("Use", "f, return"));
+  tap(InputEvent::keyDown(Key::Q), InputEvent::keyUp(Key::Q));
+  EXPECT_EQ(hinted.theText->text, "Press 'F' to open");
+  ASSERT_TRUE(vb->rebind("Use", "mouse 1"));
+  r.w.frame();
+  EXPECT_EQ(hinted.theText->text, "Press 'Right click' to open");
+  // On a touch screen, the picture on the use button.
+  GameObject& useButton = r.w.make("UseButton");
+  useButton.addComponent<TouchButton>().button = "Use";
+  r.w.make("Glyph", &useButton).addComponent<Text>().text = "◉";
+  tap(InputEvent::touch(InputEvent::Type::TouchBegan, 4, {5, 5}),
+      InputEvent::touch(InputEvent::Type::TouchEnded, 4, {5, 5}));
+  EXPECT_EQ(hinted.theText->text, "Press '◉' to open");
+  // A scene without bindings names the door's own openButton.
+  DoorRig bare;
+  bare.w->find("touch kit")->setActive(false);
+  GameObject& prefab2 = bare.w.make("DoorHint");
+  prefab2.addComponent<Canvas>();
+  bare.w.make("Label", &prefab2).addComponent<Text>();
+  prefab2.setActive(false);
+  auto& plain = bare.w.make("Door_Hall").addComponent<DoorScript>();
+  plain.doorTexts.enabled = true;
+  plain.doorTexts.TextPrefab = &prefab2;
+  plain.controls.openButton = "K";
+  bare.w.frame();
+  plain.OpenText();
+  EXPECT_EQ(plain.theText->text, "Press 'K' to open");
 }
 
 TEST(DoorScript, SetUpErrorsAreLoggedAsWritten) {

@@ -18,6 +18,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
@@ -27,12 +28,16 @@
 #include "game/world/AmmoPickup.h"
 #include "game/world/moveobj.h"
 #include "game/world/opencommode.h"
+#include "game/world/opendoor.h"
+#include "kits/fps/InputController.h"
+#include "kits/imagefx/GlitchEffect.h"
+#include "kits/imagefx/NoiseEffect.h"
+#include "engine/render/RenderSettings.h"
 #include "game/opponents/LocationDamage.h"
 #include "game/player/FPSPlayer.h"
 #include "game/world/DoorScript.h"
 #include "game/story/ProgressBarScript.h"
 #include "game/story/bigbrother.h"
-#include "game/story/cameramovements.h"
 #include "tests/game/world/SchoolHands.h"
 #include "tests/support/TestWorld.h"
 
@@ -265,6 +270,29 @@ TEST_F(MansionScene, TheTeachersStepsAreCaptionedOnlyWithinRange) {
     }
     EXPECT_EQ(steps, c.captioned) << c.where;
   }
+}
+
+TEST_F(MansionScene, ALockedDoorsRattleIsCaptionedAsLockedNotAsACreak) {
+  GameObject* toilets = w->find("Door_Toilets");
+  ASSERT_NE(toilets, nullptr);
+  auto* door = toilets->getComponent<DoorScript>();
+  ASSERT_TRUE(door->lockedForPlayer());
+  const Vec3 doorAt = toilets->transform().position();
+  w->find("Player")->transform().setPosition(doorAt + Vec3(-1.2f, 0.1f, 0));
+  w.frames(2);
+  SchoolHands hands(w);
+  ASSERT_TRUE(hands.lookAt(doorAt + Vec3(0, 1.2f, 0)));
+  hands.press(Key::E);
+  std::string lines;
+  for (int i = 0; i < 30; ++i) {
+    w.frame();
+    for (const std::string& line : w->system<Captions>().shown()) {
+      if (lines.find(line) == std::string::npos) lines += line + "\n";
+    }
+  }
+  EXPECT_NE(lines.find("[a locked door rattles]"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("[a door creaks]"), std::string::npos) << lines;
+  EXPECT_TRUE(door->lockedForPlayer());
 }
 
 TEST_F(MansionScene, FloorsCarryTheGroundTagOfWhatTheyAreMadeOf) {
@@ -519,7 +547,7 @@ TEST_F(MansionScene, TheStairZonesSendTheTeacherToTheOtherFloor) {
 TEST_F(MansionScene, EveryDrawerCabinetAndClosetOpensOnAUse) {
   const char* pieces[] = {"ZAM_Commode_001", "ZAM_Commode_002", "ZAM_Commode_003",
                           "ZAM_BedSideTable_001", "ZAM_BedSideTableTwo_001", "ZAM_BedSideTableTwo_002",
-                          "DoorCabinet01", "DoorCabinet02", "ZAM_Closet_001", "ZAM_Closet_002"};
+                          "DoorCabinet01", "DoorCabinet02", "ZAM_Closet_001", "ZAM_Closet_002", "book_open"};
   for (const char* name : pieces) {
     SCOPED_TRACE(name);
     GameObject* piece = w->find(name);
@@ -549,6 +577,137 @@ TEST_F(MansionScene, EveryDrawerCabinetAndClosetOpensOnAUse) {
     ASSERT_TRUE(Physics::raycast(at + Vec3(0, 0.3f, -1.0f), normalize(Vec3(0, -0.3f, 1.0f)), hit, 2.0f));
     EXPECT_EQ(hit.transform->gameObject().name(), item);
   }
+}
+
+// The library's swinging bookcase turns out on its hinge once and stays there; the caretaker's
+// basement door only rattles, twice over, and never opens.
+TEST_F(MansionScene, TheSwingingBookcaseOpensOnceAndTheBasementDoorStaysShut) {
+  GameObject* bookcase = w->find("book_open");
+  ASSERT_NE(bookcase, nullptr);
+  Transform& hinge = *bookcase->transform().parent();
+  bookcase->getComponent<opencommode>()->PickUpItem();
+  w.runFor(2.0);
+  const Vec3 swung = hinge.localEulerAngles();
+  EXPECT_NEAR(swung.y, 80.0f, 1.0f);
+  bookcase->getComponent<opencommode>()->PickUpItem();
+  w.runFor(2.0);
+  EXPECT_NEAR(hinge.localEulerAngles().y, swung.y, 0.01f) << "it never swings back";
+
+  GameObject* basement = w->find("Door_Basement");
+  ASSERT_NE(basement, nullptr);
+  EXPECT_EQ(basement->tag(), "Usable");
+  auto* door = basement->getComponent<opendoor>();
+  ASSERT_NE(door, nullptr);
+  EXPECT_TRUE(door->key && door->code);
+  auto* swing = basement->getComponent<Animation>();
+  ASSERT_NE(swing, nullptr);
+  EXPECT_EQ(swing->clips.size(), 2u) << "its own open and close clips";
+  const Vec3 shut = basement->transform().eulerAngles();
+  for (int use = 0; use < 2; ++use) {
+    basement->sendMessageUpwards("PickUpItem", MessageArg(w->find("Player")));
+    w.runFor(1.1);
+    EXPECT_FALSE(door->open);
+    EXPECT_FALSE(swing->isPlaying());
+  }
+  EXPECT_EQ(basement->transform().eulerAngles(), shut);
+}
+
+// The rope under the rescue helicopter brings the creature: the crash cinematic takes the
+// controls away, flies the helicopter down onto the sports field, blows the gate's planks away and
+// lights the fire; then the controls come back and the creature follows as faction 4, fenced in
+// on the field.
+TEST_F(MansionScene, TheRopeStartsTheCrashAndTheCreatureStaysOnTheField) {
+  GameObject* golem = w->find("Golem");
+  ASSERT_TRUE(golem && !golem->activeSelf());
+  GameObject& v = visitor();
+  v.transform().setPosition(w->find("helicopterrope")->transform().position() + Vec3(0, 1, 0));
+  w.frames(3);
+  ASSERT_TRUE(golem->activeSelf());
+  auto* controls = w->find("Player")->getComponent<InputController>();
+  EXPECT_FALSE(controls->enabled()) << "the player cannot steer during the crash";
+  EXPECT_FALSE(w->findPath("PlayerInterface/Hud")->activeSelf());
+  const Vec3 heliFrom = w->find("RescueHeli")->transform().position();
+  w.runFor(5.0);
+  EXPECT_TRUE(w->findPath("Areas/SportsField/WallFire")->activeSelf());
+  w.runFor(25.0);
+  EXPECT_EQ(w->find("GateBarricade"), nullptr);
+  EXPECT_EQ(w->find("GolemCine"), nullptr);
+  const Vec3 heli = w->find("RescueHeli")->transform().position();
+  EXPECT_GT(length(heli - heliFrom), 40.0f) << "the helicopter came down on the field";
+  EXPECT_TRUE(controls->enabled());
+  EXPECT_TRUE(w->findPath("PlayerInterface/Hud")->activeSelf());
+  auto* creature = golem->getComponent<GameNpcController>();
+  EXPECT_EQ(creature->factionNumber, 4);
+  EXPECT_TRUE(creature->followPlayer);
+  const Vec3 at = golem->transform().position();
+  EXPECT_TRUE(at.x > -90 && at.x < -50 && at.z > 60 && at.z < 150) << "fenced in on the field";
+  EXPECT_EQ(problems(), "");
+}
+
+// While the apparition is about the screen glitches and hisses; when the bar's cycle puts it
+// away, both stop.
+TEST_F(MansionScene, TheApparitionGlitchesTheScreenWhileItIsAbout) {
+  GameObject* apparition = w->find("Apparition");
+  ASSERT_TRUE(apparition && apparition->activeSelf());
+  auto* effect = w->find("Main Camera")->getComponent<GlitchEffect>();
+  ASSERT_NE(effect, nullptr);
+  auto* hiss = w->findPath("Apparition/Glitch/Hiss")->getComponent<AudioSource>();
+  EXPECT_TRUE(effect->enabled());
+  EXPECT_EQ(hiss->volume(), 0.5f);
+  EXPECT_TRUE(hiss->loop);
+  ASSERT_GE(apparition->transform().childCount(), 4);
+  EXPECT_NE(apparition->transform().child(3)->gameObject().getComponent<Camera>(), nullptr)
+      << "child 3 stays the jump-scare view";
+  apparition->setActive(false);
+  EXPECT_FALSE(effect->enabled());
+  apparition->setActive(true);
+  EXPECT_TRUE(effect->enabled());
+}
+
+// Night vision on its key: the torch goes out, the picture turns grainy and green; the key again
+// brings the torch back.
+TEST_F(MansionScene, NightVisionSwapsTheTorchForAGreenGrain) {
+  GameObject* beam = w->findPath("PlayerRoot/FPSMainCamera/Main Camera/Weapons/Pivot/Hand/Flashlight/Beam");
+  if (!beam) beam = w->find("Beam");
+  ASSERT_NE(beam, nullptr);
+  auto* grain = w->find("Main Camera")->getComponent<NoiseEffect>();
+  ASSERT_NE(grain, nullptr);
+  auto tap = [&] {
+    w->system<InputSystem>().push(InputEvent::keyDown(Key::N));
+    w.frame();
+    w->system<InputSystem>().push(InputEvent::keyUp(Key::N));
+    w.frames(2);
+  };
+  ASSERT_TRUE(beam->activeSelf());
+  EXPECT_FALSE(grain->enabled());
+  tap();
+  EXPECT_FALSE(beam->activeSelf());
+  EXPECT_TRUE(grain->enabled());
+  EXPECT_EQ(RenderSettings::ambientLight(), (Color{0, 1, 0, 1}));
+  EXPECT_TRUE(w->findPath("NightVision/Click")->activeSelf());
+  tap();
+  EXPECT_TRUE(beam->activeSelf());
+  EXPECT_FALSE(grain->enabled());
+  EXPECT_EQ(RenderSettings::ambientLight(), (Color{0, 0, 0, 1}));
+}
+
+// The mask is bone-white where it lies and dark from inside once worn; dropped, it is white again.
+TEST_F(MansionScene, TheMaskShowsItsInsideWhileWorn) {
+  GameObject* mask = w->find("Mask");
+  ASSERT_NE(mask, nullptr);
+  auto* look = mask->getComponent<MeshRenderer>();
+  EXPECT_EQ(look->sharedMaterial()->name(), "school_mask");
+  mask->getComponent<AmmoPickup>()->PickUpItem();
+  w.runFor(0.5);
+  ASSERT_EQ(mask->transform().parent(), &w->find("HandAnchor")->transform());
+  EXPECT_TRUE(w->find("Player")->getComponent<FPSPlayer>()->masked);
+  EXPECT_EQ(look->sharedMaterial()->name(), "school_mask_worn");
+  w->system<InputSystem>().push(InputEvent::keyDown(Key::G));
+  w.frame();
+  w->system<InputSystem>().push(InputEvent::keyUp(Key::G));
+  w.runFor(0.5);
+  EXPECT_NE(mask->transform().parent(), &w->find("HandAnchor")->transform());
+  EXPECT_EQ(look->sharedMaterial()->name(), "school_mask");
 }
 
 // The library's books slide aside and, two seconds on, the bookcase key drops; the storeroom,
@@ -623,25 +782,77 @@ TEST_F(MansionScene, TheBallCarriedOntoTheYardEndsTheGame) {
   EXPECT_TRUE(finished->activeSelf());
 }
 
-// The first-run intro: the player's view goes onto classroom 1's television, the rig waits
-// hidden, and the play button's call brings it back.
-TEST_F(MansionScene, TheIntroShowsThePlayersViewOnTheClassroomTelevision) {
+// The player's soldier placeholder stays out of the school unless the key asks for it.
+TEST(MansionSoldier, ThePlaceholderShowsOnlyWhenItsKeyIsSet) {
+  for (int key : {0, 1}) {
+    SCOPED_TRACE(key);
+    ScopedPrefs store{PreferenceStore::inMemory()};
+    ah::prefs().setInt("textinit", 1);
+    ah::prefs().setInt("Soldier", key);
+    TestWorld w;
+    ASSERT_TRUE(w->loadSceneNow("mansion")) << w.lastError();
+    w.frames(2);
+    GameObject* soldier = w->find("Soldier");
+    ASSERT_NE(soldier, nullptr);
+    EXPECT_EQ(soldier->activeSelf(), key == 1);
+  }
+}
+
+// The first level start of a run opens on the television: what the player's cameras see is on
+// classroom 1's set while its start panel holds the game; after a skin and a mode the rig is put
+// away, and the play button moves the camera into the screen and hands the view back.
+TEST(MansionIntro, TheFirstRunOpensOnTheTelevisionAndMovesIntoIt) {
+  ScopedPrefs store{PreferenceStore::inMemory()};
+  TestWorld w;
+  w->system<UiSystem>().setScreenSize(1280, 720);
+  w->system<InputSystem>().setScreenSize({1280, 720});
+  ASSERT_TRUE(w->loadSceneNow("mansion")) << w.lastError();
+  w.frames(2);
+  SchoolHands hands(w);
+
   GameObject* intro = w->find("IntroTV");
-  ASSERT_NE(intro, nullptr);
-  EXPECT_FALSE(intro->activeSelf()) << "the player's first-run rule switches it on";
+  ASSERT_TRUE(intro && intro->activeSelf()) << "the player's first-run rule shows it";
   Camera* eye = w->find("Main Camera")->getComponent<Camera>();
-  intro->setActive(true);
+  Camera* weapons = w->find("WeaponCamera")->getComponent<Camera>();
   ASSERT_NE(eye->targetTexture, nullptr);
+  EXPECT_EQ(weapons->targetTexture, eye->targetTexture) << "both of the player's cameras draw onto the set";
   auto screen = w->findPath("Areas/Classroom1/TV/Screen")->getComponent<MeshRenderer>()->sharedMaterial()->mainTexture();
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(screen->renderTexture(), eye->targetTexture) << "the set shows what the player's camera draws";
-  w.runFor(0.15);
-  EXPECT_FALSE(w->find("FPSMainCamera")->activeSelf());
-  intro->getComponent<cameramovements>()->OnCamera();
-  w.runFor(1.1);
-  EXPECT_TRUE(w->find("FPSMainCamera")->activeSelf());
-  EXPECT_EQ(eye->targetTexture, nullptr);
+  EXPECT_EQ(Time::timeScale(), 0.0f) << "its start panel holds the game";
+  w.runFor(0.5);
+  EXPECT_TRUE(w->find("FPSMainCamera")->activeSelf()) << "nothing moves while the game is held";
+
+  hands.click("IntroTV/TVCam/TVOverlay/Begin/ChooseSkin");
+  ASSERT_TRUE(w->findPath("PlayerInterface/Panels/Skins")->activeSelf());
+  hands.click("PlayerInterface/Panels/Skins/Skin2");
+  hands.click("PlayerInterface/Panels/Modes/easy");
+  w.runFor(0.3);
+  for (const char* away : {"FPSMainCamera", "Player", "Hud"}) {
+    EXPECT_FALSE(w->find(away)->activeSelf()) << away << " is put away once the game runs";
+  }
+  auto* play = w->findPath("IntroTV/TVCam/TVOverlay/Play")->getComponent<Button>();
+  w.runFor(2.2);
+  ASSERT_TRUE(play->isInteractable()) << "play answers a second after it shows in running time";
+
+  // The advert the mode starts covers the screen until it has played.
+  const Vec2 playAt = w->findPath("IntroTV/TVCam/TVOverlay/Play")->getComponent<RectTransform>()->rect().center();
+  for (int i = 0; i < 3000 && w->system<InputSystem>().blockerAt(playAt) != 0; ++i) w.frame();
+  ASSERT_EQ(w->system<InputSystem>().blockerAt(playAt), 0);
+  Transform& tv = w->find("TVCam")->transform();
+  const Vec3 from = tv.position();
+  hands.click("IntroTV/TVCam/TVOverlay/Play");
+  w.runFor(0.5);
+  EXPECT_GT(length(tv.position() - from), 0.3f) << "the camera moves towards the screen";
+  w.runFor(0.7);
   EXPECT_FALSE(w->find("TVCam")->activeSelf());
+  for (const char* back : {"FPSMainCamera", "Player", "Hud"}) {
+    EXPECT_TRUE(w->find(back)->activeSelf()) << back;
+  }
+  EXPECT_EQ(eye->targetTexture, nullptr);
+  EXPECT_EQ(weapons->targetTexture, nullptr);
+  EXPECT_EQ(Camera::main(), eye);
+  EXPECT_EQ(problems(), "");
 }
 
 // A player at the first level start of a run plays the opening of the school with the mouse
@@ -657,8 +868,10 @@ TEST(MansionPlay, FromTheStartPanelsToTheToiletsDoorWithItsKey) {
   w.frames(2);
   SchoolHands hands(w);
 
-  // The start panels hold the game until a mode is picked.
+  // The television intro's start panel, then the skin and mode panels, hold the game until a
+  // mode is picked; the intro's play button then brings the player back.
   EXPECT_EQ(Time::timeScale(), 0.0f);
+  hands.click("IntroTV/TVCam/TVOverlay/Begin/ChooseSkin");
   hands.click("PlayerInterface/Panels/Skins/Skin3");
   EXPECT_EQ(w->find("Player")->getComponent<FPSPlayer>()->skin, 3);
   hands.click("PlayerInterface/Panels/Modes/hard");
@@ -666,7 +879,11 @@ TEST(MansionPlay, FromTheStartPanelsToTheToiletsDoorWithItsKey) {
   EXPECT_EQ(Time::timeScale(), 1.0f);
   w.runFor(2.5);
   EXPECT_FALSE(w->find("Modes")->activeSelf()) << "the mode panel closes itself";
-
+  const Vec2 playAt = w->findPath("IntroTV/TVCam/TVOverlay/Play")->getComponent<RectTransform>()->rect().center();
+  for (int i = 0; i < 3000 && w->system<InputSystem>().blockerAt(playAt) != 0; ++i) w.frame();
+  hands.click("IntroTV/TVCam/TVOverlay/Play");
+  w.runFor(1.2);
+  ASSERT_TRUE(w->find("Player")->activeInHierarchy());
   // The drawers stand against classroom 1's north wall; the key lies in the top one.
   GameObject* front = w->find("ZAM_Commode_001");
   GameObject* key = w->find("Key_Toilet");

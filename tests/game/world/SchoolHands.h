@@ -79,11 +79,14 @@ class SchoolHands {
     while (dy < -180) dy += 360;
     return {dy, pitch(dir) - pitch(f)};
   }
-  // One frame's mouse step towards the error, its size learnt from how far the last one went.
+  // A mouse step towards the error, its size learnt from how far the last one went. The view is
+  // read two frames on: once the rig has been put away and back (the intro), the look reaches the
+  // camera over two frames.
   void turn(float yawErr, float pitchErr) {
     const Vec3 before = eye().forward();
     const Vec2 step(std::clamp(yawErr / gain_.x, -60.0f, 60.0f), std::clamp(pitchErr / gain_.y, -60.0f, 60.0f));
     input_.push(InputEvent::mouseMove(Vec2(640, 360), step));
+    w_.frame();
     w_.frame();
     const auto [dy, dp] = error(before);  // how far the view moved, as seen from the new view
     if (std::abs(step.x) > 2 && std::abs(dy) > 0.05f) gain_.x = std::clamp(-dy / step.x, -5.0f, 5.0f);

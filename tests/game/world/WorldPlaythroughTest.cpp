@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Text3D.h"
+#include "game/flow/Captions.h"
 #include "game/opponents/CharacterDamage.h"
 #include "game/player/FPSPlayer.h"
 #include "game/world/AmmoPickup.h"
@@ -191,12 +192,25 @@ TEST(WorldPlaythrough, KeyDoorDropLockerScrewsKeypadAndTheSoldiersGun) {
   p.lookAt("Keypad");
   p.tap(Key::E);
   ASSERT_TRUE(p.obj("Keypad").getComponent<Keypad>()->inUse);
+  // A wrong code first: refused, and said so in a caption as the right one is.
+  auto captioned = [&](std::string_view line) {
+    for (const std::string& shown : p.w->system<Captions>().shown()) {
+      if (shown.find(line) != std::string::npos) return true;
+    }
+    return false;
+  };
+  p.touch("Key1");
+  EXPECT_TRUE(captioned("[a keypad beeps]"));
+  p.touch("KeyC");
+  EXPECT_TRUE(captioned("[the keypad refuses the code]"));
+  EXPECT_FALSE(storeroom->Opened);
   for (const char* k : {"Key2", "Key5", "Key8", "Key0"}) p.touch(k);
   EXPECT_EQ(p.obj("Display").getComponent<Text3D>()->text, "2580");
   EXPECT_FALSE(storeroom->Opened);
   p.touch("KeyC");
   EXPECT_TRUE(storeroom->Opened);
   EXPECT_EQ(p.heard("code_right"), 1u);
+  EXPECT_TRUE(captioned("[the keypad accepts the code]"));
 
   // The soldier: one shot to the head, and the rag doll drops its pistol.
   auto* soldier = p.obj("Soldier").getComponent<CharacterDamage>();

@@ -91,6 +91,90 @@ TEST(KitRoomWalk, CrouchesUnderTheLowCeilingAndRefusesToStand) {
   EXPECT_NEAR(room.walker().currentHeight(), room.walker().standingHeight, 1e-3f);
 }
 
+TEST(KitRoomWalk, ProneCrawlsWithoutZoomAndRisesOnlyWhereItFits) {
+  KitRoom room;
+  room.place({0, 0, -0.5f});
+  room.draw(2);  // the M1911 aims
+  Walker& w = room.walker();
+  auto& cam = *room.obj("FpsRig/FpsCamera/Main Camera").getComponent<CameraController>();
+  room.tap(Key::Z);
+  room.w.runFor(1.0);
+  ASSERT_TRUE(w.prone);
+  EXPECT_FALSE(w.crouched);
+  EXPECT_NEAR(w.currentHeight(), w.proneHeight, 1e-3f);
+  EXPECT_NEAR(cam.eyePosition().y - room.feet().y, cam.proneEyeHeight, 0.05f);
+  EXPECT_TRUE(room.obj("FpsRig/Player/Crouched").activeSelf());
+  EXPECT_FALSE(room.obj("FpsRig/Player/Standing").activeSelf());
+
+  // Lying still the player may aim; crawling drops the aim and keeps it off.
+  room.mouseDown(1);
+  room.w.runFor(0.5);
+  EXPECT_TRUE(room.aiming().zoomed);
+  room.press(Key::W);
+  room.press(Key::LeftShift);  // no sprinting out of a crawl
+  room.w.runFor(1.0);
+  EXPECT_TRUE(w.proneMoving);
+  EXPECT_FALSE(w.sprinting);
+  EXPECT_FALSE(room.aiming().zoomed);
+  const float speed = glm::length(Vec2(w.velocity().x, w.velocity().z));
+  EXPECT_NEAR(speed, w.proneSpeed, 0.1f);
+  room.mouseUp(1);
+  room.release(Key::LeftShift);
+
+  // Under the crawl space's 1.3 m ceiling it cannot stand, though a crouch fits.
+  for (int i = 0; i < 600 && room.feet().z < 2.5f; ++i) room.w.frame();
+  room.release(Key::W);
+  room.w.runFor(0.2);
+  ASSERT_GT(room.feet().z, 2.5f);
+  EXPECT_FALSE(w.proneMoving);
+  room.tap(Key::Z);
+  room.w.runFor(0.5);
+  EXPECT_TRUE(w.prone) << "stood up under a 1.3 m ceiling";
+  EXPECT_LT(w.currentHeight(), 1.3f);
+  room.tap(Key::C);
+  room.w.runFor(0.5);
+  EXPECT_FALSE(w.prone);
+  EXPECT_TRUE(w.crouched);
+  EXPECT_NEAR(w.currentHeight(), w.crouchHeight, 1e-3f);
+  room.tap(Key::Z);
+  room.w.runFor(0.5);
+  EXPECT_TRUE(w.prone);
+  EXPECT_FALSE(w.crouched) << "one stance at a time";
+
+  // Out in the open the prone press stands the player up.
+  room.press(Key::W);
+  for (int i = 0; i < 900 && room.feet().z < 6.0f; ++i) room.w.frame();
+  room.release(Key::W);
+  ASSERT_GT(room.feet().z, 6.0f);
+  room.tap(Key::Z);
+  room.w.runFor(1.0);
+  EXPECT_FALSE(w.prone);
+  EXPECT_FALSE(w.crouched);
+  EXPECT_NEAR(w.currentHeight(), w.standingHeight, 1e-3f);
+  EXPECT_TRUE(room.obj("FpsRig/Player/Standing").activeSelf());
+}
+
+TEST(KitRoomWalk, ProneIsRefusedOnTheLadderAndAfloat) {
+  struct Case {
+    const char* where;
+    Vec3 at;
+    bool Walker::*state;
+  };
+  const Case cases[] = {{"at the ladder", {4, 0, 11.4f}, &Walker::climbing},
+                        {"in the pool", {-11, -2.45f, 8}, &Walker::swimming}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    KitRoom room;
+    room.place(c.at);
+    room.w.runFor(0.2);
+    ASSERT_TRUE(room.walker().*c.state);
+    room.tap(Key::Z);
+    room.w.runFor(0.3);
+    EXPECT_FALSE(room.walker().prone);
+    EXPECT_GT(room.walker().currentHeight(), room.walker().crouchHeight);
+  }
+}
+
 TEST(KitRoomWalk, SprintIsFasterAndRecordsWhenItStopped) {
   KitRoom room;
   room.place({0, 0, -12});

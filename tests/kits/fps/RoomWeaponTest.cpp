@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "kits/fps/BowArrow.h"
 #include "kits/fps/DecalPool.h"
 #include "kits/fps/Pickups.h"
@@ -33,6 +35,27 @@ class FlinchProbe : public Behaviour {
 };
 void FlinchProbe::reflect(TypeBuilder<FlinchProbe>& t) { t.method("hitbrian", &FlinchProbe::hitbrian); }
 AH_REGISTER_COMPONENT(FlinchProbe);
+
+// A character's body and one of its hit locations, each counting what reaches it.
+class BodyProbe : public Behaviour, public CharacterDamageReceiver {
+  AH_COMPONENT(BodyProbe, Behaviour)
+
+ public:
+  int hits = 0;
+  void ApplyDamage(float, Vec3, Vec3, Transform*, bool, bool, RigidBody*, float) override { ++hits; }
+};
+void BodyProbe::reflect(TypeBuilder<BodyProbe>&) {}
+AH_REGISTER_COMPONENT(BodyProbe);
+
+class PartProbe : public Behaviour, public BodyPartDamageReceiver {
+  AH_COMPONENT(PartProbe, Behaviour)
+
+ public:
+  int hits = 0;
+  void ApplyDamage(float, Vec3, Vec3, Transform*, bool, bool) override { ++hits; }
+};
+void PartProbe::reflect(TypeBuilder<PartProbe>&) {}
+AH_REGISTER_COMPONENT(PartProbe);
 
 namespace {
 
@@ -332,6 +355,53 @@ TEST(KitRoomWeapons, ImpactsOnTaggedSurfacesFollowTheGameRules) {
     }
     EXPECT_EQ(flinch.flinches, c.flinch ? 1 : 0);
     EXPECT_EQ(DecalPool::instance(room.w.world()).inUse(), marks + (c.mark ? 1 : 0));
+  }
+}
+
+TEST(KitRoomWeapons, ACharactersCapsuleLetsBlowsThroughToItsHitLocations) {
+  struct Case {
+    const char* what;
+    int weapon;      // 1 the knife, 2 the M1911
+    float distance;  // in front of the player
+    float sideways;  // the character's offset across the line of the blow
+    bool withPart;
+    int partHits, bodyHits, marks;
+  };
+  const Case cases[] = {
+      {"a shot at the chest lands on the chest", 2, 3.0f, 0.0f, true, 1, 0, 0},
+      {"a shot through the capsule's edge misses it", 2, 3.0f, 0.3f, true, 0, 0, 1},
+      {"without hit locations the capsule is the body", 2, 3.0f, 0.0f, false, 0, 1, 0},
+      {"a swing at the chest lands on the chest", 1, 1.2f, 0.0f, true, 1, 0, 0},
+      {"a swing at the capsule's edge still lands on the body", 1, 1.2f, 0.3f, true, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KitRoom room;
+    room.place({0, 0, -10}, 180.0f);  // facing the south wall, 5 m off
+    room.draw(c.weapon);
+    GameObject& body = room.w->createObject("Character");
+    body.setLayer(13);
+    body.transform().setPosition(room.feet() + Vec3(c.sideways, 0, -c.distance));
+    auto& capsule = body.addComponent<CapsuleCollider>();
+    capsule.setRadius(0.4f);
+    capsule.setCenter({0, 1, 0});
+    auto& bodyProbe = body.addComponent<BodyProbe>();
+    PartProbe* partProbe = nullptr;
+    if (c.withPart) {
+      GameObject& chest = room.w->createObject("Chest");
+      chest.setLayer(13);
+      chest.transform().setParent(&body.transform());
+      chest.transform().setLocalPosition({0, room.obj("FpsRig/FpsCamera").transform().position().y - room.feet().y, 0});
+      chest.addComponent<BoxCollider>().setSize({0.3f, 0.5f, 0.3f});
+      partProbe = &chest.addComponent<PartProbe>();
+    }
+    Physics::syncTransforms();
+    const int marks = DecalPool::instance(room.w.world()).inUse();
+    ASSERT_TRUE(room.weapon(c.weapon).Fire());
+    room.w.runFor(0.4);
+    EXPECT_EQ(partProbe ? partProbe->hits : 0, c.partHits);
+    EXPECT_EQ(bodyProbe.hits, c.bodyHits);
+    EXPECT_EQ(DecalPool::instance(room.w.world()).inUse(), marks + c.marks);
   }
 }
 
