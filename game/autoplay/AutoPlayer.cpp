@@ -732,9 +732,13 @@ bool AutoPlayer::runStep(const Step& s) {
       if (s.key == static_cast<int>(Key::C)) {
         GameObject* p = world_.find("Player");
         const Walker* legs = p ? p->getComponent<Walker>() : nullptr;
-        if (!legs || legs->crouched == (s.offset.y > 0)) return true;
-        // Standing needs headroom: the press is tried again until the body is as wanted.
+        if (!legs || legs->crouched == (s.offset.y > 0)) {
+          hold(false);
+          return true;
+        }
+        // Standing needs headroom: a little further on, the press is tried again.
         if (useFrames_ >= 2) {
+          hold(world_.time().time - stepStart_ < 0.3);
           if (world_.time().time - stepStart_ < 0.5) return false;
           stepStart_ = world_.time().time;
           useFrames_ = 0;
@@ -867,6 +871,11 @@ bool AutoPlayer::walk(const Step& s) {
           Log::infof("autoplay:   standing on {} at {:.2f} m", hit.collider->gameObject().name(), hit.distance);
         if (Physics::raycast(feet() + Vec3(0, 0.5f, 0), Vec3(0, 1, 0), hit, 2.0f))
           Log::infof("autoplay:   under {} at {:.2f} m", hit.collider->gameObject().name(), hit.distance);
+      }
+      {
+        RaycastHit hit;
+        if (Physics::sphereCast(feet() + Vec3(0, 1.0f, 0), 0.35f, normalize(d), hit, 1.5f))
+          Log::infof("autoplay:   the body meets {} at {:.2f} m", hit.collider->gameObject().name(), hit.distance);
       }
       for (float h : {0.1f, 0.4f, 0.8f}) {
         RaycastHit hit;
