@@ -120,6 +120,9 @@ class Component : public Object {
   uint32_t flags_ = 0;
   int32_t sequenceCount_ = 0;
   int32_t phaseSlot_[4] = {-1, -1, -1, -1};
+  // Where the component first joined the frame's phases: switched off and on, it runs in the
+  // same place again (a look that ran after its input would lag a frame behind).
+  uint32_t phaseOrder_ = 0;
 };
 
 // A component that can be switched on and off.

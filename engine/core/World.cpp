@@ -19,6 +19,13 @@ World* gCurrent = nullptr;
 
 void PhaseList::add(Component* c) {
   if (c->phaseSlot_[phase_] >= 0) return;
+  static uint32_t nextOrder = 0;
+  if (c->phaseOrder_ == 0) c->phaseOrder_ = ++nextOrder;
+  if (c->phaseOrder_ < lastOrder_) {
+    outOfOrder_ = true;
+  } else {
+    lastOrder_ = c->phaseOrder_;
+  }
   std::vector<Component*>& to = running_ > 0 ? added_ : items_;
   c->phaseSlot_[phase_] = static_cast<int32_t>(items_.size() + added_.size());
   to.push_back(c);
@@ -43,6 +50,17 @@ void PhaseList::mergeAdded() {
   // The slots were given as positions after items_, so they hold once appended.
   items_.insert(items_.end(), added_.begin(), added_.end());
   added_.clear();
+}
+
+void PhaseList::restoreOrder() {
+  mergeAdded();
+  std::erase(items_, nullptr);
+  std::stable_sort(items_.begin(), items_.end(),
+                   [](const Component* a, const Component* b) { return a->phaseOrder_ < b->phaseOrder_; });
+  for (size_t i = 0; i < items_.size(); ++i) items_[i]->phaseSlot_[phase_] = static_cast<int32_t>(i);
+  holes_ = 0;
+  outOfOrder_ = false;
+  lastOrder_ = items_.empty() ? 0 : items_.back()->phaseOrder_;
 }
 
 void PhaseList::compact() {

@@ -54,7 +54,11 @@ class PhaseList {
  private:
   void compact();
   void mergeAdded();
+  // Back into first-join order, after a component rejoined behind later ones.
+  void restoreOrder();
   Phase phase_;
+  bool outOfOrder_ = false;
+  uint32_t lastOrder_ = 0;
   std::vector<Component*> items_;
   // Joined while the list runs: items_ must not move under the loop, and the loop must not
   // look for growth after every call. Slots count on from the end of items_.
@@ -242,6 +246,7 @@ std::vector<T*> World::findComponents(bool includeInactive) const {
 
 template <class Fn>
 void PhaseList::run(Fn&& fn) {
+  if (outOfOrder_ && running_ == 0) restoreOrder();
   ++running_;
   // Components added during the run run in this pass too, after the others. Only the
   // outermost run folds them in, since an outer loop holds on to the array.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/support/TestWorld.h"
 
 namespace ah {
@@ -121,20 +123,20 @@ TEST_F(LifecycleTest, OrderForNestedInactiveDisabledAndLateObjects) {
       {"deactivating the parent disables its subtree", [&] { w->find("A")->setActive(false); },
        {"A.disable", "B.disable", "C.disable"}},
       {"re-activation enables again without a second awake or start; updates run in the order "
-       "components were enabled",
+       "components first joined them",
        [&] {
          w->find("A")->setActive(true);
          w.frame();
        },
-       {"A.enable", "B.enable", "C.enable", "C.start", "D.start", "E.update", "A.update", "B.update",
-        "C.update", "D.update", "E.late", "A.late", "B.late", "C.late", "D.late"}},
+       {"A.enable", "B.enable", "C.enable", "C.start", "D.start", "A.update", "B.update", "E.update",
+        "C.update", "D.update", "A.late", "B.late", "E.late", "C.late", "D.late"}},
       {"destroying at end of frame: disable then destroy, children first for destroy",
        [&] {
          w->destroy(*w->find("A"));
          EXPECT_TRUE(gEvents.empty()) << "deferred destroy ran early";
          w.frame();
        },
-       {"E.update", "A.update", "B.update", "C.update", "D.update", "E.late", "A.late", "B.late",
+       {"A.update", "B.update", "E.update", "C.update", "D.update", "A.late", "B.late", "E.late",
         "C.late", "D.late", "A.disable", "B.disable", "C.disable", "C.destroy", "B.destroy", "A.destroy"}},
   };
   for (const auto& s : steps) {
@@ -199,14 +201,18 @@ TEST_F(LifecycleTest, UpdateListChangedWhileItIsWalked) {
     Switcher::Action action;
     bool targetStartsEnabled;
     Events frame;  // the updates of the frame in which the switch happens
+    Events next;   // and of the frame after it
   };
-  // The list runs before, switcher, target, after; a re-enabled target joins at the end.
+  // The list runs before, switcher, target, after; a target enabled during the pass runs in it
+  // last, and from the next frame in its own place again.
+  const Events without = {"before.update", "after.update"};
+  const Events inPlace = {"before.update", "target.update", "after.update"};
   const std::vector<Case> cases = {
-      {"enabled during the pass runs in it, last", Switcher::Enable, false, {"before.update", "after.update", "target.update"}},
-      {"enabled and disabled again does not run", Switcher::EnableThenDisable, false, {"before.update", "after.update"}},
-      {"disabled before its turn does not run", Switcher::Disable, true, {"before.update", "after.update"}},
-      {"destroyed before its turn does not run", Switcher::DestroyNow, true, {"before.update", "after.update"}},
-      {"its object destroyed before its turn", Switcher::DestroyObjectNow, true, {"before.update", "after.update"}},
+      {"enabled during the pass runs in it, last", Switcher::Enable, false, {"before.update", "after.update", "target.update"}, inPlace},
+      {"enabled and disabled again does not run", Switcher::EnableThenDisable, false, without, without},
+      {"disabled before its turn does not run", Switcher::Disable, true, without, without},
+      {"destroyed before its turn does not run", Switcher::DestroyNow, true, without, without},
+      {"its object destroyed before its turn", Switcher::DestroyObjectNow, true, without, without},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -228,13 +234,58 @@ TEST_F(LifecycleTest, UpdateListChangedWhileItIsWalked) {
     sw.action = c.action;
     sw.target = &target;
     gEvents.clear();
-    tw.frame();
-    Events updates;
-    for (const std::string& e : gEvents) {
-      if (e.ends_with(".update")) updates.push_back(e);
-    }
-    EXPECT_EQ(updates, c.frame);
+    auto updatesOfAFrame = [&] {
+      gEvents.clear();
+      tw.frame();
+      Events updates;
+      for (const std::string& e : gEvents) {
+        if (e.ends_with(".update")) updates.push_back(e);
+      }
+      return updates;
+    };
+    EXPECT_EQ(updatesOfAFrame(), c.frame);
+    EXPECT_EQ(updatesOfAFrame(), c.next);
     gEvents.clear();
+  }
+}
+
+// Switched off and on between frames, a component runs where it first ran in every phase, so
+// what reads another's result in the same frame keeps reading it fresh.
+TEST_F(LifecycleTest, AComponentSwitchedOffAndOnKeepsItsPlaceInEveryPhase) {
+  test::TestWorld tw;
+  std::vector<Recorder*> recorders;
+  for (const char* label : {"input", "look", "camera"}) {
+    GameObject& o = tw.make(label);
+    o.setActive(false);
+    auto& r = o.addComponent<Recorder>();
+    r.label = label;
+    o.setActive(true);
+    recorders.push_back(&r);
+  }
+  tw.frame();
+  const struct {
+    const char* name;
+    std::function<void()> offAndOn;
+  } cases[] = {
+      {"the component", [&] { recorders[0]->setEnabled(false); recorders[0]->setEnabled(true); }},
+      {"its object", [&] { recorders[1]->gameObject().setActive(false); recorders[1]->gameObject().setActive(true); }},
+      {"two, in the other order", [&] {
+         recorders[1]->setEnabled(false);
+         recorders[0]->setEnabled(false);
+         recorders[1]->setEnabled(true);
+         recorders[0]->setEnabled(true);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.offAndOn();
+    gEvents.clear();
+    tw.frame();
+    Events phases;
+    for (const std::string& e : gEvents) {
+      if (e.ends_with(".update") || e.ends_with(".late")) phases.push_back(e);
+    }
+    EXPECT_EQ(phases, (Events{"input.update", "look.update", "camera.update", "input.late", "look.late", "camera.late"}));
   }
 }
 
