@@ -93,7 +93,7 @@ TEST_F(AutoplayRun, InEasyModeTheBotSolvesTheLevelInOrderAsFarAsTheStoreroom) {
 // its recording replays hash for hash.
 TEST_F(AutoplayRun, InEasyModeTheBotEvadesTheMonstersAsFarAsTheBookcaseKeyAndItsRunReplays) {
   const std::string rec = data("easy.json");
-  const GameRun r = runGame("--autoplay --seed 3 --data-dir " + data("play") + " --record " + rec);
+  const GameRun r = runGame("--autoplay --seed 8 --data-dir " + data("play") + " --record " + rec);
   ASSERT_EQ(r.status, 0) << r.output;
   std::string missing;
   EXPECT_NE(inOrder(r.output,
