@@ -290,6 +290,11 @@ void GlRenderBackend::prepareScreen(const FrameCommands& frame) {
   if (screenTarget_->msaaSamples() != samples) screenTarget_->setMsaaSamples(samples);
 }
 
+glm::ivec2 GlRenderBackend::sceneSize() const {
+  if (useScreenTarget_ && screenTarget_) return {screenTarget_->width(), screenTarget_->height()};
+  return {context_.width(), context_.height()};
+}
+
 glm::ivec4 GlRenderBackend::scaledViewport(const RenderTexture* target, glm::ivec4 v) const {
   const bool inChain = target && std::find(scaledChain_.begin(), scaledChain_.end(), target) != scaledChain_.end();
   if (!inChain && (!useScreenTarget_ || (target && !target->isScreen()) || resolutionScale_ >= 0.999f)) return v;

@@ -67,6 +67,9 @@ class GlRenderBackend final : public RenderBackend {
   // costs more than the rest of the frame; a window that already multisamples keeps that.
   void setSmoothingInsteadOfMultisampling(bool on) { smoothingPolicy_ = on; }
   bool smoothingInsteadOfMultisampling() const { return smoothingPolicy_; }
+  // The pixels the screen's scene was drawn at in the last frame: the window's size, or less
+  // when it is scaled (the interface is drawn at the window's size after it).
+  glm::ivec2 sceneSize() const;
   // True when the last frame was smoothed rather than multisampled.
   bool smoothedLastFrame() const { return smoothing_; }
   // Draw calls made outside the renderer (text) count in the frame's figures.

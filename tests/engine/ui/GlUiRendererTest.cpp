@@ -273,5 +273,37 @@ TEST_F(GlUiRendererTest, ScreenTextDrawsInOneBatchThatKeepsOrderMasksAndChanges)
   EXPECT_GT(text.uploads(), uploads);
 }
 
+TEST_F(GlUiRendererTest, AScaledSceneLeavesTheInterfaceAtTheWindowsSize) {
+  // Odd edges: a half-size interface stretched up could not land on them.
+  world->make("gui").addComponent<GlUiTestButton>().rect = {21, 31, 49, 19};
+  const struct {
+    float renderScale;
+    glm::ivec2 scene;
+  } cases[] = {{1.0f, {kW, kH}}, {0.75f, {kW * 3 / 4, kH * 3 / 4}}, {0.5f, {kW / 2, kH / 2}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.renderScale);
+    render().setRenderScale(c.renderScale);
+    const PixelImage shot = frame();
+    EXPECT_EQ(backend->sceneSize(), c.scene);
+    ASSERT_EQ(shot.width, kW);
+    // The button's edges stay on its own pixels: drawn after the scene, not stretched with it.
+    for (auto [x, y] : {std::pair{21, 31}, {69, 31}, {21, 49}, {69, 49}}) {
+      EXPECT_GT(brightness(shot.at(x, y)), 30) << x << "," << y;
+    }
+    for (auto [x, y] : {std::pair{20, 40}, {70, 40}, {45, 30}, {45, 50}}) {
+      EXPECT_EQ(brightness(shot.at(x, y)), 0) << x << "," << y;
+    }
+  }
+  // The level's own scale still caps it, and automatic is full scale without frame times.
+  render().setQualityLevel(0, true);
+  render().setRenderScale(1.0f);
+  frame();
+  EXPECT_EQ(backend->sceneSize(), glm::ivec2(kW / 2, kH / 2));
+  render().setQualityLevel(2, true);
+  render().setRenderScale(0.0f);
+  frame();
+  EXPECT_EQ(backend->sceneSize(), glm::ivec2(kW, kH));
+}
+
 }  // namespace
 }  // namespace ah
