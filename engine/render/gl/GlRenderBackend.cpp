@@ -99,6 +99,7 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::create(GlContext& context, con
   const bool software = context.softwareRenderer();
   b->smoothingShader_ = b->renderer_->shader("Fxaa");
   b->smoothingPolicy_ = software && b->smoothingShader_;
+  if (b->smoothingShader_) b->upscalingShader_ = b->renderer_->shaderWith("Fxaa", "AH_UPSCALE");
   b->renderer_->setDepthPrepass(software);
   b->textureSettings_.blendMipLevels = !software;
   return b;
@@ -487,7 +488,9 @@ void GlRenderBackend::submit(const FrameCommands& frame) {
 
   // The scaled or multisampled screen goes out to the real one.
   if (useScreenTarget_ && screenTarget_) {
-    renderer_->blit(screenTarget_.get(), nullptr, smoothing_ ? smoothingShader_ : nullptr, {});
+    const ShaderProgram* out = nullptr;
+    if (smoothing_) out = resolutionScale_ < 0.999f && upscalingShader_ ? upscalingShader_ : smoothingShader_;
+    renderer_->blit(screenTarget_.get(), nullptr, out, {});
   }
 
   const RenderStats& rs = renderer_->stats();

@@ -143,6 +143,8 @@ class GlRenderBackend final : public RenderBackend {
   TextureSettings textureSettings_;
   bool smoothing_ = false;  // this frame ends with the smoothing pass
   const ShaderProgram* smoothingShader_ = nullptr;
+  // The smoothing pass that also stretches a scaled scene to the window, filtering as it goes.
+  const ShaderProgram* upscalingShader_ = nullptr;
   bool sceneMsaaMissing_ = false;  // reported once
   // Stands for the screen when the frame is scaled or multisampled; null draws straight in.
   std::unique_ptr<GlRenderTarget> screenTarget_;
