@@ -2,8 +2,6 @@
 // renderer is software, multisampling costs more than the whole rest of a frame, this costs
 // one pass. Flat areas are left as they are; along an edge the picture is averaged along the
 // edge's direction, and the wider average is kept only when it stays within the local range.
-// Built with AH_UPSCALE it also stretches a scene drawn smaller than the window: the centre is
-// then a filtered read, so flat areas are not blocky.
 
 #shader vertex
 #include "FullScreen.glslh"
@@ -23,11 +21,7 @@ void main() {
   // The neighbourhood by whole texels: unfiltered fetches cost a software renderer far less.
   ivec2 p = ivec2(vUv * _MainTex_TexelSize.zw);
   ivec2 last = ivec2(_MainTex_TexelSize.zw) - 1;
-#ifdef AH_UPSCALE
-  vec4 centre = texture(_MainTex, vUv);
-#else
   vec4 centre = texelFetch(_MainTex, p, 0);
-#endif
   float lm = luma(centre.rgb);
   float lnw = luma(texelFetch(_MainTex, clamp(p + ivec2(-1, -1), ivec2(0), last), 0).rgb);
   float lne = luma(texelFetch(_MainTex, clamp(p + ivec2(1, -1), ivec2(0), last), 0).rgb);

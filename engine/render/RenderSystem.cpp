@@ -184,7 +184,10 @@ void RenderSystem::setAdaptiveScale(bool allowed) {
 }
 
 void RenderSystem::addFrameTime(float seconds) {
-  if (adaptive_ && renderScale_ == 0.0f) scaleController_.addFrame(seconds);
+  if (!adaptive_ || renderScale_ != 0.0f) return;
+  const float before = scaleController_.scale();
+  scaleController_.addFrame(seconds);
+  if (scaleController_.scale() != before) Log::infof("the 3D scene now draws at {:.1f} % of the window", scaleController_.scale() * 100.0f);
 }
 
 float RenderSystem::frameScale() const {

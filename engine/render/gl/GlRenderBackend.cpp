@@ -99,7 +99,6 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::create(GlContext& context, con
   const bool software = context.softwareRenderer();
   b->smoothingShader_ = b->renderer_->shader("Fxaa");
   b->smoothingPolicy_ = software && b->smoothingShader_;
-  if (b->smoothingShader_) b->upscalingShader_ = b->renderer_->shaderWith("Fxaa", "AH_UPSCALE");
   b->renderer_->setDepthPrepass(software);
   b->textureSettings_.blendMipLevels = !software;
   return b;
@@ -270,6 +269,7 @@ void GlRenderBackend::prepareScreen(const FrameCommands& frame) {
       smoothing_ || !fullSize || (samples > 0 && !context_.headless() && context_.msaaSamples() < samples);
   if (!useScreenTarget_) {
     screenTarget_.reset();
+    smoothedTarget_.reset();
     return;
   }
   const int sw = scaledSize(w);
@@ -488,9 +488,22 @@ void GlRenderBackend::submit(const FrameCommands& frame) {
 
   // The scaled or multisampled screen goes out to the real one.
   if (useScreenTarget_ && screenTarget_) {
-    const ShaderProgram* out = nullptr;
-    if (smoothing_) out = resolutionScale_ < 0.999f && upscalingShader_ ? upscalingShader_ : smoothingShader_;
-    renderer_->blit(screenTarget_.get(), nullptr, out, {});
+    GlRenderTarget* out = screenTarget_.get();
+    if (smoothing_ && resolutionScale_ < 0.999f) {
+      if (!smoothedTarget_ || smoothedTarget_->width() != out->width() || smoothedTarget_->height() != out->height()) {
+        RenderTargetSettings s;
+        s.width = out->width();
+        s.height = out->height();
+        s.depth = false;
+        smoothedTarget_ = GlRenderTarget::create(s);
+        ++stats_.targetsMade;
+      }
+      if (smoothedTarget_) {
+        renderer_->blit(out, smoothedTarget_.get(), smoothingShader_, {});
+        out = smoothedTarget_.get();
+      }
+    }
+    renderer_->blit(out, nullptr, smoothing_ && out == screenTarget_.get() ? smoothingShader_ : nullptr, {});
   }
 
   const RenderStats& rs = renderer_->stats();

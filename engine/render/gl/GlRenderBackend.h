@@ -143,8 +143,9 @@ class GlRenderBackend final : public RenderBackend {
   TextureSettings textureSettings_;
   bool smoothing_ = false;  // this frame ends with the smoothing pass
   const ShaderProgram* smoothingShader_ = nullptr;
-  // The smoothing pass that also stretches a scaled scene to the window, filtering as it goes.
-  const ShaderProgram* upscalingShader_ = nullptr;
+  // A scaled scene is smoothed at its own size into this, then stretched to the window: the
+  // smoothing's taps cost per pixel, and a filtered stretch costs one.
+  std::unique_ptr<GlRenderTarget> smoothedTarget_;
   bool sceneMsaaMissing_ = false;  // reported once
   // Stands for the screen when the frame is scaled or multisampled; null draws straight in.
   std::unique_ptr<GlRenderTarget> screenTarget_;

@@ -399,22 +399,6 @@ const ShaderProgram* GlRenderer::shader(std::string_view name) {
   return p;
 }
 
-const ShaderProgram* GlRenderer::shaderWith(std::string_view name, std::string_view define) {
-  std::string key(name);
-  key += '#';
-  key += define;
-  auto it = shaders_.find(key);
-  if (it != shaders_.end()) return it->second.get();
-  std::unique_ptr<ShaderProgram> program;
-  if (auto src = ShaderSource::load(shaderDir_ + "/" + std::string(name) + ".glsl")) {
-    src->common = fmt::format("#define {} 1\n#line {}\n", define, src->commonLine) + src->common;
-    program = ShaderProgram::compile(*src, context_.api());
-  }
-  const ShaderProgram* p = program.get();
-  shaders_.emplace(std::move(key), std::move(program));
-  return p;
-}
-
 std::unique_ptr<ShaderProgram> GlRenderer::Impl::compileVariant(const char* name, bool instanced, bool shadowed,
                                                                int lights) const {
   auto src = ShaderSource::load(owner->shaderDir_ + "/" + name + ".glsl");

@@ -92,8 +92,6 @@ class GlRenderer {
 
   // A shader by content name ("Lit", "Custom/VHSeffect"), compiled once; null when missing.
   const ShaderProgram* shader(std::string_view name);
-  // The same shader built with `define` (a macro name, defined as 1), compiled once.
-  const ShaderProgram* shaderWith(std::string_view name, std::string_view define);
   const GlTexture& whiteTexture() const { return *white_; }
   GlContext& context() const { return context_; }
 
