@@ -273,5 +273,48 @@ TEST_F(GlUiRendererTest, ScreenTextDrawsInOneBatchThatKeepsOrderMasksAndChanges)
   EXPECT_GT(text.uploads(), uploads);
 }
 
+TEST_F(GlUiRendererTest, AScaledSceneLeavesTheInterfaceAtTheWindowsSize) {
+  // Odd edges: a half-size interface stretched up could not land on them.
+  world->make("gui").addComponent<GlUiTestButton>().rect = {21, 7, 29, 11};
+  // A white square behind the interface, so a smoothed and stretched scene has edges to soften.
+  makeShape("card", "primitive:quad", "Unlit", Color::white(), {0, 0, 0}, Vec3(0.5f));
+  const struct {
+    float renderScale;
+    bool smoothing;
+    glm::ivec2 scene;
+  } cases[] = {{1.0f, false, {kW, kH}},
+               {0.75f, false, {kW * 3 / 4, kH * 3 / 4}},
+               {0.5f, false, {kW / 2, kH / 2}},
+               {1.0f, true, {kW, kH}},
+               {0.5f, true, {kW / 2, kH / 2}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.renderScale << (c.smoothing ? " smoothed" : ""));
+    backend->setSmoothingInsteadOfMultisampling(c.smoothing);
+    render().setRenderScale(c.renderScale);
+    frame();
+    const PixelImage shot = frame();
+    EXPECT_EQ(backend->sceneSize(), c.scene);
+    EXPECT_GT(brightness(shot.at(kW / 2, kH / 2)), 200) << "the scene is stretched over the window";
+    ASSERT_EQ(shot.width, kW);
+    // The button's edges stay on its own pixels: drawn after the scene, not stretched with it.
+    for (auto [x, y] : {std::pair{21, 7}, {49, 7}, {21, 17}, {49, 17}}) {
+      EXPECT_GT(brightness(shot.at(x, y)), 30) << x << "," << y;
+    }
+    for (auto [x, y] : {std::pair{20, 12}, {50, 12}, {35, 6}, {35, 18}}) {
+      EXPECT_EQ(brightness(shot.at(x, y)), 0) << x << "," << y;
+    }
+  }
+  // The level's own scale still caps it, and automatic is full scale without frame times.
+  backend->setSmoothingInsteadOfMultisampling(false);
+  render().setQualityLevel(0, true);
+  render().setRenderScale(1.0f);
+  frame();
+  EXPECT_EQ(backend->sceneSize(), glm::ivec2(kW / 2, kH / 2));
+  render().setQualityLevel(2, true);
+  render().setRenderScale(0.0f);
+  frame();
+  EXPECT_EQ(backend->sceneSize(), glm::ivec2(kW, kH));
+}
+
 }  // namespace
 }  // namespace ah
