@@ -421,6 +421,8 @@ bool VirtualButtons::overInterface(const PointerEvent& p, Vec2 screen) const {
       return true;
   }
   if (auto* ui = world().findSystem<UiSystem>()) {
+    // The interface may have taken the press before this poll, and its handler hidden the panel.
+    if (p.button == 0 && ui->mousePressTaken()) return true;
     if (GameObject* hit = ui->raycast(p.position)) {
       const auto* s = hit->getComponentInParent<Selectable>();
       if (s && s->isInteractable()) return true;

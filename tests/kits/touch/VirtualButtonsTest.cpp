@@ -2,6 +2,7 @@
 
 #include "engine/core/PreferenceStore.h"
 #include "engine/input/InputSystem.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/UiSystem.h"
 #include "kits/touch/TouchButton.h"
 #include "kits/touch/VirtualButtons.h"
@@ -379,6 +380,7 @@ TEST(VirtualButtons, AClickOnTheInterfaceFiresNothing) {
     const char* what;
     Vec2 at;
     bool fires, uses;
+    bool closes = false;  // the panel's button hides its panel as it is clicked
   };
   const Case cases[] = {
       {"the game view", {500, 250}, true, false},
@@ -386,18 +388,28 @@ TEST(VirtualButtons, AClickOnTheInterfaceFiresNothing) {
       {"an on-screen button, which it presses", {850, 350}, false, true},
       {"the move stick", {100, 400}, false, false},
       {"a panel's button", {200, 130}, false, false},
+      {"a panel's button that closes its panel", {200, 130}, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestWorld w;
+    // The game's interface is up before any scene: it routes this frame's pointer first.
+    w->system<UiSystem>().setScreenSize(1000, 500);
     ASSERT_TRUE(w.loadSceneText(kPanelScene)) << w.lastError();
     auto& input = w->system<InputSystem>();
     input.setScreenSize({1000, 500});
-    w->system<UiSystem>().setScreenSize(1000, 500);
     auto script = std::make_shared<ScriptedInput>();
     script->add(2, InputEvent::mouseMove(c.at, Vec2(0.0f)));
-    script->add(3, InputEvent::mouseDown(0));
-    script->add(5, InputEvent::mouseUp(0));
+    if (c.closes) {
+      // A quick click, down and up within one frame, as a real mouse often gives.
+      GameObject* panel = w->find("Play");
+      panel->getComponent<Button>()->addListener([panel] { panel->setActive(false); });
+      script->add(3, InputEvent::mouseDown(0));
+      script->add(3, InputEvent::mouseUp(0));
+    } else {
+      script->add(3, InputEvent::mouseDown(0));
+      script->add(5, InputEvent::mouseUp(0));
+    }
     input.setScript(script);
     VirtualButtons* vb = VirtualButtons::active(w.world());
     ASSERT_NE(vb, nullptr);
@@ -409,7 +421,7 @@ TEST(VirtualButtons, AClickOnTheInterfaceFiresNothing) {
       used = used || vb->getButtonDown("Use");
     }
     EXPECT_EQ(fired, c.fires);
-    EXPECT_EQ(held, c.fires);
+    EXPECT_EQ(held, c.fires && !c.closes);
     EXPECT_EQ(used, c.uses);
   }
 }
