@@ -13,6 +13,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "game/opponents/GameNpcController.h"
+#include "game/world/DoorScript.h"
+#include "kits/fps/NpcWaypointGroup.h"
 #include "kits/fps/Walker.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Collider.h"
@@ -116,7 +118,7 @@ std::vector<AutoPlayer::Step> schoolPlan() {
   p.push_back(lookAt("DuctGrille"));
   p.push_back(use("knock the grille loose"));
   p.push_back(pause(1.0));
-  p.push_back(crawlTo("DuctGrille", Vec3(0, 0, -1.2f), "into the storeroom"));
+  p.push_back(crawlTo("DuctGrille", Vec3(0, 0, -2.0f), "into the storeroom"));
   p.push_back(crouch(false));
   p.push_back(pause(0.5));
   p.push_back(walkTo("StoreroomKeyZone", Vec3(0), "the storeroom's key zone", 0.5f));
@@ -150,7 +152,15 @@ std::vector<AutoPlayer::Step> schoolPlan() {
 }
 
 // Closer than this (metres, on the ground plane), a monster that sees the player sends him to hide.
-constexpr float kNear = 12.0f;
+constexpr float kNear = 14.0f;
+// An awake monster whose walk to the player is shorter than this sends him to hide unseen.
+constexpr float kReach = 9.0f;
+// A walk waits while its next stretch passes closer than this to an awake monster.
+constexpr float kBerth = 5.0f;
+constexpr float kLookAhead = 14.0f;
+// How far along its way a monster's sight is foreseen, and how far it sees.
+constexpr float kRouteAhead = 12.0f;
+constexpr float kSight = 16.0f;
 constexpr const char* kHidingPlaces[] = {
     "Areas/Classroom2/Hide1", "Areas/Hall/Locker1",      "Areas/Library/Hide2",     "Areas/Toilets/Hide3",
     "Areas/Corridor0/Locker2", "Areas/Corridor1/Locker3", "Areas/Corridor1/Locker4",
@@ -199,6 +209,7 @@ void AutoPlayer::clickAt(Vec2 at) {
 
 void AutoPlayer::finish(const char* outcome) {
   hold(false);
+  sprint(false);
   const long s = std::lround(std::max(0.0, world_.time().time - startTime_));
   Log::infof("autoplay: {} in {}:{:02}", outcome, s / 60, s % 60);
   outcome_ = outcome;
@@ -207,6 +218,10 @@ void AutoPlayer::finish(const char* outcome) {
 
 void AutoPlayer::beforeFrame() {
   if (finished_) return;
+  if (releaseUse_) {
+    input_.push(InputEvent::keyUp(Key::E));
+    releaseUse_ = false;
+  }
   // The release half of a click always follows its press.
   if (clickPhase_ == 1) {
     input_.push(InputEvent::mouseUp(0));
@@ -268,6 +283,7 @@ void AutoPlayer::beforeFrame() {
     }
     return;
   }
+  if (std::getenv("AH_AUTOPLAY_TRACE")) traceMonster();
   if (hiding()) return;
   const Step& s = plan_[static_cast<size_t>(step_)];
   if (!stepStarted_) beginStep();
@@ -290,46 +306,366 @@ void AutoPlayer::beginStep() {
   useFrames_ = 0;
 }
 
-bool AutoPlayer::monsterClose() const {
-  GameObject* teacher = world_.find("Teacher");
-  if (!teacher || !teacher->activeInHierarchy()) return false;
-  auto* npc = teacher->getComponent<GameNpcController>();
-  const Vec3 d = teacher->transform().position() - feet();
-  return npc && npc->targetVisible && std::abs(d.y) < 2.5f && length(Vec3(d.x, 0, d.z)) < kNear;
+void AutoPlayer::traceMonster() {
+  const double now = world_.time().time;
+  if (now - lastTrace_ < 1.0) return;
+  lastTrace_ = now;
+  if (GameObject* p = world_.find("Player"))
+    if (const Walker* legs = p->getComponent<Walker>())
+      Log::infof("autoplay:   legs input {:.2f} crouched {} sprinting {} held {} speed x{:.2f}", legs->inputY, legs->crouched,
+                 legs->sprinting, legs->sprintHeld, legs->speedMultiplier);
+  for (GameNpcController* npc : world_.findComponents<GameNpcController>()) {
+  if (npc->kid || !npc->hostile()) continue;
+  const Vec3 m = npc->transform().position();
+  GameObject* t = npc->target.get();
+  Log::infof("autoplay:   frame {} {} x {:.1f} y {:.1f} z {:.1f} routine {} hunting {} sees {} target {} | me x {:.1f} y {:.1f} z {:.1f} hide {}",
+             world_.time().frameCount, npc->gameObject().name(), m.x, m.y, m.z, static_cast<int>(npc->routine()), npc->hunting, npc->targetVisible, t ? t->name() : "-",
+             feet().x, feet().y, feet().z, static_cast<int>(hide_));
+  }
+}
+
+std::vector<AutoPlayer::Threat> AutoPlayer::threats() const {
+  std::vector<Threat> out;
+  GameObject* player = world_.find("Player");
+  for (GameNpcController* npc : world_.findComponents<GameNpcController>()) {
+    if (npc->kid || !npc->hostile() || !npc->isActiveAndEnabled()) continue;
+    const Vec3 at = npc->transform().position();
+    const Vec3 d = at - feet();
+    if (std::abs(d.y) > 2.5f) continue;  // another floor
+    Threat t;
+    t.at = at;
+    t.distance = length(Vec3(d.x, 0, d.z));
+    t.awake = npc->routine() != NpcController::Routine::None;
+    t.sees = npc->targetVisible && npc->target.get() == player;
+    t.chasing = npc->hunting && npc->target.get() == player;
+    t.body = &npc->transform();
+    t.loop = patrolLoop(npc->waypointGroup.get());
+    // Its way ahead: to what it hunts, else to its next waypoint.
+    t.route = {at};
+    Vec3 heading = at;
+    if (npc->hunting && npc->target.get()) heading = npc->target->transform().position();
+    else if (NpcWaypointGroup* g = npc->waypointGroup.get(); g && g->count() > 0)
+      heading = g->point(std::clamp(npc->currentWaypoint(), 0, g->count() - 1));
+    const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
+    if (t.awake && mesh && length(heading - at) > 0.5f) {
+      const NavPath path = mesh->findPath(at, heading);
+      float left = kRouteAhead;
+      for (size_t i = 1; i < path.corners.size() && left > 0; ++i) {
+        const Vec3 a = path.corners[i - 1], b = path.corners[i];
+        const float len = length(b - a);
+        for (float u = 2.0f; u <= len && u <= left; u += 2.0f) t.route.push_back(a + (b - a) * (u / len));
+        if (len <= left) t.route.push_back(b);
+        left -= len;
+      }
+    }
+    out.push_back(t);
+  }
+  return out;
+}
+
+// The patrol as the monster walks it, waypoint to waypoint round the loop.
+const std::vector<Vec3>* AutoPlayer::patrolLoop(const NpcWaypointGroup* group) const {
+  if (!group || group->count() < 2) return nullptr;
+  auto found = loops_.find(group);
+  if (found != loops_.end()) return &found->second;
+  std::vector<Vec3>& loop = loops_[group];
+  const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
+  for (int i = 0; i < group->count(); ++i) {
+    const Vec3 a = group->point(i), b = group->point((i + 1) % group->count());
+    if (!mesh) {
+      loop.push_back(a);
+      continue;
+    }
+    const NavPath path = mesh->findPath(a, b);
+    if (path.corners.empty()) loop.push_back(a);
+    for (size_t k = 0; k + 1 < path.corners.size(); ++k) loop.push_back(path.corners[k]);
+  }
+  if (!loop.empty()) loop.push_back(loop.front());
+  return &loop;
+}
+
+namespace {
+
+float pathLength(const std::vector<Vec3>& corners) {
+  float l = 0;
+  for (size_t i = 1; i < corners.size(); ++i) l += length(corners[i] - corners[i - 1]);
+  return l;
+}
+
+// How close the polyline's first `ahead` metres come to `p`, on the ground plane.
+float closestApproach(const std::vector<Vec3>& corners, size_t from, Vec3 start, Vec3 p, float ahead) {
+  auto flat = [](Vec3 v) { return Vec3(v.x, 0, v.z); };
+  float best = length(flat(p - start));
+  Vec3 a = start;
+  for (size_t i = from; i < corners.size() && ahead > 0; ++i) {
+    Vec3 b = corners[i];
+    const Vec3 ab = flat(b - a);
+    const float len = length(ab);
+    if (len > ahead) b = a + (b - a) * (ahead / len);
+    ahead -= len;
+    const Vec3 ap = flat(p - a);
+    const float t = len > 1e-4f ? std::clamp(dot(ap, ab) / (len * len), 0.0f, 1.0f) : 0.0f;
+    best = std::min(best, length(ap - ab * t));
+    a = b;
+  }
+  return best;
+}
+
+// A shut door leaf across the polyline, at chest height.
+bool crossesShutDoor(const std::vector<Vec3>& corners) {
+  for (size_t i = 1; i < corners.size(); ++i) {
+    const Vec3 a = corners[i - 1] + Vec3(0, 1.0f, 0), b = corners[i] + Vec3(0, 1.0f, 0);
+    const float len = length(b - a);
+    if (len < 1e-3f) continue;
+    RaycastHit hit;
+    if (Physics::raycast(a, (b - a) / len, hit, len) && hit.collider->gameObject().name() == "Leaf") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool AutoPlayer::offTheirWay(const std::vector<Threat>& near, Vec3 point) const {
+  for (const Threat& t : near) {
+    if (!t.awake) continue;
+    for (const Vec3& r : t.route)
+      if (length(Vec3(point.x - r.x, 0, point.z - r.z)) < kBerth) return false;
+    if (t.loop && t.loop->size() > 1 && closestApproach(*t.loop, 1, t.loop->front(), point, 1e9f) < 3.5f) return false;
+  }
+  return true;
+}
+
+bool AutoPlayer::mustHide(const std::vector<Threat>& near) const {
+  const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
+  for (const Threat& t : near) {
+    if (!t.awake) continue;
+    if ((t.sees || t.chasing) && t.distance < kNear) return true;
+    if (t.distance < kReach) {
+      // Unseen but close: only when it can walk to the player soon (not through a wall).
+      if (!mesh) return true;
+      const NavPath path = mesh->findPath(t.at, feet());
+      if (path.status == NavPathStatus::Complete && path.length() < kReach) return true;
+    }
+  }
+  return false;
+}
+
+bool AutoPlayer::safeToLeave(const std::vector<Threat>& near) const {
+  for (const Threat& t : near) {
+    if (!t.awake) continue;  // it gave up and stands blind
+    if (t.distance < kNear || t.chasing) return false;
+  }
+  return true;
+}
+
+bool AutoPlayer::pathThreatened(const std::vector<Threat>& near) const {
+  if (corners_.empty()) return false;
+  for (const Threat& t : near) {
+    if (!t.awake || t.distance > kNear + kLookAhead + kRouteAhead) continue;
+    for (const Vec3& at : t.route)
+      if (closestApproach(corners_, corner_, feet(), at, kLookAhead) < kBerth) return true;
+  }
+  return false;
+}
+
+// What the monster's eyes meet on the way to a standing player's head at `point`.
+// From where it stands or from anywhere along its way ahead.
+bool AutoPlayer::seenFrom(const Threat& t, Vec3 point) const {
+  if (!t.awake) return false;
+  GameObject* player = world_.find("Player");
+  const Vec3 head = point + Vec3(0, 1.4f, 0);
+  for (const Vec3& from : t.route) {
+    const Vec3 eye = from + Vec3(0, 1.7f, 0);
+    const float dist = length(head - eye);
+    if (dist > kSight) continue;
+    if (dist < 1e-3f) return true;
+    bool blocked = false;
+    for (const RaycastHit& h : Physics::raycastAll(eye, (head - eye) / dist, dist)) {
+      if (!h.transform || h.transform == t.body || h.transform->isChildOf(*t.body)) continue;
+      if (player && (h.transform == &player->transform() || h.transform->isChildOf(player->transform()))) continue;
+      if (h.distance < dist - 0.3f) blocked = true;
+    }
+    if (!blocked) return true;
+  }
+  return false;
+}
+
+bool AutoPlayer::inSight(const std::vector<Threat>& near, Vec3 point) const {
+  return std::any_of(near.begin(), near.end(), [&](const Threat& t) { return seenFrom(t, point); });
+}
+
+bool AutoPlayer::pickCover(const std::vector<Threat>& near) {
+  const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
+  if (!mesh) return false;
+  float best = 1e9f;
+  for (float r : {2.5f, 4.5f, 7.0f, 10.0f}) {
+    for (int i = 0; i < 16; ++i) {
+      const float a = static_cast<float>(i) * 0.3926991f;
+      const auto spot = mesh->nearestPoint(feet() + Vec3(std::cos(a) * r, 0, std::sin(a) * r));
+      if (!spot || std::abs(spot->y - feet().y) > 1.0f) continue;
+      const NavPath path = mesh->findPath(feet(), *spot);
+      if (path.status != NavPathStatus::Complete) continue;
+      const std::vector<Vec3> way(path.corners.begin(), path.corners.end());
+      const float len = pathLength(way);
+      if (len > best || len > 2.5f * r + 2.0f || crossesShutDoor(way)) continue;
+      bool ok = !inSight(near, *spot);
+      for (const Threat& t : near) {
+        if (!ok || !t.awake) continue;
+        const float there = length(Vec3(spot->x - t.at.x, 0, spot->z - t.at.z));
+        if (there < std::min(t.distance, 6.0f) || closestApproach(way, 1, feet(), t.at, 1e9f) < 3.0f) ok = false;
+
+      }
+      // Well off its way and its rounds, where it would feel the player close by.
+      if (!ok || !offTheirWay(near, *spot)) continue;
+      best = len;
+      coverWalk_ = walkTo("", *spot, "cover", 0.3f);
+    }
+    if (best < 1e8f) return true;  // the nearest ring with cover wins
+  }
+  return false;
+}
+
+bool AutoPlayer::pickFlight(const std::vector<Threat>& near) {
+  const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
+  if (!mesh) return false;
+  float best = -1e9f;
+  for (float r : {8.0f, 14.0f, 20.0f}) {
+    for (int i = 0; i < 16; ++i) {
+      const float a = static_cast<float>(i) * 0.3926991f;
+      const auto spot = mesh->nearestPoint(feet() + Vec3(std::cos(a) * r, 0, std::sin(a) * r));
+      if (!spot || std::abs(spot->y - feet().y) > 1.0f) continue;
+      const NavPath path = mesh->findPath(feet(), *spot);
+      if (path.status != NavPathStatus::Complete) continue;
+      const std::vector<Vec3> way(path.corners.begin(), path.corners.end());
+      if (crossesShutDoor(way)) continue;
+      float margin = 1e9f;
+      bool ok = true;
+      for (const Threat& t : near) {
+        if (!t.awake) continue;
+        const float pass = closestApproach(way, 1, feet(), t.at, 1e9f);
+        if (pass < std::min(3.0f, t.distance * 0.8f)) ok = false;
+        margin = std::min(margin, length(Vec3(spot->x - t.at.x, 0, spot->z - t.at.z)));
+      }
+      const float score = margin - 0.3f * pathLength(way);
+      if (!ok || score <= best) continue;
+      best = score;
+      coverWalk_ = walkTo("", *spot, "away", 0.5f);
+    }
+  }
+  return best > -1e8f;
+}
+
+// The nearest hiding place whose way there keeps clear of every awake monster.
+bool AutoPlayer::pickHidingPlace(const std::vector<Threat>& near) {
+  const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
+  float best = 1e9f;
+  for (const char* place : kHidingPlaces) {
+    GameObject* spot = world_.findPath(std::string(place) + "/HidePlace");
+    if (!spot) continue;
+    const Vec3 out = spot->transform().forward();
+    const Vec3 door = spot->transform().position() + out * 1.0f;
+    if (std::abs(door.y - feet().y) > 2.5f) continue;
+    std::vector<Vec3> way = {feet(), door};
+    if (mesh) {
+      const NavPath path = mesh->findPath(feet(), door);
+      if (path.status != NavPathStatus::Complete) continue;
+      way.assign(path.corners.begin(), path.corners.end());
+    }
+    const float mine = pathLength(way);
+    bool clear = mine < best && !crossesShutDoor(way);
+    for (const Threat& t : near) {
+      if (!clear || !t.awake) continue;
+      // Not past it, and there well before it.
+      if (closestApproach(way, 1, feet(), t.at, 1e9f) < 3.0f) clear = false;
+      if (length(Vec3(door.x - t.at.x, 0, door.z - t.at.z)) < mine * 0.5f) clear = false;
+    }
+    if (!clear) continue;
+    best = mine;
+    hideWalk_ = walkTo(std::string(place) + "/HidePlace", out * 1.0f, std::string("hiding place ") + place, 0.3f);
+    hideDoor_ = std::string(place) + "/Hide";
+    hideLook_ = out * 0.35f;
+  }
+  return best < 1e8f;
 }
 
 // When the monster comes near and sees the player: to the nearest hiding place it is not
 // already closer to, in, and out again once it has gone.
 bool AutoPlayer::hiding() {
   const double now = world_.time().time;
-  GameObject* teacher = world_.find("Teacher");
-  const Vec3 monster = teacher ? teacher->transform().position() : Vec3(1e6f);
+  if (!options_.hide) return false;
   switch (hide_) {
     case Hide::No: {
-      if (!options_.hide || !monsterClose()) return false;
-      float best = 1e9f;
-      for (const char* place : kHidingPlaces) {
-        GameObject* spot = world_.findPath(std::string(place) + "/HidePlace");
-        if (!spot) continue;
-        const Vec3 at = spot->transform().position();
-        if (std::abs(at.y - feet().y) > 2.5f) continue;
-        const float mine = length(at - feet());
-        if (mine > length(at - monster) || mine > best) continue;
-        best = mine;
-        const Vec3 out = spot->transform().forward();
-        hideWalk_ = walkTo(std::string(place) + "/HidePlace", out * 1.0f, std::string("hiding place ") + place, 0.3f);
-        hideDoor_ = std::string(place) + "/Hide";
-        hideLook_ = out * 0.35f;
+      // In the duct no monster reaches the player.
+      if (step_ < stepCount() && plan_[static_cast<size_t>(step_)].straight) return false;
+      const std::vector<Threat> near = threats();
+      const bool must = mustHide(near);
+      // A monster coming along the way: wait where it cannot see, else duck out of its sight.
+      if (!must && !(walkThreatened_ && (inSight(near, feet()) || !offTheirWay(near, feet())))) return false;
+      if (must && pickHidingPlace(near)) {
+        if (std::getenv("AH_AUTOPLAY_TRACE")) Log::infof("autoplay: hiding in {}", hideWalk_.label);
+        hold(false);
+        beginStep();
+        hide_ = Hide::Going;
+        return true;
       }
-      if (best > 1e8f) return false;  // nowhere to run to: carry on
-      if (std::getenv("AH_AUTOPLAY_TRACE")) Log::infof("autoplay: hiding in {}", hideWalk_.label);
+      const bool seen = std::any_of(near.begin(), near.end(), [](const Threat& t) { return t.sees || t.chasing; });
+      if (!pickCover(near) && !(seen && pickFlight(near))) return false;  // nowhere to go: carry on
+      if (std::getenv("AH_AUTOPLAY_TRACE"))
+        Log::infof("autoplay: taking cover at x {:.1f}, z {:.1f}", coverWalk_.offset.x, coverWalk_.offset.z);
       hold(false);
       beginStep();
-      hide_ = Hide::Going;
+      hide_ = Hide::ToCover;
+      return true;
+    }
+    case Hide::ToCover: {
+      const std::vector<Threat> near = threats();
+      wantSprint_ = std::any_of(near.begin(), near.end(), [](const Threat& t) { return t.sees || t.chasing; });
+      if (walk(coverWalk_) || now - stepStart_ > 8) {
+        wantSprint_ = false;
+        sprint(false);
+        hide_ = Hide::InCover;
+        hideSince_ = now;
+      }
+      return true;
+    }
+    case Hide::InCover: {
+      const std::vector<Threat> near = threats();
+      if (mustHide(near) || inSight(near, feet())) {
+        // Found again: somewhere better, or a hiding place.
+        if (now - hideSince_ > 0.5) {
+          hide_ = Hide::No;
+          walkThreatened_ = true;
+          if (mustHide(near) && pickHidingPlace(near)) {
+            beginStep();
+            hide_ = Hide::Going;
+          } else if (pickCover(near) || pickFlight(near)) {
+            beginStep();
+            hide_ = Hide::ToCover;
+          } else {
+            // Nowhere better: on with the plan rather than wait to be caught.
+            stepStarted_ = false;
+          }
+        }
+        return true;
+      }
+      if (now - hideSince_ > 2 && safeToLeave(near)) {
+        hide_ = Hide::No;
+        stepStarted_ = false;  // the interrupted step starts again from here
+      }
+      // Gone out of sight along its way: the plan's walk waits for it where it stands.
+      if (now - hideSince_ > 4) {
+        hide_ = Hide::No;
+        stepStarted_ = false;
+      }
       return true;
     }
     case Hide::Going:
-      if (walk(hideWalk_)) hide_ = Hide::Looking;
+      wantSprint_ = true;
+      if (walk(hideWalk_)) {
+        wantSprint_ = false;
+        sprint(false);
+        hide_ = Hide::Looking;
+      }
       return true;
     case Hide::Looking: {
       GameObject* door = world_.findPath(hideDoor_);
@@ -350,8 +686,7 @@ bool AutoPlayer::hiding() {
       return true;
     case Hide::In: {
       // Out once it has been gone a while.
-      const Vec3 d = monster - feet();
-      if (now - hideSince_ > 6 && length(Vec3(d.x, 0, d.z)) > kNear) {
+      if (now - hideSince_ > 6 && safeToLeave(threats())) {
         hide_ = Hide::Leaving;
         hideFrames_ = 0;
       }
@@ -394,10 +729,20 @@ bool AutoPlayer::runStep(const Step& s) {
     case Kind::Wait:
       return world_.time().time - stepStart_ >= s.seconds;
     case Kind::Press:
-      if (useFrames_ == 0 && s.key == static_cast<int>(Key::C)) {
+      if (s.key == static_cast<int>(Key::C)) {
         GameObject* p = world_.find("Player");
         const Walker* legs = p ? p->getComponent<Walker>() : nullptr;
-        if (legs && legs->crouched == (s.offset.y > 0)) return true;
+        if (!legs || legs->crouched == (s.offset.y > 0)) {
+          hold(false);
+          return true;
+        }
+        // Standing needs headroom: a little further on, the press is tried again.
+        if (useFrames_ >= 2) {
+          hold(world_.time().time - stepStart_ < 0.3);
+          if (world_.time().time - stepStart_ < 0.5) return false;
+          stepStart_ = world_.time().time;
+          useFrames_ = 0;
+        }
       }
       if (useFrames_ == 0) {
         const long at = std::lround(world_.time().time - startTime_);
@@ -414,7 +759,8 @@ bool AutoPlayer::runStep(const Step& s) {
         return false;
       }
       input_.push(InputEvent::keyUp(static_cast<Key>(s.key)));
-      return true;
+      ++useFrames_;
+      return s.key != static_cast<int>(Key::C);
     case Kind::Look:
       if (look(target(s))) return true;
       if (world_.time().time - stepStart_ > 8 && !stuckLogged_) {
@@ -453,14 +799,23 @@ void AutoPlayer::hold(bool w) {
   holdingW_ = w;
 }
 
+void AutoPlayer::sprint(bool on) {
+  if (on == sprinting_) return;
+  input_.push(on ? InputEvent::keyDown(Key::LeftShift) : InputEvent::keyUp(Key::LeftShift));
+  sprinting_ = on;
+}
+
 bool AutoPlayer::walk(const Step& s) {
-  const Vec3 goal = target(s);
+  Vec3 goal = target(s);
+  // Something high on this floor (on top of a bookcase) is walked to from the floor below it.
+  if (goal.y > feet().y && goal.y - feet().y < 2.5f) goal.y = feet().y;
   const double now = world_.time().time;
   auto flat = [](Vec3 v) { return Vec3(v.x, 0, v.z); };
   // Near the goal, or at the end of the mesh's path to it (furniture stands off the mesh).
   const bool atPathEnd = !s.straight && !pathEnd_.empty() && length(flat(pathEnd_[0] - feet())) < 0.3f;
   if (arrivedAt_ < 0 && (length(flat(goal - feet())) < s.near || atPathEnd)) {
     hold(false);
+    sprint(false);
     arrivedAt_ = now;
   }
   // Hands are busy for a moment after walking: come to rest before the next step acts.
@@ -485,17 +840,62 @@ bool AutoPlayer::walk(const Step& s) {
   while (corner_ + 1 < corners_.size() && length(flat(corners_[corner_] - feet())) < 0.4f) ++corner_;
   const Vec3 d = flat(corners_[corner_] - feet());
   turn(error(d).first, error(flat(eyeForward())).second);
+  // The plan's walks let an awake monster pass before going its way; a standstill is no stuck.
+  const bool wait = options_.hide && hide_ == Hide::No && !s.straight && pathThreatened(threats());
+  walkThreatened_ = wait;
+  if (wait != waitingForMonster_ && std::getenv("AH_AUTOPLAY_TRACE"))
+    Log::infof("autoplay:   {} for the monster on the way to {}", wait ? "waiting" : "done waiting", s.label);
+  waitingForMonster_ = wait;
+  if (wait) {
+    hold(false);
+    progressFrom_ = feet();
+    progressAt_ = now;
+    stepStart_ += world_.time().deltaTime;
+    return false;
+  }
   // Walk only roughly facing the corner, so a sharp turn does not carry the body into a wall.
   hold(std::abs(error(d).first) < 45.0f);
+  // Running, but not past the corner or the goal.
+  // The plan's long walks run too: less time in the corridors' open.
+  const bool run = wantSprint_ || (hide_ == Hide::No && options_.hide);
+  sprint(run && std::abs(error(d).first) < 20.0f && length(d) > 2.0f && length(flat(goal - feet())) > 2.5f);
 
   if (now - progressAt_ > 2.0) {
     if (std::getenv("AH_AUTOPLAY_TRACE"))
-      Log::infof("autoplay:   walking to {} at x {:.2f}, y {:.2f}, z {:.2f}, corner {}/{}", s.label, feet().x, feet().y,
-                 feet().z, corner_, corners_.size());
+      Log::infof("autoplay:   walking to {} ({:.1f}, {:.1f}, {:.1f}) at x {:.2f}, y {:.2f}, z {:.2f}, corner {}/{}", s.label,
+                 goal.x, goal.y, goal.z, feet().x, feet().y, feet().z, corner_, corners_.size());
+    if (length(flat(feet() - progressFrom_)) < 0.3f && std::getenv("AH_AUTOPLAY_TRACE")) {
+      {
+        RaycastHit hit;
+        if (Physics::raycast(feet() + Vec3(0, 0.5f, 0), Vec3(0, -1, 0), hit, 1.0f))
+          Log::infof("autoplay:   standing on {} at {:.2f} m", hit.collider->gameObject().name(), hit.distance);
+        if (Physics::raycast(feet() + Vec3(0, 0.5f, 0), Vec3(0, 1, 0), hit, 2.0f))
+          Log::infof("autoplay:   under {} at {:.2f} m", hit.collider->gameObject().name(), hit.distance);
+      }
+      {
+        RaycastHit hit;
+        if (Physics::sphereCast(feet() + Vec3(0, 1.0f, 0), 0.35f, normalize(d), hit, 1.5f))
+          Log::infof("autoplay:   the body meets {} at {:.2f} m", hit.collider->gameObject().name(), hit.distance);
+      }
+      for (float h : {0.1f, 0.4f, 0.8f}) {
+        RaycastHit hit;
+        if (Physics::raycast(feet() + Vec3(0, h, 0), normalize(d), hit, 1.5f))
+          Log::infof("autoplay:   blocked at {:.1f} m up by {} at {:.2f} m", h, hit.collider->gameObject().name(), hit.distance);
+      }
+    }
     if (length(flat(feet() - progressFrom_)) < 0.3f) {
-      // Stuck on something: plan again from here.
+      // A shut door in the way is opened as a player would, with a use; round anything else.
+      RaycastHit hit;
+      const bool ahead = Physics::raycast(eyePosition(), eyeForward(), hit, 1.5f);
+      const DoorScript* door = ahead ? hit.collider->gameObject().getComponentInParent<DoorScript>() : nullptr;
       ++replans_;
-      corners_.clear();
+      if (door && !door->Opened) {
+        input_.push(InputEvent::keyDown(Key::E));
+        releaseUse_ = true;
+        corners_.clear();
+      } else if (!sidestep(d)) {
+        corners_.clear();
+      }
     }
     progressFrom_ = feet();
     progressAt_ = now;
@@ -505,6 +905,24 @@ bool AutoPlayer::walk(const Step& s) {
                   feet().z);
     stuckLogged_ = true;
     hold(false);
+  }
+  return false;
+}
+
+// A corner a step to one side of what blocks the way, on the side that is open.
+bool AutoPlayer::sidestep(Vec3 along) {
+  const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
+  if (!mesh || length(along) < 1e-3f) return false;
+  const Vec3 f = normalize(along);
+  const Vec3 side(f.z, 0, -f.x);
+  const int first = (replans_ % 2) ? 1 : -1;  // alternate, so a bad pick is undone next time
+  for (int sign : {first, -first}) {
+    const Vec3 dir = side * static_cast<float>(sign);
+    if (Physics::raycast(feet() + Vec3(0, 0.8f, 0), dir, 1.3f)) continue;
+    const auto spot = mesh->nearestPoint(feet() + dir * 1.0f + f * 0.3f);
+    if (!spot) continue;
+    corners_.insert(corners_.begin() + static_cast<long>(corner_), *spot);
+    return true;
   }
   return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 namespace ah {
 
 class World;
+class Transform;
+class NpcWaypointGroup;
 class InputSystem;
 
 struct AutoplayOptions {
@@ -59,6 +62,7 @@ class AutoPlayer {
   bool runStep(const Step& s);
   bool walk(const Step& s);
   bool look(Vec3 target);
+  bool sidestep(Vec3 along);
   void turn(float yawErr, float pitchErr);
   std::pair<float, float> error(Vec3 dir) const;
   Vec3 target(const Step& s) const;
@@ -66,9 +70,36 @@ class AutoPlayer {
   Vec3 eyeForward() const;
   Vec3 eyePosition() const;
   void hold(bool w);
+  void sprint(bool on);
+  // A monster on the player's floor, as a player sees or hears it.
+  struct Threat {
+    Vec3 at{0};
+    float distance = 0;  // on the ground plane
+    bool awake = false;  // walking its routine; one that gave up stands blind until a noise
+    bool sees = false;
+    bool chasing = false;  // after the player himself
+    const Transform* body = nullptr;
+    std::vector<Vec3> route;  // where it walks next: points a couple of metres apart
+    const std::vector<Vec3>* loop = nullptr;  // its whole patrol, as walked
+  };
+  std::vector<Threat> threats() const;
+  const std::vector<Vec3>* patrolLoop(const NpcWaypointGroup* group) const;
+  // Off every awake monster's way and patrol: a place to wait in.
+  bool offTheirWay(const std::vector<Threat>& near, Vec3 point) const;
   // Hiding from the monster: true while it takes over from the plan.
   bool hiding();
-  bool monsterClose() const;
+  bool mustHide(const std::vector<Threat>& near) const;
+  bool pickHidingPlace(const std::vector<Threat>& near);
+  bool safeToLeave(const std::vector<Threat>& near) const;
+  // Out of sight of every awake monster: somewhere near to wait while one goes by.
+  bool pickCover(const std::vector<Threat>& near);
+  bool seenFrom(const Threat& t, Vec3 point) const;
+  // Seen and nowhere to hide: running away from it, clear of every monster's reach.
+  bool pickFlight(const std::vector<Threat>& near);
+  bool inSight(const std::vector<Threat>& near, Vec3 point) const;
+  // True while the path ahead runs past an awake monster: the walk waits for it to go by.
+  bool pathThreatened(const std::vector<Threat>& near) const;
+  void traceMonster();
   void beginStep();
   void pickUpAgain();
 
@@ -96,9 +127,16 @@ class AutoPlayer {
   int replans_ = 0;
   double arrivedAt_ = -1;
   bool holdingW_ = false;
+  bool sprinting_ = false;
+  bool wantSprint_ = false;
+  bool releaseUse_ = false;  // a door opened on the way: its use key goes up next frame  // running away: sprint on the straight stretches
+  bool waitingForMonster_ = false;
+  bool walkThreatened_ = false;  // the plan's walk ran past an awake monster last frame
+  Step coverWalk_;
+  mutable std::map<const NpcWaypointGroup*, std::vector<Vec3>> loops_;
   int useFrames_ = 0;
   Vec2 gain_{0.1f, -0.1f};  // degrees per pixel, learnt as it turns
-  enum class Hide { No, Going, Looking, Entering, In, Leaving };
+  enum class Hide { No, Going, Looking, Entering, In, Leaving, ToCover, InCover };
   Hide hide_ = Hide::No;
   Step hideWalk_;
   std::string hideDoor_;
@@ -109,6 +147,7 @@ class AutoPlayer {
   Vec3 lastForward_{0, 0, 1};
   int sceneFrames_ = 0;
   uint64_t lastTurnFrame_ = ~0ull - 1;
+  double lastTrace_ = -1e9;
 };
 
 }  // namespace ah

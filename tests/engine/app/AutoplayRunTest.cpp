@@ -88,4 +88,30 @@ TEST_F(AutoplayRun, InEasyModeTheBotSolvesTheLevelInOrderAsFarAsTheStoreroom) {
   EXPECT_EQ(r.output.find("autoplay: stuck"), std::string::npos) << r.output;
 }
 
+// Easy mode with hiding, as a player plays it: past both monsters out of the storeroom, the
+// entrance opened, the library's books moved and their key taken; the run ends by itself, and
+// its recording replays hash for hash.
+TEST_F(AutoplayRun, InEasyModeTheBotEvadesTheMonstersAsFarAsTheBookcaseKeyAndItsRunReplays) {
+  const std::string rec = data("easy.json");
+  const GameRun r = runGame("--autoplay --seed 8 --data-dir " + data("play") + " --record " + rec);
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::string missing;
+  EXPECT_NE(inOrder(r.output,
+                    {"take Key_Toilet", "take Screwdriver", "knock the grille loose", "take Key_Entrance",
+                     "open the storeroom", "unlock Door_Entrance", "open Door_Entrance", "move the books",
+                     "take Key_Bookcase"},
+                    missing),
+            std::string::npos)
+      << "missing " << missing << "\n"
+      << r.output;
+  EXPECT_TRUE(r.output.find("autoplay: captured in ") != std::string::npos ||
+              r.output.find("autoplay: escaped in ") != std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("autoplay: stuck"), std::string::npos) << r.output;
+
+  const GameRun again = runGame("--data-dir " + data("replay") + " --replay " + rec);
+  EXPECT_EQ(again.status, 0) << again.output;
+  EXPECT_NE(again.output.find("matches the recording"), std::string::npos) << again.output;
+}
+
 }  // namespace

@@ -298,8 +298,12 @@ TEST_F(GlRenderBackendTest, AMaterialChangedBetweenFramesDrawsItsNewValues) {
   MeshRenderer& r = makeShape("wall", "primitive:quad", "Unlit", Color(1, 0, 0), {0, 0, 0}, Vec3(20, 20, 1));
   Material& m = *r.materials[0];
   auto pixelsOf = [](uint8_t red, uint8_t green, uint8_t blue) {
-    std::vector<uint8_t> p;
-    for (int i = 0; i < 4; ++i) p.insert(p.end(), {red, green, blue, 255});
+    std::vector<uint8_t> p(16, 255);
+    for (size_t i = 0; i < p.size(); i += 4) {
+      p[i] = red;
+      p[i + 1] = green;
+      p[i + 2] = blue;
+    }
     return p;
   };
   auto texture = Texture::fromPixels("tile", 2, 2, pixelsOf(0, 0, 255));

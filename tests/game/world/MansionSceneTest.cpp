@@ -511,6 +511,19 @@ TEST_F(MansionScene, TheScrewdriverFreesTheVentCoverScrewByScrew) {
     EXPECT_EQ(fps->target.get(), w->find("NoiseTarget_Toilets")) << "the teacher is called to the doorway";
   }
   EXPECT_FALSE(cover->isKinematic()) << "the fourth screw frees the cover";
+  // It falls into the toilets and leaves the mouth open to a crouched body, lying on it or not.
+  GameObject* vent = w->find("VentCover");
+  // Leaning into the vent it would tip onto the lintel and stay there.
+  EXPECT_GT(vent->transform().up().z, 0.0f) << "it leans away from the vent";
+  w.runFor(3.0);
+  EXPECT_LT(vent->transform().position().y, 0.3f) << "the cover lies on the floor";
+  const Vec3 mouth(14.35f, 0, 56.2f);
+  for (float h : {0.5f, 1.15f}) {
+    SCOPED_TRACE(h);
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::raycast(mouth + Vec3(0, h, 0), Vec3(0, 0, -1), hit, 2.5f))
+        << "the way into the duct meets " << hit.collider->gameObject().name();
+  }
 }
 
 // The stairs' reset pair: going up trips the first zone, which hands over to the one at the
