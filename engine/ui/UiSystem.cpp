@@ -319,6 +319,7 @@ void UiSystem::pointer(const UiPointerEvent& e) {
       setHovered(s, under);
       if (under && under->isInteractable()) {
         s.pressed = Ref<Selectable>(under);
+        if (e.id == UiPointerEvent::kMouse) mouseTakenFrame_ = world_.time().frameCount;
         under->held_ = true;
         under->pressedInside_ = true;
         layoutStale_ = true;
