@@ -21,6 +21,25 @@ class GlUiTestButton : public Behaviour {
   void onGUI() override { Gui::button(rect, "OK"); }
 };
 
+// Two full-screen stand-ins stacked as adverts stack: a label and a box, then a box or a panel.
+class GlUiTestStack : public Behaviour {
+  AH_COMPONENT(GlUiTestStack, Behaviour)
+ public:
+  bool panelOnTop = false;
+  void onGUI() override {
+    const UiRect all{0, 0, 160, 120};
+    Gui::setColor(Color(1, 1, 1));
+    Gui::box(all);
+    Gui::label({40, 50, 80, 20}, "UNDER");
+    Gui::setColor(Color(0.2f, 0.2f, 0.2f));
+    if (panelOnTop) {
+      Gui::panel(all);
+    } else {
+      Gui::box(all);
+    }
+  }
+};
+
 using test::brightness;
 
 class GlUiRendererTest : public test::GlModelTest {
@@ -101,6 +120,22 @@ TEST_F(GlUiRendererTest, AnImmediateModeButtonCoversExactlyItsPixelRectangle) {
   const Coverage c = coverage(shot, {20, 30, 50, 20}, 0);
   EXPECT_EQ(c.outside, 0);
   EXPECT_GT(c.inside, 5) << "the label's glyphs are lighter than the face";
+}
+
+TEST_F(GlUiRendererTest, APanelHidesWhatIsUnderItWhereABoxLetsItShow) {
+  auto& stack = world->make("gui").addComponent<GlUiTestStack>();
+  const PixelImage boxed = frame();
+  stack.panelOnTop = true;
+  const PixelImage paneled = frame();
+  int throughBox = 0, throughPanel = 0;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      throughBox += brightness(boxed.at(x, y)) > 80;
+      throughPanel += test::colourDistance(paneled.at(x, y), paneled.at(0, kH - 1)) > 8;
+    }
+  }
+  EXPECT_GT(throughBox, 20) << "the label and the box under a box still show";
+  EXPECT_EQ(throughPanel, 0) << "a panel is one flat colour over everything under it";
 }
 
 TEST_F(GlUiRendererTest, OverlayImagesAndThreeDimensionalTextDrawOverTheScene) {
