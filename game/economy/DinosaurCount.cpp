@@ -11,44 +11,43 @@
 
 namespace ah {
 
-void DinosaurCount::reflect(TypeBuilder<DinosaurCount>& t) {
-  t.field("Timepositive", &DinosaurCount::Timepositive);
-  t.field("DinoCount", &DinosaurCount::DinoCount);
-  t.field("Map", &DinosaurCount::Map);
-  t.field("Level", &DinosaurCount::Level);
-  t.field("Weapon", &DinosaurCount::Weapon);
-  t.field("Weapon2", &DinosaurCount::Weapon2);
-  t.field("Flashlight", &DinosaurCount::Flashlight);
-  t.field("Knife", &DinosaurCount::Knife);
-  t.field("M1911", &DinosaurCount::M1911);
-  t.field("Shotgun", &DinosaurCount::Shotgun);
-  t.field("MP5", &DinosaurCount::MP5);
-  t.field("AK47", &DinosaurCount::AK47);
-  t.field("MP4", &DinosaurCount::MP4);
-  t.field("Sniper", &DinosaurCount::Sniper);
-  t.field("Katana", &DinosaurCount::Katana);
-  t.field("Bow", &DinosaurCount::Bow);
-  t.field("Shield", &DinosaurCount::Shield);
-  t.field("FragGrenade", &DinosaurCount::FragGrenade);
-  t.field("textColor", &DinosaurCount::textColor);
-  t.field("horizontalOffset", &DinosaurCount::horizontalOffset);
-  t.field("verticalOffset", &DinosaurCount::verticalOffset);
-  t.field("horizontalOffsetAmt", &DinosaurCount::horizontalOffsetAmt);
-  t.field("verticalOffsetAmt", &DinosaurCount::verticalOffsetAmt);
-  t.field("fontScale", &DinosaurCount::fontScale);
-  t.field("guiTextComponent", &DinosaurCount::guiTextComponent);
-  t.field("oldWidth", &DinosaurCount::oldWidth);
-  t.field("qualitylevel", &DinosaurCount::qualitylevel);
-  t.field("lose", &DinosaurCount::lose);
-  t.field("win", &DinosaurCount::win);
-  t.field("begin", &DinosaurCount::begin);
-  t.field("freemode", &DinosaurCount::freemode);
-  t.field("Unarmed", &DinosaurCount::Unarmed);
-  t.field("FragGrenade2", &DinosaurCount::FragGrenade2);
-  t.field("FragGrenade3", &DinosaurCount::FragGrenade3);
-  t.field("Baseball", &DinosaurCount::Baseball);
+AH_REFLECT(DinosaurCount) {
+  t.field(AH_FIELD(Timepositive));
+  t.field(AH_FIELD(DinoCount));
+  t.field(AH_FIELD(Map));
+  t.field(AH_FIELD(Level));
+  t.field(AH_FIELD(Weapon));
+  t.field(AH_FIELD(Weapon2));
+  t.field(AH_FIELD(Flashlight));
+  t.field(AH_FIELD(Knife));
+  t.field(AH_FIELD(M1911));
+  t.field(AH_FIELD(Shotgun));
+  t.field(AH_FIELD(MP5));
+  t.field(AH_FIELD(AK47));
+  t.field(AH_FIELD(MP4));
+  t.field(AH_FIELD(Sniper));
+  t.field(AH_FIELD(Katana));
+  t.field(AH_FIELD(Bow));
+  t.field(AH_FIELD(Shield));
+  t.field(AH_FIELD(FragGrenade));
+  t.field(AH_FIELD(textColor));
+  t.field(AH_FIELD(horizontalOffset));
+  t.field(AH_FIELD(verticalOffset));
+  t.field(AH_FIELD(horizontalOffsetAmt));
+  t.field(AH_FIELD(verticalOffsetAmt));
+  t.field(AH_FIELD(fontScale));
+  t.field(AH_FIELD(guiTextComponent));
+  t.field(AH_FIELD(oldWidth));
+  t.field(AH_FIELD(qualitylevel));
+  t.field(AH_FIELD(lose));
+  t.field(AH_FIELD(win));
+  t.field(AH_FIELD(begin));
+  t.field(AH_FIELD(freemode));
+  t.field(AH_FIELD(Unarmed));
+  t.field(AH_FIELD(FragGrenade2));
+  t.field(AH_FIELD(FragGrenade3));
+  t.field(AH_FIELD(Baseball));
 }
-AH_REGISTER_COMPONENT(DinosaurCount);
 
 namespace {
 

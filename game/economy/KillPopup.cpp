@@ -12,9 +12,9 @@
 
 namespace ah {
 
-void KillPopup::reflect(TypeBuilder<KillPopup>& t) {
-  t.field("score", &KillPopup::score);
-  t.field("weapon", &KillPopup::weapon);
+AH_REFLECT(KillPopup) {
+  t.field(AH_FIELD(score));
+  t.field(AH_FIELD(weapon));
 }
 
 void KillPopup::onEnable() {

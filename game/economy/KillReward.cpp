@@ -8,8 +8,7 @@
 
 namespace ah {
 
-void HeadshotMark::reflect(TypeBuilder<HeadshotMark>& t) { t.method("hitbrian", &HeadshotMark::hitbrian); }
-AH_REGISTER_COMPONENT(HeadshotMark);
+AH_REFLECT(HeadshotMark) { t.method("hitbrian", &HeadshotMark::hitbrian); }
 
 void HeadshotMark::hitbrian() {
   lastHitFrame_ = Time::frameCount();
@@ -18,15 +17,14 @@ void HeadshotMark::hitbrian() {
 
 bool HeadshotMark::struckJustNow() const { return hit_ && lastHitFrame_ + 1 >= Time::frameCount(); }
 
-void KillReward::reflect(TypeBuilder<KillReward>& t) {
-  t.field("popup", &KillReward::popup);
-  t.field("headshotPopup", &KillReward::headshotPopup);
-  t.field("head", &KillReward::head);
-  t.field("height", &KillReward::height);
-  t.field("showSeconds", &KillReward::showSeconds);
-  t.field("paid", &KillReward::paid);
+AH_REFLECT(KillReward) {
+  t.field(AH_FIELD(popup));
+  t.field(AH_FIELD(headshotPopup));
+  t.field(AH_FIELD(head));
+  t.field(AH_FIELD(height));
+  t.field(AH_FIELD(showSeconds));
+  t.field(AH_FIELD(paid));
 }
-AH_REGISTER_COMPONENT(KillReward);
 
 void KillReward::update() {
   if (paid) return;

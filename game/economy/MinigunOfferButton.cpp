@@ -4,12 +4,11 @@
 
 namespace ah {
 
-void MinigunOfferButton::reflect(TypeBuilder<MinigunOfferButton>& t) {
-  t.field("panel", &MinigunOfferButton::panel);
-  t.field("minigunobj", &MinigunOfferButton::minigunobj);
+AH_REFLECT(MinigunOfferButton) {
+  t.field(AH_FIELD(panel));
+  t.field(AH_FIELD(minigunobj));
   t.method("Open", &MinigunOfferButton::Open);
 }
-AH_REGISTER_COMPONENT(MinigunOfferButton);
 
 void MinigunOfferButton::Open() {
   if (GameObject* p = panel.get()) p->setActive(true);

@@ -6,11 +6,10 @@
 
 namespace ah {
 
-void PortraitPlacement::reflect(TypeBuilder<PortraitPlacement>& t) {
-  t.field("portraitPosition", &PortraitPlacement::portraitPosition);
-  t.field("portraitReference", &PortraitPlacement::portraitReference);
+AH_REFLECT(PortraitPlacement) {
+  t.field(AH_FIELD(portraitPosition));
+  t.field(AH_FIELD(portraitReference));
 }
-AH_REGISTER_COMPONENT(PortraitPlacement);
 
 void PortraitPlacement::awake() {
   if (const RectTransform* rt = getComponent<RectTransform>()) position_ = rt->anchoredPosition;

@@ -2,9 +2,6 @@
 
 namespace ah {
 
-void Score::reflect(TypeBuilder<Score>&) {}
-AH_REGISTER_COMPONENT(Score);
-
 std::string Score::line() const {
   // Appended, not "+" + string: GCC 12 at -O3 warns of an overlap that cannot happen.
   std::string s = "+";

@@ -7,14 +7,13 @@
 
 namespace ah {
 
-void ShopColumn::reflect(TypeBuilder<ShopColumn>& t) {
-  t.field("column", &ShopColumn::column);
-  t.field("offset", &ShopColumn::offset);
-  t.field("depth", &ShopColumn::depth).byDefault(4.0f).range(0.1f, 100);
-  t.field("referenceHeight", &ShopColumn::referenceHeight).byDefault(720.0f).range(1, 10000);
+AH_REFLECT(ShopColumn) {
+  t.field(AH_FIELD(column));
+  t.field(AH_FIELD(offset));
+  t.field(AH_FIELD(depth)).byDefault(4.0f).range(0.1f, 100);
+  t.field(AH_FIELD(referenceHeight)).byDefault(720.0f).range(1, 10000);
   t.method("Place", &ShopColumn::Place);
 }
-AH_REGISTER_COMPONENT(ShopColumn);
 
 void ShopColumn::awake() { authoredScale_ = transform().localScale(); }
 

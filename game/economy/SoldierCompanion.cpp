@@ -6,13 +6,12 @@
 
 namespace ah {
 
-void SoldierCompanion::reflect(TypeBuilder<SoldierCompanion>& t) {
-  t.field("range", &SoldierCompanion::range).byDefault(16.0f).range(1, 100);
-  t.field("lookInterval", &SoldierCompanion::lookInterval).byDefault(0.5f).range(0.05f, 5);
-  t.field("preferMargin", &SoldierCompanion::preferMargin).byDefault(1.0f).range(0, 20);
+AH_REFLECT(SoldierCompanion) {
+  t.field(AH_FIELD(range)).byDefault(16.0f).range(1, 100);
+  t.field(AH_FIELD(lookInterval)).byDefault(0.5f).range(0.05f, 5);
+  t.field(AH_FIELD(preferMargin)).byDefault(1.0f).range(0, 20);
   t.method("Look", &SoldierCompanion::Look);
 }
-AH_REGISTER_COMPONENT(SoldierCompanion);
 
 namespace {
 

@@ -8,15 +8,14 @@
 
 namespace ah {
 
-void buyminigun::reflect(TypeBuilder<buyminigun>& t) {
-  t.field("minigunobj", &buyminigun::minigunobj);
-  t.field("PlayerWeaponsComponent", &buyminigun::PlayerWeaponsComponent);
+AH_REFLECT(buyminigun) {
+  t.field(AH_FIELD(minigunobj));
+  t.field(AH_FIELD(PlayerWeaponsComponent));
   t.method("buyyes", &buyminigun::buyyes);
   t.method("buyno", &buyminigun::buyno);
   t.method("ShowRewardedAd", &buyminigun::ShowRewardedAd);
   t.method("HandleShowResult", &buyminigun::HandleShowResult);
 }
-AH_REGISTER_COMPONENT(buyminigun);
 
 void buyminigun::start() {
   Time::setTimeScale(0);

@@ -14,15 +14,14 @@
 
 namespace ah {
 
-void CaptionSource::reflect(TypeBuilder<CaptionSource>& t) {
-  t.field("caption", &CaptionSource::caption);
-  t.field("source", &CaptionSource::source);
-  t.field("range", &CaptionSource::range);
-  t.field("repeatSeconds", &CaptionSource::repeatSeconds);
-  t.field("clips", &CaptionSource::clips);
-  t.field("clipCaptions", &CaptionSource::clipCaptions);
+AH_REFLECT(CaptionSource) {
+  t.field(AH_FIELD(caption));
+  t.field(AH_FIELD(source));
+  t.field(AH_FIELD(range));
+  t.field(AH_FIELD(repeatSeconds));
+  t.field(AH_FIELD(clips));
+  t.field(AH_FIELD(clipCaptions));
 }
-AH_REGISTER_COMPONENT(CaptionSource);
 
 namespace {
 struct Known {

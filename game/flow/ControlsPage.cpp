@@ -16,12 +16,11 @@
 
 namespace ah {
 
-void ControlsPage::reflect(TypeBuilder<ControlsPage>& t) {
-  t.field("rows", &ControlsPage::rows);
-  t.field("warning", &ControlsPage::warning);
+AH_REFLECT(ControlsPage) {
+  t.field(AH_FIELD(rows));
+  t.field(AH_FIELD(warning));
   t.method("ResetBindings", &ControlsPage::ResetBindings);
 }
-AH_REGISTER_COMPONENT(ControlsPage);
 
 namespace {
 const struct {

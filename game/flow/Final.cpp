@@ -17,24 +17,23 @@
 
 namespace ah {
 
-void Final::reflect(TypeBuilder<Final>& t) {
-  t.field("pause", &Final::pause);
-  t.field("WaveManager", &Final::WaveManager);
-  t.field("Kills", &Final::Kills);
-  t.field("Gold", &Final::Gold);
-  t.field("TimeText", &Final::TimeText);
-  t.field("Dinocounter", &Final::Dinocounter);
-  t.field("musicobj", &Final::musicobj);
-  t.field("final1", &Final::final1);
-  t.field("final2", &Final::final2);
-  t.field("final3", &Final::final3);
+AH_REFLECT(Final) {
+  t.field(AH_FIELD(pause));
+  t.field(AH_FIELD(WaveManager));
+  t.field(AH_FIELD(Kills));
+  t.field(AH_FIELD(Gold));
+  t.field(AH_FIELD(TimeText));
+  t.field(AH_FIELD(Dinocounter));
+  t.field(AH_FIELD(musicobj));
+  t.field(AH_FIELD(final1));
+  t.field(AH_FIELD(final2));
+  t.field(AH_FIELD(final3));
   t.method("Retry", &Final::Retry);
   t.method("BackMenu", &Final::BackMenu);
   t.method("NextLevel", &Final::NextLevel);
   t.method("ShowRewardedAd", &Final::ShowRewardedAd);
   t.method("HandleShowResult", &Final::HandleShowResult);
 }
-AH_REGISTER_COMPONENT(Final);
 
 std::string Final::minutesSeconds(float seconds) {
   const int minutes = static_cast<int>(std::floor(seconds / 60.0f));

@@ -11,16 +11,15 @@
 
 namespace ah {
 
-void GameWaveManager::reflect(TypeBuilder<GameWaveManager>& t) {
-  t.field("win", &GameWaveManager::win);
-  t.field("swat", &GameWaveManager::swat);
-  t.field("swatshield", &GameWaveManager::swatshield);
-  t.field("robots", &GameWaveManager::robots);
-  t.field("stars", &GameWaveManager::stars);
-  t.field("fpsPlayer", &GameWaveManager::fpsPlayer);
+AH_REFLECT(GameWaveManager) {
+  t.field(AH_FIELD(win));
+  t.field(AH_FIELD(swat));
+  t.field(AH_FIELD(swatshield));
+  t.field(AH_FIELD(robots));
+  t.field(AH_FIELD(stars));
+  t.field(AH_FIELD(fpsPlayer));
   t.method("FinalWave", &GameWaveManager::FinalWave);
 }
-AH_REGISTER_COMPONENT(GameWaveManager);
 
 std::string GameWaveManager::objectiveLine(const WaveObjectiveDisplay& d) {
   if (prefs().getInt("Map") == 3 || prefs().getInt("FREEMODE") != 0) return {};

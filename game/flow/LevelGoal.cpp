@@ -4,11 +4,10 @@
 
 namespace ah {
 
-void LevelGoal::reflect(TypeBuilder<LevelGoal>& t) {
-  t.field("waves", &LevelGoal::waves);
-  t.field("reached", &LevelGoal::reached);
+AH_REFLECT(LevelGoal) {
+  t.field(AH_FIELD(waves));
+  t.field(AH_FIELD(reached));
 }
-AH_REGISTER_COMPONENT(LevelGoal);
 
 void LevelGoal::update() {
   if (reached) return;

@@ -18,14 +18,14 @@
 
 namespace ah {
 
-void Menugraphicspause::reflect(TypeBuilder<Menugraphicspause>& t) {
-  t.field("noback", &Menugraphicspause::noback);
-  t.field("main", &Menugraphicspause::main);
-  t.field("musicobj", &Menugraphicspause::musicobj);
-  t.field("MouseLookComponent", &Menugraphicspause::MouseLookComponent);
-  t.field("playerObj", &Menugraphicspause::playerObj);
-  t.field("mainCamTransform", &Menugraphicspause::mainCamTransform);
-  t.field("mainSlider", &Menugraphicspause::mainSlider);
+AH_REFLECT(Menugraphicspause) {
+  t.field(AH_FIELD(noback));
+  t.field(AH_FIELD(main));
+  t.field(AH_FIELD(musicobj));
+  t.field(AH_FIELD(MouseLookComponent));
+  t.field(AH_FIELD(playerObj));
+  t.field(AH_FIELD(mainCamTransform));
+  t.field(AH_FIELD(mainSlider));
   t.method("Continue", &Menugraphicspause::Continue);
   t.method("Reset", &Menugraphicspause::Reset);
   t.method("Low", &Menugraphicspause::Low);
@@ -41,7 +41,6 @@ void Menugraphicspause::reflect(TypeBuilder<Menugraphicspause>& t) {
   t.method("ShowRewardedAd", &Menugraphicspause::ShowRewardedAd);
   t.method("HandleShowResult", &Menugraphicspause::HandleShowResult);
 }
-AH_REGISTER_COMPONENT(Menugraphicspause);
 
 void Menugraphicspause::onEnable() {
   if (!musicobj) musicobj = Ref<GameObject>(world().find("music"));

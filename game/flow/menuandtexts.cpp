@@ -18,15 +18,15 @@
 
 namespace ah {
 
-void menuandtexts::reflect(TypeBuilder<menuandtexts>& t) {
-  t.field("finalgame", &menuandtexts::finalgame);
-  t.field("Textobj", &menuandtexts::Textobj);
-  t.field("TimeText", &menuandtexts::TimeText);
-  t.field("Dinocounter", &menuandtexts::Dinocounter);
-  t.field("playerObj", &menuandtexts::playerObj);
-  t.field("musicobj", &menuandtexts::musicobj);
-  t.field("textinit", &menuandtexts::textinit);
-  t.field("fps", &menuandtexts::fps);
+AH_REFLECT(menuandtexts) {
+  t.field(AH_FIELD(finalgame));
+  t.field(AH_FIELD(Textobj));
+  t.field(AH_FIELD(TimeText));
+  t.field(AH_FIELD(Dinocounter));
+  t.field(AH_FIELD(playerObj));
+  t.field(AH_FIELD(musicobj));
+  t.field(AH_FIELD(textinit));
+  t.field(AH_FIELD(fps));
   t.method("easy", &menuandtexts::easy);
   t.method("normal", &menuandtexts::normal);
   t.method("hard", &menuandtexts::hard);
@@ -46,7 +46,6 @@ void menuandtexts::reflect(TypeBuilder<menuandtexts>& t) {
   t.method("ShowRewardedAd", &menuandtexts::ShowRewardedAd);
   t.method("HandleShowResult", &menuandtexts::HandleShowResult);
 }
-AH_REGISTER_COMPONENT(menuandtexts);
 
 namespace {
 

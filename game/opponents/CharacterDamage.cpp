@@ -29,43 +29,42 @@
 
 namespace ah {
 
-void CharacterDamage::reflect(TypeBuilder<CharacterDamage>& t) {
-  t.field("AIComponent", &CharacterDamage::AIComponent);
-  t.field("RemoveBodyComponent", &CharacterDamage::RemoveBodyComponent);
-  t.field("hitPoints", &CharacterDamage::hitPoints);
-  t.field("initialHitPoints", &CharacterDamage::initialHitPoints);
-  t.field("gunItem", &CharacterDamage::gunItem);
-  t.field("gunObj", &CharacterDamage::gunObj);
-  t.field("gunInst", &CharacterDamage::gunInst);
-  t.field("jumping1", &CharacterDamage::jumping1);
-  t.field("sloMoKillChance", &CharacterDamage::sloMoKillChance);
-  t.field("bodies", &CharacterDamage::bodies);
-  t.field("ragdollActive", &CharacterDamage::ragdollActive);
-  t.field("ragdollState", &CharacterDamage::ragdollState);
-  t.field("down", &CharacterDamage::down);
-  t.field("fall", &CharacterDamage::fall);
-  t.field("crawling", &CharacterDamage::crawling);
-  t.field("die", &CharacterDamage::die);
-  t.field("deadReplacement", &CharacterDamage::deadReplacement);
-  t.field("dead", &CharacterDamage::dead);
-  t.field("dieSound", &CharacterDamage::dieSound);
-  t.field("notParent", &CharacterDamage::notParent);
-  t.field("removeBody", &CharacterDamage::removeBody);
-  t.field("gunStayTime", &CharacterDamage::gunStayTime);
-  t.field("sloMoDeathChance", &CharacterDamage::sloMoDeathChance);
-  t.field("sloMoBackstab", &CharacterDamage::sloMoBackstab);
-  t.field("sloMoDeathTime", &CharacterDamage::sloMoDeathTime);
-  t.field("sloMoBackstabTime", &CharacterDamage::sloMoBackstabTime);
-  t.field("exploder", &CharacterDamage::exploder);
-  t.field("mafia", &CharacterDamage::mafia);
-  t.field("attackerPos2", &CharacterDamage::attackerPos2);
-  t.field("attackDir2", &CharacterDamage::attackDir2);
-  t.field("myTransform", &CharacterDamage::myTransform);
-  t.field("explosionCheck", &CharacterDamage::explosionCheck);
-  t.field("raymask", &CharacterDamage::raymask);
+AH_REFLECT(CharacterDamage) {
+  t.field(AH_FIELD(AIComponent));
+  t.field(AH_FIELD(RemoveBodyComponent));
+  t.field(AH_FIELD(hitPoints));
+  t.field(AH_FIELD(initialHitPoints));
+  t.field(AH_FIELD(gunItem));
+  t.field(AH_FIELD(gunObj));
+  t.field(AH_FIELD(gunInst));
+  t.field(AH_FIELD(jumping1));
+  t.field(AH_FIELD(sloMoKillChance));
+  t.field(AH_FIELD(bodies));
+  t.field(AH_FIELD(ragdollActive));
+  t.field(AH_FIELD(ragdollState));
+  t.field(AH_FIELD(down));
+  t.field(AH_FIELD(fall));
+  t.field(AH_FIELD(crawling));
+  t.field(AH_FIELD(die));
+  t.field(AH_FIELD(deadReplacement));
+  t.field(AH_FIELD(dead));
+  t.field(AH_FIELD(dieSound));
+  t.field(AH_FIELD(notParent));
+  t.field(AH_FIELD(removeBody));
+  t.field(AH_FIELD(gunStayTime));
+  t.field(AH_FIELD(sloMoDeathChance));
+  t.field(AH_FIELD(sloMoBackstab));
+  t.field(AH_FIELD(sloMoDeathTime));
+  t.field(AH_FIELD(sloMoBackstabTime));
+  t.field(AH_FIELD(exploder));
+  t.field(AH_FIELD(mafia));
+  t.field(AH_FIELD(attackerPos2));
+  t.field(AH_FIELD(attackDir2));
+  t.field(AH_FIELD(myTransform));
+  t.field(AH_FIELD(explosionCheck));
+  t.field(AH_FIELD(raymask));
   t.method("Die", &CharacterDamage::Die);
 }
-AH_REGISTER_COMPONENT(CharacterDamage);
 
 namespace {
 

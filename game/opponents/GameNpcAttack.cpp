@@ -6,9 +6,6 @@
 
 namespace ah {
 
-void GameNpcAttack::reflect(TypeBuilder<GameNpcAttack>&) {}
-AH_REGISTER_COMPONENT(GameNpcAttack);
-
 void GameNpcAttack::onHit(const RaycastHit& hit) {
   if (!hit.transform || !hit.transform->gameObject().compareTag("kid")) return;
   if (ProgressBarScript* bar = ProgressBarScript::Instance.get()) bar->AddValuekid(0.1f);

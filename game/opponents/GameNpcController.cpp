@@ -16,20 +16,19 @@
 
 namespace ah {
 
-void GameNpcController::reflect(TypeBuilder<GameNpcController>& t) {
-  t.field("newspaper", &GameNpcController::newspaper);
-  t.field("kidobj", &GameNpcController::kidobj);
-  t.field("reset1", &GameNpcController::reset1);
-  t.field("reset2", &GameNpcController::reset2);
-  t.field("jokeFx", &GameNpcController::jokeFx);
-  t.field("jokeFx2", &GameNpcController::jokeFx2);
-  t.field("jokeActivate", &GameNpcController::jokeActivate);
-  t.field("jokePlaying", &GameNpcController::jokePlaying);
-  t.field("jokeCount", &GameNpcController::jokeCount);
-  t.field("captures", &GameNpcController::captures);
+AH_REFLECT(GameNpcController) {
+  t.field(AH_FIELD(newspaper));
+  t.field(AH_FIELD(kidobj));
+  t.field(AH_FIELD(reset1));
+  t.field(AH_FIELD(reset2));
+  t.field(AH_FIELD(jokeFx));
+  t.field(AH_FIELD(jokeFx2));
+  t.field(AH_FIELD(jokeActivate));
+  t.field(AH_FIELD(jokePlaying));
+  t.field(AH_FIELD(jokeCount));
+  t.field(AH_FIELD(captures));
   t.method("FollowOrStay", &GameNpcController::FollowOrStay);
 }
-AH_REGISTER_COMPONENT(GameNpcController);
 
 namespace {
 

@@ -12,18 +12,17 @@
 
 namespace ah {
 
-void LocationDamage::reflect(TypeBuilder<LocationDamage>& t) {
-  t.field("AIComponent", &LocationDamage::AIComponent);
-  t.field("damageMultiplier", &LocationDamage::damageMultiplier);
-  t.field("damageForce", &LocationDamage::damageForce);
-  t.field("scream", &LocationDamage::scream);
-  t.field("screamState", &LocationDamage::screamState);
-  t.field("brian", &LocationDamage::brian);
-  t.field("myTransform", &LocationDamage::myTransform);
-  t.field("thisRigidBody", &LocationDamage::thisRigidBody);
+AH_REFLECT(LocationDamage) {
+  t.field(AH_FIELD(AIComponent));
+  t.field(AH_FIELD(damageMultiplier));
+  t.field(AH_FIELD(damageForce));
+  t.field(AH_FIELD(scream));
+  t.field(AH_FIELD(screamState));
+  t.field(AH_FIELD(brian));
+  t.field(AH_FIELD(myTransform));
+  t.field(AH_FIELD(thisRigidBody));
   t.method("hitbrian", &LocationDamage::hitbrian);
 }
-AH_REGISTER_COMPONENT(LocationDamage);
 
 void LocationDamage::onEnable() {
   myTransform = &transform();

@@ -14,12 +14,12 @@
 
 namespace ah {
 
-void ScenePlayer::reflect(TypeBuilder<ScenePlayer>& t) {
+AH_REFLECT(ScenePlayer) {
   t.field("hidden", &ScenePlayer::hiddenFlag);
   t.field("masked", &ScenePlayer::maskedFlag);
   t.field("regenerateHealth", &ScenePlayer::regenerateHealthFlag);
   t.field("outschool", &ScenePlayer::outschoolFlag);
-  t.field("target", &ScenePlayer::target);
+  t.field(AH_FIELD(target));
   t.field("touchkey", &ScenePlayer::touchkeyFlag);
   t.field("reset1vorrick", &ScenePlayer::reset1vorrickFlag);
   t.field("reset2vorrick", &ScenePlayer::reset2vorrickFlag);
@@ -29,17 +29,16 @@ void ScenePlayer::reflect(TypeBuilder<ScenePlayer>& t) {
   t.field("waypointGroup2", &ScenePlayer::waypointGroup2Ref);
   t.field("weaponCameraObj", &ScenePlayer::weaponCameraObjRef);
   t.field("lose", &ScenePlayer::loseRef);
-  t.field("health", &ScenePlayer::health);
-  t.field("speed", &ScenePlayer::speed);
-  t.field("lookSensitivity", &ScenePlayer::lookSensitivity);
-  t.field("useReach", &ScenePlayer::useReach);
-  t.field("head", &ScenePlayer::head);
-  t.field("dropItem", &ScenePlayer::dropItem);
-  t.field("controls", &ScenePlayer::controls);
+  t.field(AH_FIELD(health));
+  t.field(AH_FIELD(speed));
+  t.field(AH_FIELD(lookSensitivity));
+  t.field(AH_FIELD(useReach));
+  t.field(AH_FIELD(head));
+  t.field(AH_FIELD(dropItem));
+  t.field(AH_FIELD(controls));
   t.method("Use", &ScenePlayer::Use);
   t.method("Drop", &ScenePlayer::Drop);
 }
-AH_REGISTER_COMPONENT(ScenePlayer);
 
 Transform* ScenePlayer::resetpos1() const { return resetpos1Obj ? &resetpos1Obj->transform() : nullptr; }
 Transform* ScenePlayer::resetpos2() const { return resetpos2Obj ? &resetpos2Obj->transform() : nullptr; }

@@ -12,11 +12,10 @@
 
 namespace ah {
 
-void HelpDisplay::reflect(TypeBuilder<HelpDisplay>& t) {
-  t.field("showSeconds", &HelpDisplay::showSeconds);
-  t.field("fadeSeconds", &HelpDisplay::fadeSeconds);
+AH_REFLECT(HelpDisplay) {
+  t.field(AH_FIELD(showSeconds));
+  t.field(AH_FIELD(fadeSeconds));
 }
-AH_REGISTER_COMPONENT(HelpDisplay);
 
 namespace {
 // Moving, using and dropping are taught by the first-time hints when they are first needed.

@@ -13,11 +13,10 @@
 
 namespace ah {
 
-void HelpHints::reflect(TypeBuilder<HelpHints>& t) {
-  t.field("line", &HelpHints::line);
-  t.field("seconds", &HelpHints::seconds);
+AH_REFLECT(HelpHints) {
+  t.field(AH_FIELD(line));
+  t.field(AH_FIELD(seconds));
 }
-AH_REGISTER_COMPONENT(HelpHints);
 
 namespace {
 struct Hint {

@@ -5,9 +5,6 @@
 
 namespace ah {
 
-void HudTouchArea::reflect(TypeBuilder<HudTouchArea>&) {}
-AH_REGISTER_COMPONENT(HudTouchArea);
-
 void HudTouchArea::update() {
   auto* rt = getComponent<RectTransform>();
   auto* button = getComponent<TouchButton>();

@@ -5,9 +5,6 @@
 
 namespace ah {
 
-void PlayerForNpcs::reflect(TypeBuilder<PlayerForNpcs>&) {}
-AH_REGISTER_COMPONENT(PlayerForNpcs);
-
 FPSPlayer* PlayerForNpcs::player() const { return getComponent<FPSPlayer>(); }
 
 // Without a player component beside it the character sees nobody special.

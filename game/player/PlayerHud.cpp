@@ -10,13 +10,12 @@
 
 namespace ah {
 
-void PlayerHud::reflect(TypeBuilder<PlayerHud>& t) {
-  t.field("player", &PlayerHud::player);
-  t.field("bulletTimeBar", &PlayerHud::bulletTimeBar);
-  t.field("damageFlash", &PlayerHud::damageFlash);
-  t.field("flashSeconds", &PlayerHud::flashSeconds);
+AH_REFLECT(PlayerHud) {
+  t.field(AH_FIELD(player));
+  t.field(AH_FIELD(bulletTimeBar));
+  t.field(AH_FIELD(damageFlash));
+  t.field(AH_FIELD(flashSeconds));
 }
-AH_REGISTER_COMPONENT(PlayerHud);
 
 void PlayerHud::start() {
   if (!player) {

@@ -7,11 +7,10 @@
 
 namespace ah {
 
-void VitalLabel::reflect(TypeBuilder<VitalLabel>& t) {
-  t.field("textColor", &VitalLabel::textColor);
+AH_REFLECT(VitalLabel) {
+  t.field(AH_FIELD(textColor));
   t.property("shownValue", &VitalLabel::shownValue, &VitalLabel::setShownValue);
 }
-AH_REGISTER_COMPONENT(VitalLabel);
 
 void VitalLabel::awake() {
   if (auto* text = getComponent<OverlayText>()) text->color = textColor;

@@ -11,16 +11,15 @@
 
 namespace ah {
 
-void Cinematics::reflect(TypeBuilder<Cinematics>& t) {
-  t.field("wallfire", &Cinematics::wallfire);
-  t.field("cinematicgolem", &Cinematics::cinematicgolem);
-  t.field("Helicopter", &Cinematics::Helicopter);
-  t.field("barricadegolem", &Cinematics::barricadegolem);
-  t.field("controls", &Cinematics::controls);
-  t.field("FPSCamera", &Cinematics::FPSCamera);
-  t.field("Controlcanvas", &Cinematics::Controlcanvas);
+AH_REFLECT(Cinematics) {
+  t.field(AH_FIELD(wallfire));
+  t.field(AH_FIELD(cinematicgolem));
+  t.field(AH_FIELD(Helicopter));
+  t.field(AH_FIELD(barricadegolem));
+  t.field(AH_FIELD(controls));
+  t.field(AH_FIELD(FPSCamera));
+  t.field(AH_FIELD(Controlcanvas));
 }
-AH_REGISTER_COMPONENT(Cinematics);
 
 void Cinematics::onEnable() {
   if (GameObject* g = cinematicgolem.get()) g->setActive(true);

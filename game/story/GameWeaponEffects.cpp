@@ -9,9 +9,6 @@
 
 namespace ah {
 
-void GameWeaponEffects::reflect(TypeBuilder<GameWeaponEffects>&) {}
-AH_REGISTER_COMPONENT(GameWeaponEffects);
-
 namespace {
 // The damage of the player's weapon in hand, through the main camera's rig.
 int currentDamage() {

@@ -15,17 +15,16 @@ namespace ah {
 
 Ref<ProgressBarScript> ProgressBarScript::Instance;
 
-void ProgressBarScript::reflect(TypeBuilder<ProgressBarScript>& t) {
-  t.field("slider", &ProgressBarScript::slider);
-  t.field("maxWidth", &ProgressBarScript::maxWidth);
-  t.field("slender", &ProgressBarScript::slender);
-  t.field("lose", &ProgressBarScript::lose);
+AH_REFLECT(ProgressBarScript) {
+  t.field(AH_FIELD(slider));
+  t.field(AH_FIELD(maxWidth));
+  t.field(AH_FIELD(slender));
+  t.field(AH_FIELD(lose));
   t.method("UpdateDisplay", &ProgressBarScript::UpdateDisplay);
   t.method("AddValue", &ProgressBarScript::AddValue);
   t.method("AddValuekid", &ProgressBarScript::AddValuekid);
   t.method("ResetBar", &ProgressBarScript::ResetBar);
 }
-AH_REGISTER_COMPONENT(ProgressBarScript);
 
 std::optional<float> ProgressBarScript::slenderShare(int damage, int levelUnlock) {
   if (levelUnlock <= 0) return std::nullopt;

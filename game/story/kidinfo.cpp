@@ -4,11 +4,10 @@
 
 namespace ah {
 
-void kidinfo::reflect(TypeBuilder<kidinfo>& t) {
-  t.field("info", &kidinfo::info);
-  t.field("signal", &kidinfo::signal);
+AH_REFLECT(kidinfo) {
+  t.field(AH_FIELD(info));
+  t.field(AH_FIELD(signal));
 }
-AH_REGISTER_COMPONENT(kidinfo);
 
 void kidinfo::onTriggerEnter(Collider& other) {
   if (other.gameObject().tag() != "Player1") return;

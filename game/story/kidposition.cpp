@@ -5,13 +5,12 @@
 
 namespace ah {
 
-void kidposition::reflect(TypeBuilder<kidposition>& t) {
-  t.field("kid", &kidposition::kid);
-  t.field("kid2", &kidposition::kid2);
-  t.field("kid3", &kidposition::kid3);
-  t.field("kid4", &kidposition::kid4);
+AH_REFLECT(kidposition) {
+  t.field(AH_FIELD(kid));
+  t.field(AH_FIELD(kid2));
+  t.field(AH_FIELD(kid3));
+  t.field(AH_FIELD(kid4));
 }
-AH_REGISTER_COMPONENT(kidposition);
 
 void kidposition::awake() {
   const Ref<GameObject>* spots[] = {&kid, &kid2, &kid3, &kid4};

@@ -8,9 +8,6 @@
 
 namespace ah {
 
-void kidscape::reflect(TypeBuilder<kidscape>&) {}
-AH_REGISTER_COMPONENT(kidscape);
-
 void kidscape::onTriggerEnter(Collider& other) {
   GameObject& kid = other.gameObject();
   if (kid.tag() != "kid1") return;

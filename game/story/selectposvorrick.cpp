@@ -7,16 +7,15 @@
 
 namespace ah {
 
-void selectposvorrick::reflect(TypeBuilder<selectposvorrick>& t) {
-  t.field("reset1", &selectposvorrick::reset1);
-  t.field("reset2", &selectposvorrick::reset2);
-  t.field("reset1obj", &selectposvorrick::reset1obj);
-  t.field("reset2obj", &selectposvorrick::reset2obj);
-  t.field("FPSPlayerComponent", &selectposvorrick::FPSPlayerComponent);
-  t.field("mainCamTransform", &selectposvorrick::mainCamTransform);
-  t.field("playerObj", &selectposvorrick::playerObj);
+AH_REFLECT(selectposvorrick) {
+  t.field(AH_FIELD(reset1));
+  t.field(AH_FIELD(reset2));
+  t.field(AH_FIELD(reset1obj));
+  t.field(AH_FIELD(reset2obj));
+  t.field(AH_FIELD(FPSPlayerComponent));
+  t.field(AH_FIELD(mainCamTransform));
+  t.field(AH_FIELD(playerObj));
 }
-AH_REGISTER_COMPONENT(selectposvorrick);
 
 void selectposvorrick::start() {
   Camera* camera = Camera::main();

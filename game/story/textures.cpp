@@ -9,22 +9,21 @@
 
 namespace ah {
 
-void textures::reflect(TypeBuilder<textures>& t) {
-  t.field("playerObj", &textures::playerObj);
-  t.field("fps", &textures::fps);
-  t.field("selected", &textures::selected);
-  t.field("texture1", &textures::texture1);
-  t.field("texture2", &textures::texture2);
-  t.field("texture3", &textures::texture3);
-  t.field("texture4", &textures::texture4);
-  t.field("texture5", &textures::texture5);
-  t.field("texture6", &textures::texture6);
-  t.field("texture7", &textures::texture7);
-  t.field("texture8", &textures::texture8);
-  t.field("texture9", &textures::texture9);
-  t.field("texture10", &textures::texture10);
+AH_REFLECT(textures) {
+  t.field(AH_FIELD(playerObj));
+  t.field(AH_FIELD(fps));
+  t.field(AH_FIELD(selected));
+  t.field(AH_FIELD(texture1));
+  t.field(AH_FIELD(texture2));
+  t.field(AH_FIELD(texture3));
+  t.field(AH_FIELD(texture4));
+  t.field(AH_FIELD(texture5));
+  t.field(AH_FIELD(texture6));
+  t.field(AH_FIELD(texture7));
+  t.field(AH_FIELD(texture8));
+  t.field(AH_FIELD(texture9));
+  t.field(AH_FIELD(texture10));
 }
-AH_REGISTER_COMPONENT(textures);
 
 void textures::onEnable() {
   if (!playerObj) {

@@ -12,23 +12,22 @@
 
 namespace ah {
 
-void Ammo2pickup::reflect(TypeBuilder<Ammo2pickup>& t) {
-  t.field("myTransform", &Ammo2pickup::myTransform);
-  t.field("screw1", &Ammo2pickup::screw1);
-  t.field("tap2", &Ammo2pickup::tap2);
-  t.field("tap1", &Ammo2pickup::tap1);
-  t.field("targettap1", &Ammo2pickup::targettap1);
-  t.field("pickupSound", &Ammo2pickup::pickupSound);
-  t.field("fullSound", &Ammo2pickup::fullSound);
-  t.field("ammoPickupReticle", &Ammo2pickup::ammoPickupReticle);
-  t.field("textaim", &Ammo2pickup::textaim);
-  t.field("FPSPlayerComponent", &Ammo2pickup::FPSPlayerComponent);
-  t.field("playerObj", &Ammo2pickup::playerObj);
-  t.field("vorrick", &Ammo2pickup::vorrick);
+AH_REFLECT(Ammo2pickup) {
+  t.field(AH_FIELD(myTransform));
+  t.field(AH_FIELD(screw1));
+  t.field(AH_FIELD(tap2));
+  t.field(AH_FIELD(tap1));
+  t.field(AH_FIELD(targettap1));
+  t.field(AH_FIELD(pickupSound));
+  t.field(AH_FIELD(fullSound));
+  t.field(AH_FIELD(ammoPickupReticle));
+  t.field(AH_FIELD(textaim));
+  t.field(AH_FIELD(FPSPlayerComponent));
+  t.field(AH_FIELD(playerObj));
+  t.field(AH_FIELD(vorrick));
   t.method("PickUpItem", &Ammo2pickup::PickUpItem);
   t.method("delaysoundkey1", &Ammo2pickup::delaysoundkey1);
 }
-AH_REGISTER_COMPONENT(Ammo2pickup);
 
 namespace {
 

@@ -22,40 +22,39 @@
 
 namespace ah {
 
-void AmmoPickup::reflect(TypeBuilder<AmmoPickup>& t) {
-  t.field("myTransform", &AmmoPickup::myTransform);
-  t.field("key", &AmmoPickup::key);
-  t.field("screwdriver", &AmmoPickup::screwdriver);
-  t.field("mask", &AmmoPickup::mask);
-  t.field("soccerball", &AmmoPickup::soccerball);
-  t.field("kidobj", &AmmoPickup::kidobj);
-  t.field("hide1", &AmmoPickup::hide1);
-  t.field("hide2", &AmmoPickup::hide2);
-  t.field("hide3", &AmmoPickup::hide3);
-  t.field("locker1", &AmmoPickup::locker1);
-  t.field("locker2", &AmmoPickup::locker2);
-  t.field("locker3", &AmmoPickup::locker3);
-  t.field("locker4", &AmmoPickup::locker4);
-  t.field("grounded", &AmmoPickup::grounded);
-  t.field("fall", &AmmoPickup::fall);
-  t.field("hideON", &AmmoPickup::hideON);
-  t.field("loockscript1", &AmmoPickup::loockscript1);
-  t.field("locker1door", &AmmoPickup::locker1door);
-  t.field("locker1door2", &AmmoPickup::locker1door2);
-  t.field("keynumber", &AmmoPickup::keynumber);
-  t.field("fullSound", &AmmoPickup::fullSound);
-  t.field("ammoPickupReticle", &AmmoPickup::ammoPickupReticle);
-  t.field("textaim", &AmmoPickup::textaim);
-  t.field("maskmaterial", &AmmoPickup::maskmaterial);
-  t.field("maskmaterialout", &AmmoPickup::maskmaterialout);
-  t.field("FPSPlayerComponent", &AmmoPickup::FPSPlayerComponent);
-  t.field("playerObj", &AmmoPickup::playerObj);
-  t.field("FPSMainCamera", &AmmoPickup::FPSMainCamera);
-  t.field("speed", &AmmoPickup::speed);
+AH_REFLECT(AmmoPickup) {
+  t.field(AH_FIELD(myTransform));
+  t.field(AH_FIELD(key));
+  t.field(AH_FIELD(screwdriver));
+  t.field(AH_FIELD(mask));
+  t.field(AH_FIELD(soccerball));
+  t.field(AH_FIELD(kidobj));
+  t.field(AH_FIELD(hide1));
+  t.field(AH_FIELD(hide2));
+  t.field(AH_FIELD(hide3));
+  t.field(AH_FIELD(locker1));
+  t.field(AH_FIELD(locker2));
+  t.field(AH_FIELD(locker3));
+  t.field(AH_FIELD(locker4));
+  t.field(AH_FIELD(grounded));
+  t.field(AH_FIELD(fall));
+  t.field(AH_FIELD(hideON));
+  t.field(AH_FIELD(loockscript1));
+  t.field(AH_FIELD(locker1door));
+  t.field(AH_FIELD(locker1door2));
+  t.field(AH_FIELD(keynumber));
+  t.field(AH_FIELD(fullSound));
+  t.field(AH_FIELD(ammoPickupReticle));
+  t.field(AH_FIELD(textaim));
+  t.field(AH_FIELD(maskmaterial));
+  t.field(AH_FIELD(maskmaterialout));
+  t.field(AH_FIELD(FPSPlayerComponent));
+  t.field(AH_FIELD(playerObj));
+  t.field(AH_FIELD(FPSMainCamera));
+  t.field(AH_FIELD(speed));
   t.method("PickUpItem", &AmmoPickup::PickUpItem);
   t.method("delaysoundkey1", &AmmoPickup::delaysoundkey1);
 }
-AH_REGISTER_COMPONENT(AmmoPickup);
 
 namespace {
 

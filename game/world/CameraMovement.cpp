@@ -5,10 +5,9 @@
 
 namespace ah {
 
-void CameraMovement::reflect(TypeBuilder<CameraMovement>& t) {
-  t.field("CameraMove", &CameraMovement::CameraMove);
+AH_REFLECT(CameraMovement) {
+  t.field(AH_FIELD(CameraMove));
 }
-AH_REGISTER_COMPONENT(CameraMovement);
 
 void CameraMovement::HandleButtonUp() {
   if (buttonType != kCameraButton) {

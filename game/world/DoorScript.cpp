@@ -62,33 +62,33 @@ void DoorScript::KeySystem::reflect(RecordBuilder<KeySystem>& t) {
   t.field("LockPrefab", &KeySystem::LockPrefab);
 }
 
-void DoorScript::reflect(TypeBuilder<DoorScript>& t) {
-  t.field("Childs", &DoorScript::Childs);
-  t.field("Joint01", &DoorScript::Joint01);
-  t.field("Joint02", &DoorScript::Joint02);
-  t.field("locker", &DoorScript::locker);
-  t.field("lockerobj", &DoorScript::lockerobj);
-  t.field("PlayerHeadTag", &DoorScript::PlayerHeadTag);
-  t.field("controls", &DoorScript::controls);
-  t.field("AnimationNames", &DoorScript::AnimationNames);
-  t.field("doorSounds", &DoorScript::doorSounds);
-  t.field("doorTexts", &DoorScript::doorTexts);
-  t.field("keySystem", &DoorScript::keySystem);
-  t.field("Opened", &DoorScript::Opened);
-  t.field("inZone", &DoorScript::inZone);
-  t.field("TextObj", &DoorScript::TextObj);
-  t.field("theText", &DoorScript::theText);
-  t.field("SoundFX", &DoorScript::SoundFX);
-  t.field("doorAnimation", &DoorScript::doorAnimation);
-  t.field("LockAnim", &DoorScript::LockAnim);
-  t.field("FPSPlayerComponent", &DoorScript::FPSPlayerComponent);
-  t.field("mainCamTransform", &DoorScript::mainCamTransform);
-  t.field("playerObj", &DoorScript::playerObj);
-  t.field("initcoll", &DoorScript::initcoll);
-  t.field("keynumber", &DoorScript::keynumber);
-  t.field("ammoPickupReticle", &DoorScript::ammoPickupReticle);
-  t.field("ammoPickupReticle2", &DoorScript::ammoPickupReticle2);
-  t.field("textaim", &DoorScript::textaim);
+AH_REFLECT(DoorScript) {
+  t.field(AH_FIELD(Childs));
+  t.field(AH_FIELD(Joint01));
+  t.field(AH_FIELD(Joint02));
+  t.field(AH_FIELD(locker));
+  t.field(AH_FIELD(lockerobj));
+  t.field(AH_FIELD(PlayerHeadTag));
+  t.field(AH_FIELD(controls));
+  t.field(AH_FIELD(AnimationNames));
+  t.field(AH_FIELD(doorSounds));
+  t.field(AH_FIELD(doorTexts));
+  t.field(AH_FIELD(keySystem));
+  t.field(AH_FIELD(Opened));
+  t.field(AH_FIELD(inZone));
+  t.field(AH_FIELD(TextObj));
+  t.field(AH_FIELD(theText));
+  t.field(AH_FIELD(SoundFX));
+  t.field(AH_FIELD(doorAnimation));
+  t.field(AH_FIELD(LockAnim));
+  t.field(AH_FIELD(FPSPlayerComponent));
+  t.field(AH_FIELD(mainCamTransform));
+  t.field(AH_FIELD(playerObj));
+  t.field(AH_FIELD(initcoll));
+  t.field(AH_FIELD(keynumber));
+  t.field(AH_FIELD(ammoPickupReticle));
+  t.field(AH_FIELD(ammoPickupReticle2));
+  t.field(AH_FIELD(textaim));
   t.method("OpenDoor", &DoorScript::OpenDoor);
   t.method("CloseDoor", &DoorScript::CloseDoor);
   t.method("PlayOpenFXs", &DoorScript::PlayOpenFXs);
@@ -99,7 +99,6 @@ void DoorScript::reflect(TypeBuilder<DoorScript>& t) {
   t.method("CloseSound", &DoorScript::CloseSound);
   t.method("ShowHint", &DoorScript::ShowHint);
 }
-AH_REGISTER_COMPONENT(DoorScript);
 
 namespace {
 

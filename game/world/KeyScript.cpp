@@ -6,11 +6,10 @@
 
 namespace ah {
 
-void KeyScript::reflect(TypeBuilder<KeyScript>& t) {
-  t.field("PlayerTag", &KeyScript::PlayerTag);
-  t.field("Door", &KeyScript::Door);
+AH_REFLECT(KeyScript) {
+  t.field(AH_FIELD(PlayerTag));
+  t.field(AH_FIELD(Door));
 }
-AH_REGISTER_COMPONENT(KeyScript);
 
 void KeyScript::onTriggerEnter(Collider& other) {
   if (other.gameObject().tag() != PlayerTag) return;

@@ -25,8 +25,6 @@ class SoundAtPlace : public Behaviour {
 
 }  // namespace
 
-void SoundAtPlace::reflect(TypeBuilder<SoundAtPlace>&) {}
-
 void playSoundAt(World& world, const std::shared_ptr<AudioClip>& clip, Vec3 position,
                  const SoundAt& how) {
   if (!clip) return;

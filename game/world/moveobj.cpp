@@ -7,14 +7,13 @@
 
 namespace ah {
 
-void moveobj::reflect(TypeBuilder<moveobj>& t) {
-  t.field("objmove", &moveobj::objmove);
-  t.field("key", &moveobj::key);
-  t.field("text", &moveobj::text);
-  t.field("textforread", &moveobj::textforread);
+AH_REFLECT(moveobj) {
+  t.field(AH_FIELD(objmove));
+  t.field(AH_FIELD(key));
+  t.field(AH_FIELD(text));
+  t.field(AH_FIELD(textforread));
   t.method("PickUpItem", &moveobj::PickUpItem);
 }
-AH_REGISTER_COMPONENT(moveobj);
 
 void moveobj::PickUpItem() {
   if (objmove) {

@@ -9,15 +9,14 @@
 
 namespace ah {
 
-void opencommode::reflect(TypeBuilder<opencommode>& t) {
-  t.field("myTransform", &opencommode::myTransform);
-  t.field("open", &opencommode::open);
-  t.field("pickupSound", &opencommode::pickupSound);
-  t.field("fullSound", &opencommode::fullSound);
-  t.field("closeSound", &opencommode::closeSound);
+AH_REFLECT(opencommode) {
+  t.field(AH_FIELD(myTransform));
+  t.field(AH_FIELD(open));
+  t.field(AH_FIELD(pickupSound));
+  t.field(AH_FIELD(fullSound));
+  t.field(AH_FIELD(closeSound));
   t.method("PickUpItem", &opencommode::PickUpItem);
 }
-AH_REGISTER_COMPONENT(opencommode);
 
 namespace {
 

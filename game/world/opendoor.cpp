@@ -7,17 +7,16 @@
 
 namespace ah {
 
-void opendoor::reflect(TypeBuilder<opendoor>& t) {
-  t.field("myTransform", &opendoor::myTransform);
-  t.field("open", &opendoor::open);
-  t.field("key", &opendoor::key);
-  t.field("code", &opendoor::code);
-  t.field("openSound", &opendoor::openSound);
-  t.field("closeSound", &opendoor::closeSound);
-  t.field("closedSound", &opendoor::closedSound);
+AH_REFLECT(opendoor) {
+  t.field(AH_FIELD(myTransform));
+  t.field(AH_FIELD(open));
+  t.field(AH_FIELD(key));
+  t.field(AH_FIELD(code));
+  t.field(AH_FIELD(openSound));
+  t.field(AH_FIELD(closeSound));
+  t.field(AH_FIELD(closedSound));
   t.method("PickUpItem", &opendoor::PickUpItem);
 }
-AH_REGISTER_COMPONENT(opendoor);
 
 namespace {
 const SoundAt kDoorSound{0.75f, 1.0f, 1.0f, 1.0f, 500.0f};

@@ -15,17 +15,16 @@
 
 namespace ah {
 
-void AimingController::reflect(TypeBuilder<AimingController>& t) {
-  t.field("input", &AimingController::input);
-  t.field("inventory", &AimingController::inventory);
-  t.field("camera", &AimingController::camera);
-  t.field("zoomMode", &AimingController::zoomMode);
-  t.field("zoomed", &AimingController::zoomed);
-  t.field("reloading", &AimingController::reloading);
-  t.field("normalFov", &AimingController::normalFov);
-  t.field("fovSharpness", &AimingController::fovSharpness);
+AH_REFLECT(AimingController) {
+  t.field(AH_FIELD(input));
+  t.field(AH_FIELD(inventory));
+  t.field(AH_FIELD(camera));
+  t.field(AH_FIELD(zoomMode));
+  t.field(AH_FIELD(zoomed));
+  t.field(AH_FIELD(reloading));
+  t.field(AH_FIELD(normalFov));
+  t.field(AH_FIELD(fovSharpness));
 }
-AH_REGISTER_COMPONENT(AimingController);
 
 float AimingController::zoomDelay() const {
   switch (zoomMode) {

@@ -4,11 +4,10 @@
 
 namespace ah {
 
-void BodyRemover::reflect(TypeBuilder<BodyRemover>& t) {
-  t.field("delay", &BodyRemover::delay);
-  t.field("body", &BodyRemover::body);
+AH_REFLECT(BodyRemover) {
+  t.field(AH_FIELD(delay));
+  t.field(AH_FIELD(body));
 }
-AH_REGISTER_COMPONENT(BodyRemover);
 
 void BodyRemover::onEnable() {
   stopSequence(pending_);

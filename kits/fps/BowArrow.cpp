@@ -18,16 +18,15 @@
 
 namespace ah {
 
-void BowArrow::reflect(TypeBuilder<BowArrow>& t) {
-  t.field("damage", &BowArrow::damage);
-  t.field("lifeSeconds", &BowArrow::lifeSeconds);
-  t.field("hitSound", &BowArrow::hitSound);
-  t.field("stuck", &BowArrow::stuck);
-  t.field("falling", &BowArrow::falling);
+AH_REFLECT(BowArrow) {
+  t.field(AH_FIELD(damage));
+  t.field(AH_FIELD(lifeSeconds));
+  t.field(AH_FIELD(hitSound));
+  t.field(AH_FIELD(stuck));
+  t.field(AH_FIELD(falling));
   t.method("Launch", &BowArrow::Launch);
   t.method("PickUpItem", &BowArrow::PickUpItem);
 }
-AH_REGISTER_COMPONENT(BowArrow);
 
 void BowArrow::Launch(float weaponDamage) {
   damage = weaponDamage;

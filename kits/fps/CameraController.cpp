@@ -14,26 +14,25 @@
 
 namespace ah {
 
-void CameraController::reflect(TypeBuilder<CameraController>& t) {
-  t.field("playerObj", &CameraController::playerObj);
-  t.field("weaponObj", &CameraController::weaponObj);
-  t.field("weaponCameraObj", &CameraController::weaponCameraObj);
-  t.field("rig", &CameraController::rig);
-  t.field("thirdPerson", &CameraController::thirdPerson);
-  t.field("zoomDistance", &CameraController::zoomDistance);
-  t.field("currentDistance", &CameraController::currentDistance);
-  t.field("eyeHeight", &CameraController::eyeHeight);
-  t.field("crouchEyeHeight", &CameraController::crouchEyeHeight);
-  t.field("proneEyeHeight", &CameraController::proneEyeHeight);
-  t.field("eyeSharpness", &CameraController::eyeSharpness);
-  t.field("headBob", &CameraController::headBob);
-  t.field("headBobKey", &CameraController::headBobKey);
-  t.field("bobAmount", &CameraController::bobAmount);
-  t.field("bobSideways", &CameraController::bobSideways);
-  t.field("landingDip", &CameraController::landingDip);
-  t.field("kickReturn", &CameraController::kickReturn);
+AH_REFLECT(CameraController) {
+  t.field(AH_FIELD(playerObj));
+  t.field(AH_FIELD(weaponObj));
+  t.field(AH_FIELD(weaponCameraObj));
+  t.field(AH_FIELD(rig));
+  t.field(AH_FIELD(thirdPerson));
+  t.field(AH_FIELD(zoomDistance));
+  t.field(AH_FIELD(currentDistance));
+  t.field(AH_FIELD(eyeHeight));
+  t.field(AH_FIELD(crouchEyeHeight));
+  t.field(AH_FIELD(proneEyeHeight));
+  t.field(AH_FIELD(eyeSharpness));
+  t.field(AH_FIELD(headBob));
+  t.field(AH_FIELD(headBobKey));
+  t.field(AH_FIELD(bobAmount));
+  t.field(AH_FIELD(bobSideways));
+  t.field(AH_FIELD(landingDip));
+  t.field(AH_FIELD(kickReturn));
 }
-AH_REGISTER_COMPONENT(CameraController);
 
 CameraController* CameraController::main() {
   Camera* cam = Camera::main();

@@ -10,22 +10,19 @@
 
 namespace ah {
 
-void DamageVolume::reflect(TypeBuilder<DamageVolume>& t) {
-  t.field("kind", &DamageVolume::kind);
-  t.field("damagePerSecond", &DamageVolume::damagePerSecond);
-  t.field("hurtsPlayer", &DamageVolume::hurtsPlayer);
+AH_REFLECT(DamageVolume) {
+  t.field(AH_FIELD(kind));
+  t.field(AH_FIELD(damagePerSecond));
+  t.field(AH_FIELD(hurtsPlayer));
 }
-AH_REGISTER_COMPONENT(DamageVolume);
 
-void LeanCollider::reflect(TypeBuilder<LeanCollider>& t) {
-  t.field("follow", &LeanCollider::follow);
-  t.field("playerObj", &LeanCollider::playerObj);
-  t.field("offset", &LeanCollider::offset);
+AH_REFLECT(LeanCollider) {
+  t.field(AH_FIELD(follow));
+  t.field(AH_FIELD(playerObj));
+  t.field(AH_FIELD(offset));
 }
-AH_REGISTER_COMPONENT(LeanCollider);
 
-void WorldRecenter::reflect(TypeBuilder<WorldRecenter>& t) { t.field("threshold", &WorldRecenter::threshold); }
-AH_REGISTER_COMPONENT(WorldRecenter);
+AH_REFLECT(WorldRecenter) { t.field(AH_FIELD(threshold)); }
 
 void DamageVolume::onTriggerEnter(Collider& other) {
   if (kind == Kind::Damage || !hurtsPlayer) return;

@@ -12,14 +12,13 @@
 
 namespace ah {
 
-void DecalPool::reflect(TypeBuilder<DecalPool>& t) {
-  t.field("poolSize", &DecalPool::poolSize);
-  t.field("markSize", &DecalPool::markSize);
-  t.field("lifeSeconds", &DecalPool::lifeSeconds);
-  t.field("fadeSeconds", &DecalPool::fadeSeconds);
-  t.field("material", &DecalPool::material);
+AH_REFLECT(DecalPool) {
+  t.field(AH_FIELD(poolSize));
+  t.field(AH_FIELD(markSize));
+  t.field(AH_FIELD(lifeSeconds));
+  t.field(AH_FIELD(fadeSeconds));
+  t.field(AH_FIELD(material));
 }
-AH_REGISTER_COMPONENT(DecalPool);
 
 DecalPool& DecalPool::instance(World& world) {
   if (auto* p = world.findComponent<DecalPool>()) return *p;

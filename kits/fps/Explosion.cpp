@@ -17,24 +17,22 @@
 
 namespace ah {
 
-void Explosion::reflect(TypeBuilder<Explosion>& t) {
-  t.field("radius", &Explosion::radius);
-  t.field("damage", &Explosion::damage);
-  t.field("force", &Explosion::force);
-  t.field("hurtsPlayer", &Explosion::hurtsPlayer);
-  t.field("byPlayer", &Explosion::byPlayer);
-  t.field("armed", &Explosion::armed);
-  t.field("fuseSeconds", &Explosion::fuseSeconds);
-  t.field("hitPoints", &Explosion::hitPoints);
-  t.field("destroyOnDetonate", &Explosion::destroyOnDetonate);
-  t.field("sound", &Explosion::sound);
+AH_REFLECT(Explosion) {
+  t.field(AH_FIELD(radius));
+  t.field(AH_FIELD(damage));
+  t.field(AH_FIELD(force));
+  t.field(AH_FIELD(hurtsPlayer));
+  t.field(AH_FIELD(byPlayer));
+  t.field(AH_FIELD(armed));
+  t.field(AH_FIELD(fuseSeconds));
+  t.field(AH_FIELD(hitPoints));
+  t.field(AH_FIELD(destroyOnDetonate));
+  t.field(AH_FIELD(sound));
   t.method("Detonate", &Explosion::Detonate);
   t.method("Launch", &Explosion::Launch);
 }
-AH_REGISTER_COMPONENT(Explosion);
 
-void Mine::reflect(TypeBuilder<Mine>& t) { t.field("delay", &Mine::delay); }
-AH_REGISTER_COMPONENT(Mine);
+AH_REFLECT(Mine) { t.field(AH_FIELD(delay)); }
 
 void Explosion::onEnable() { fuse_ = fuseSeconds; }
 

@@ -11,18 +11,17 @@
 
 namespace ah {
 
-void ExplosiveObject::reflect(TypeBuilder<ExplosiveObject>& t) {
-  t.field("radius", &ExplosiveObject::radius);
-  t.field("damage", &ExplosiveObject::damage);
-  t.field("force", &ExplosiveObject::force);
-  t.field("hitPoints", &ExplosiveObject::hitPoints);
-  t.field("explodeOnEnable", &ExplosiveObject::explodeOnEnable);
-  t.field("destroyOnExplode", &ExplosiveObject::destroyOnExplode);
-  t.field("effect", &ExplosiveObject::effect);
-  t.field("sound", &ExplosiveObject::sound);
+AH_REFLECT(ExplosiveObject) {
+  t.field(AH_FIELD(radius));
+  t.field(AH_FIELD(damage));
+  t.field(AH_FIELD(force));
+  t.field(AH_FIELD(hitPoints));
+  t.field(AH_FIELD(explodeOnEnable));
+  t.field(AH_FIELD(destroyOnExplode));
+  t.field(AH_FIELD(effect));
+  t.field(AH_FIELD(sound));
   t.method("Explode", &ExplosiveObject::Explode);
 }
-AH_REGISTER_COMPONENT(ExplosiveObject);
 
 void ExplosiveObject::onEnable() {
   if (explodeOnEnable) Explode();

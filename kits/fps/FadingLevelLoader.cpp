@@ -10,15 +10,14 @@
 
 namespace ah {
 
-void FadingLevelLoader::reflect(TypeBuilder<FadingLevelLoader>& t) {
-  t.field("color", &FadingLevelLoader::color);
-  t.field("seconds", &FadingLevelLoader::seconds);
-  t.field("fadeIn", &FadingLevelLoader::fadeIn);
-  t.field("fadeOnStart", &FadingLevelLoader::fadeOnStart);
-  t.field("sceneToLoad", &FadingLevelLoader::sceneToLoad);
-  t.field("destroyWhenDone", &FadingLevelLoader::destroyWhenDone);
+AH_REFLECT(FadingLevelLoader) {
+  t.field(AH_FIELD(color));
+  t.field(AH_FIELD(seconds));
+  t.field(AH_FIELD(fadeIn));
+  t.field(AH_FIELD(fadeOnStart));
+  t.field(AH_FIELD(sceneToLoad));
+  t.field(AH_FIELD(destroyWhenDone));
 }
-AH_REGISTER_COMPONENT(FadingLevelLoader);
 
 FadingLevelLoader& FadingLevelLoader::spawn(World& world) {
   GameObject& o = world.createObject("Fader");

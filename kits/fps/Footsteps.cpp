@@ -4,23 +4,22 @@
 
 namespace ah {
 
-void Footsteps::reflect(TypeBuilder<Footsteps>& t) {
-  t.field("dirtLanding", &Footsteps::dirtLanding);
-  t.field("metalLanding", &Footsteps::metalLanding);
-  t.field("woodLanding", &Footsteps::woodLanding);
-  t.field("waterLanding", &Footsteps::waterLanding);
-  t.field("stoneLanding", &Footsteps::stoneLanding);
-  t.field("dirtSteps", &Footsteps::dirtSteps);
-  t.field("metalSteps", &Footsteps::metalSteps);
-  t.field("woodSteps", &Footsteps::woodSteps);
-  t.field("waterSteps", &Footsteps::waterSteps);
-  t.field("stoneSteps", &Footsteps::stoneSteps);
-  t.field("stepVolume", &Footsteps::stepVolume);
-  t.field("landingVolume", &Footsteps::landingVolume);
-  t.field("strideLength", &Footsteps::strideLength);
-  t.field("sprintStride", &Footsteps::sprintStride);
+AH_REFLECT(Footsteps) {
+  t.field(AH_FIELD(dirtLanding));
+  t.field(AH_FIELD(metalLanding));
+  t.field(AH_FIELD(woodLanding));
+  t.field(AH_FIELD(waterLanding));
+  t.field(AH_FIELD(stoneLanding));
+  t.field(AH_FIELD(dirtSteps));
+  t.field(AH_FIELD(metalSteps));
+  t.field(AH_FIELD(woodSteps));
+  t.field(AH_FIELD(waterSteps));
+  t.field(AH_FIELD(stoneSteps));
+  t.field(AH_FIELD(stepVolume));
+  t.field(AH_FIELD(landingVolume));
+  t.field(AH_FIELD(strideLength));
+  t.field(AH_FIELD(sprintStride));
 }
-AH_REGISTER_COMPONENT(Footsteps);
 
 std::shared_ptr<AudioClip> Footsteps::landingFor(GroundSurface s) const {
   switch (s) {

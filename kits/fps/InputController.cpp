@@ -6,10 +6,9 @@
 
 namespace ah {
 
-void InputController::reflect(TypeBuilder<InputController>& t) {
-  t.field("walker", &InputController::walker);
+AH_REFLECT(InputController) {
+  t.field(AH_FIELD(walker));
 }
-AH_REGISTER_COMPONENT(InputController);
 
 Walker* InputController::target() const {
   if (walker) return walker.get();

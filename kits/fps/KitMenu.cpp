@@ -10,17 +10,16 @@
 
 namespace ah {
 
-void KitMenu::reflect(TypeBuilder<KitMenu>& t) {
-  t.field("playerObj", &KitMenu::playerObj);
-  t.field("hungerAmt", &KitMenu::hungerAmt);
-  t.field("thirstAmt", &KitMenu::thirstAmt);
-  t.field("restartScene", &KitMenu::restartScene);
-  t.field("pauseWhileShown", &KitMenu::pauseWhileShown);
+AH_REFLECT(KitMenu) {
+  t.field(AH_FIELD(playerObj));
+  t.field(AH_FIELD(hungerAmt));
+  t.field(AH_FIELD(thirstAmt));
+  t.field(AH_FIELD(restartScene));
+  t.field(AH_FIELD(pauseWhileShown));
   t.method("Restart", &KitMenu::Restart);
   t.method("ToggleInvulnerable", &KitMenu::ToggleInvulnerable);
   t.method("ToggleHungerThirst", &KitMenu::ToggleHungerThirst);
 }
-AH_REGISTER_COMPONENT(KitMenu);
 
 PlayerHooks* KitMenu::player() const {
   GameObject* p = playerObj.get();

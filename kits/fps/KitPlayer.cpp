@@ -24,19 +24,18 @@
 
 namespace ah {
 
-void KitPlayer::reflect(TypeBuilder<KitPlayer>& t) {
-  t.field("hitPoints", &KitPlayer::hitPoints);
-  t.field("maxHitPoints", &KitPlayer::maxHitPoints);
-  t.field("hungerPoints", &KitPlayer::hungerPoints);
-  t.field("thirstPoints", &KitPlayer::thirstPoints);
-  t.field("invulnerable", &KitPlayer::invulnerable);
-  t.field("canBackstab", &KitPlayer::canBackstab);
-  t.field("usePlayerHunger", &KitPlayer::usePlayerHunger);
-  t.field("usePlayerThirst", &KitPlayer::usePlayerThirst);
-  t.field("painSound", &KitPlayer::painSound);
-  t.field("dieSound", &KitPlayer::dieSound);
+AH_REFLECT(KitPlayer) {
+  t.field(AH_FIELD(hitPoints));
+  t.field(AH_FIELD(maxHitPoints));
+  t.field(AH_FIELD(hungerPoints));
+  t.field(AH_FIELD(thirstPoints));
+  t.field(AH_FIELD(invulnerable));
+  t.field(AH_FIELD(canBackstab));
+  t.field(AH_FIELD(usePlayerHunger));
+  t.field(AH_FIELD(usePlayerThirst));
+  t.field(AH_FIELD(painSound));
+  t.field(AH_FIELD(dieSound));
 }
-AH_REGISTER_COMPONENT(KitPlayer);
 
 bool KitPlayer::zoomedState() const {
   const auto* a = getComponent<AimingController>();

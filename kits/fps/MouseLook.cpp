@@ -13,22 +13,21 @@
 
 namespace ah {
 
-void MouseLook::reflect(TypeBuilder<MouseLook>& t) {
-  t.field("input", &MouseLook::input);
-  t.field("playerBody", &MouseLook::playerBody);
-  t.field("sensitivity", &MouseLook::sensitivity);
-  t.field("smoothedSensitivity", &MouseLook::smoothedSensitivity);
-  t.field("degreesPerUnit", &MouseLook::degreesPerUnit);
-  t.field("minPitch", &MouseLook::minPitch);
-  t.field("maxPitch", &MouseLook::maxPitch);
-  t.field("smoothing", &MouseLook::smoothing);
-  t.field("invertY", &MouseLook::invertY);
-  t.field("lockCursor", &MouseLook::lockCursor);
-  t.field("deadZoneAiming", &MouseLook::deadZoneAiming);
-  t.field("yaw", &MouseLook::yaw);
-  t.field("pitch", &MouseLook::pitch);
+AH_REFLECT(MouseLook) {
+  t.field(AH_FIELD(input));
+  t.field(AH_FIELD(playerBody));
+  t.field(AH_FIELD(sensitivity));
+  t.field(AH_FIELD(smoothedSensitivity));
+  t.field(AH_FIELD(degreesPerUnit));
+  t.field(AH_FIELD(minPitch));
+  t.field(AH_FIELD(maxPitch));
+  t.field(AH_FIELD(smoothing));
+  t.field(AH_FIELD(invertY));
+  t.field(AH_FIELD(lockCursor));
+  t.field(AH_FIELD(deadZoneAiming));
+  t.field(AH_FIELD(yaw));
+  t.field(AH_FIELD(pitch));
 }
-AH_REGISTER_COMPONENT(MouseLook);
 
 float MouseLook::initialSensitivity() {
   PreferenceStore& p = prefs();

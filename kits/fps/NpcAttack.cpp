@@ -13,21 +13,20 @@
 
 namespace ah {
 
-void NpcAttack::reflect(TypeBuilder<NpcAttack>& t) {
-  t.field("damage", &NpcAttack::damage);
-  t.field("melee", &NpcAttack::melee);
-  t.field("range", &NpcAttack::range);
-  t.field("attackInterval", &NpcAttack::attackInterval);
-  t.field("attackDuration", &NpcAttack::attackDuration);
-  t.field("spread", &NpcAttack::spread);
-  t.field("eyeHeight", &NpcAttack::eyeHeight);
-  t.field("targetHeight", &NpcAttack::targetHeight);
-  t.field("muzzleFlash", &NpcAttack::muzzleFlash);
-  t.field("muzzleFlashTime", &NpcAttack::muzzleFlashTime);
-  t.field("source", &NpcAttack::source);
-  t.field("attackSound", &NpcAttack::attackSound);
+AH_REFLECT(NpcAttack) {
+  t.field(AH_FIELD(damage));
+  t.field(AH_FIELD(melee));
+  t.field(AH_FIELD(range));
+  t.field(AH_FIELD(attackInterval));
+  t.field(AH_FIELD(attackDuration));
+  t.field(AH_FIELD(spread));
+  t.field(AH_FIELD(eyeHeight));
+  t.field(AH_FIELD(targetHeight));
+  t.field(AH_FIELD(muzzleFlash));
+  t.field(AH_FIELD(muzzleFlashTime));
+  t.field(AH_FIELD(source));
+  t.field(AH_FIELD(attackSound));
 }
-AH_REGISTER_COMPONENT(NpcAttack);
 
 namespace {
 constexpr int kLookedThrough = (1 << 20) | (1 << 11) | (1 << 2);

@@ -7,10 +7,9 @@
 
 namespace ah {
 
-void NpcRegistry::reflect(TypeBuilder<NpcRegistry>& t) {
+AH_REFLECT(NpcRegistry) {
   t.method("MoveFollowers", &NpcRegistry::MoveFollowers);
 }
-AH_REGISTER_COMPONENT(NpcRegistry);
 
 NpcRegistry* NpcRegistry::find(World& world) {
   GameObject* mgr = world.find("NPC Manager");

@@ -10,17 +10,16 @@
 
 namespace ah {
 
-void NpcSpawner::reflect(TypeBuilder<NpcSpawner>& t) {
-  t.field("templates", &NpcSpawner::templates);
-  t.field("perWave", &NpcSpawner::perWave);
-  t.field("spawnInterval", &NpcSpawner::spawnInterval);
-  t.field("maxAlive", &NpcSpawner::maxAlive);
-  t.field("waveManager", &NpcSpawner::waveManager);
-  t.field("spawnedNpcs", &NpcSpawner::spawnedNpcs);
+AH_REFLECT(NpcSpawner) {
+  t.field(AH_FIELD(templates));
+  t.field(AH_FIELD(perWave));
+  t.field(AH_FIELD(spawnInterval));
+  t.field(AH_FIELD(maxAlive));
+  t.field(AH_FIELD(waveManager));
+  t.field(AH_FIELD(spawnedNpcs));
   t.method("ReleaseWave", &NpcSpawner::ReleaseWave);
   t.method("SpawnOne", &NpcSpawner::SpawnOne);
 }
-AH_REGISTER_COMPONENT(NpcSpawner);
 
 int NpcSpawner::aliveCount() const {
   int n = 0;

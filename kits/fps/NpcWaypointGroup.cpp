@@ -4,8 +4,7 @@
 
 namespace ah {
 
-void NpcWaypointGroup::reflect(TypeBuilder<NpcWaypointGroup>& t) { t.field("loop", &NpcWaypointGroup::loop); }
-AH_REGISTER_COMPONENT(NpcWaypointGroup);
+AH_REFLECT(NpcWaypointGroup) { t.field(AH_FIELD(loop)); }
 
 int NpcWaypointGroup::count() const { return transform().childCount(); }
 

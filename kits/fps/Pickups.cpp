@@ -11,55 +11,50 @@
 
 namespace ah {
 
-void WeaponPickup::reflect(TypeBuilder<WeaponPickup>& t) {
-  t.field("weaponNumber", &WeaponPickup::weaponNumber);
-  t.field("ammo", &WeaponPickup::ammo);
-  t.field("removeOnUse", &WeaponPickup::removeOnUse);
-  t.field("reticleTexture", &WeaponPickup::reticleTexture);
-  t.field("sound", &WeaponPickup::sound);
+AH_REFLECT(WeaponPickup) {
+  t.field(AH_FIELD(weaponNumber));
+  t.field(AH_FIELD(ammo));
+  t.field(AH_FIELD(removeOnUse));
+  t.field(AH_FIELD(reticleTexture));
+  t.field(AH_FIELD(sound));
   t.method("PickUpItem", &WeaponPickup::PickUpItem);
   t.method("DestroyAfter", &WeaponPickup::DestroyAfter);
 }
-AH_REGISTER_COMPONENT(WeaponPickup);
 
-void HealthPickup::reflect(TypeBuilder<HealthPickup>& t) {
-  t.field("healAmt", &HealthPickup::healAmt);
-  t.field("removeOnUse", &HealthPickup::removeOnUse);
-  t.field("reticleTexture", &HealthPickup::reticleTexture);
-  t.field("sound", &HealthPickup::sound);
+AH_REFLECT(HealthPickup) {
+  t.field(AH_FIELD(healAmt));
+  t.field(AH_FIELD(removeOnUse));
+  t.field(AH_FIELD(reticleTexture));
+  t.field(AH_FIELD(sound));
   t.method("PickUpItem", &HealthPickup::PickUpItem);
 }
-AH_REGISTER_COMPONENT(HealthPickup);
 
-void FoodPickup::reflect(TypeBuilder<FoodPickup>& t) {
-  t.field("removeOnUse", &FoodPickup::removeOnUse);
-  t.field("reticleTexture", &FoodPickup::reticleTexture);
-  t.field("pickupSound", &FoodPickup::pickupSound);
-  t.field("fullSound", &FoodPickup::fullSound);
+AH_REFLECT(FoodPickup) {
+  t.field(AH_FIELD(removeOnUse));
+  t.field(AH_FIELD(reticleTexture));
+  t.field(AH_FIELD(pickupSound));
+  t.field(AH_FIELD(fullSound));
   t.method("PickUpItem", &FoodPickup::PickUpItem);
 }
-AH_REGISTER_COMPONENT(FoodPickup);
 
-void DrinkPickup::reflect(TypeBuilder<DrinkPickup>& t) {
-  t.field("healAmt", &DrinkPickup::healAmt);
-  t.field("thirstAmt", &DrinkPickup::thirstAmt);
-  t.field("removeOnUse", &DrinkPickup::removeOnUse);
-  t.field("reticleTexture", &DrinkPickup::reticleTexture);
-  t.field("sound", &DrinkPickup::sound);
+AH_REFLECT(DrinkPickup) {
+  t.field(AH_FIELD(healAmt));
+  t.field(AH_FIELD(thirstAmt));
+  t.field(AH_FIELD(removeOnUse));
+  t.field(AH_FIELD(reticleTexture));
+  t.field(AH_FIELD(sound));
   t.method("PickUpItem", &DrinkPickup::PickUpItem);
 }
-AH_REGISTER_COMPONENT(DrinkPickup);
 
-void ItemTrap::reflect(TypeBuilder<ItemTrap>& t) {
-  t.field("trapObject", &ItemTrap::trapObject);
-  t.field("damage", &ItemTrap::damage);
-  t.field("once", &ItemTrap::once);
-  t.field("sprung", &ItemTrap::sprung);
-  t.field("sound", &ItemTrap::sound);
+AH_REFLECT(ItemTrap) {
+  t.field(AH_FIELD(trapObject));
+  t.field(AH_FIELD(damage));
+  t.field(AH_FIELD(once));
+  t.field(AH_FIELD(sprung));
+  t.field(AH_FIELD(sound));
   t.method("PickUpItem", &ItemTrap::PickUpItem);
   t.method("ActivateObject", &ItemTrap::ActivateObject);
 }
-AH_REGISTER_COMPONENT(ItemTrap);
 
 PlayerHooks* playerHooks() {
   auto* cam = CameraController::main();

@@ -18,14 +18,13 @@
 
 namespace ah {
 
-void PlayerBody::reflect(TypeBuilder<PlayerBody>& t) {
-  t.field("clothes", &PlayerBody::clothes);
-  t.field("skin", &PlayerBody::skin);
-  t.field("trousers", &PlayerBody::trousers);
-  t.field("bodyLayer", &PlayerBody::bodyLayer).range(0, 31);
-  t.field("strideSpeed", &PlayerBody::strideSpeed);
+AH_REFLECT(PlayerBody) {
+  t.field(AH_FIELD(clothes));
+  t.field(AH_FIELD(skin));
+  t.field(AH_FIELD(trousers));
+  t.field(AH_FIELD(bodyLayer)).range(0, 31);
+  t.field(AH_FIELD(strideSpeed));
 }
-AH_REGISTER_COMPONENT(PlayerBody);
 
 namespace {
 

@@ -11,16 +11,15 @@
 
 namespace ah {
 
-void PlayerMover::reflect(TypeBuilder<PlayerMover>& t) {
-  t.field("positions", &PlayerMover::positions);
-  t.field("walker", &PlayerMover::walker);
-  t.field("cameraRig", &PlayerMover::cameraRig);
-  t.field("turnView", &PlayerMover::turnView);
-  t.field("holdWhileEnabled", &PlayerMover::holdWhileEnabled);
-  t.field("lastPosition", &PlayerMover::lastPosition);
+AH_REFLECT(PlayerMover) {
+  t.field(AH_FIELD(positions));
+  t.field(AH_FIELD(walker));
+  t.field(AH_FIELD(cameraRig));
+  t.field(AH_FIELD(turnView));
+  t.field(AH_FIELD(holdWhileEnabled));
+  t.field(AH_FIELD(lastPosition));
   t.method("MoveToPosition", &PlayerMover::MoveToPosition);
 }
-AH_REGISTER_COMPONENT(PlayerMover);
 
 Walker* PlayerMover::target() const {
   if (walker) return walker.get();

@@ -9,10 +9,9 @@
 
 namespace ah {
 
-void PositionalSoundPlayer::reflect(TypeBuilder<PositionalSoundPlayer>& t) {
-  t.field("lifeSeconds", &PositionalSoundPlayer::lifeSeconds);
+AH_REFLECT(PositionalSoundPlayer) {
+  t.field(AH_FIELD(lifeSeconds));
 }
-AH_REGISTER_COMPONENT(PositionalSoundPlayer);
 
 GameObject& PositionalSoundPlayer::PlayClipAt(World& world, std::shared_ptr<AudioClip> clip, Vec3 position,
                                               float volume, float spatialBlend, float pitch, float minDistance,

@@ -6,12 +6,11 @@
 
 namespace ah {
 
-void ScopeOverlay::reflect(TypeBuilder<ScopeOverlay>& t) {
-  t.field("lens", &ScopeOverlay::lens);
-  t.field("left", &ScopeOverlay::left);
-  t.field("right", &ScopeOverlay::right);
+AH_REFLECT(ScopeOverlay) {
+  t.field(AH_FIELD(lens));
+  t.field(AH_FIELD(left));
+  t.field(AH_FIELD(right));
 }
-AH_REGISTER_COMPONENT(ScopeOverlay);
 
 void ScopeOverlay::onEnable() { layout(); }
 void ScopeOverlay::lateUpdate() { layout(); }

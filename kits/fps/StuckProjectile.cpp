@@ -9,16 +9,15 @@
 
 namespace ah {
 
-void StuckProjectile::reflect(TypeBuilder<StuckProjectile>& t) {
-  t.field("damage", &StuckProjectile::damage);
-  t.field("firedByPlayer", &StuckProjectile::firedByPlayer);
-  t.field("stuck", &StuckProjectile::stuck);
-  t.field("falling", &StuckProjectile::falling);
-  t.field("shooter", &StuckProjectile::shooter);
+AH_REFLECT(StuckProjectile) {
+  t.field(AH_FIELD(damage));
+  t.field(AH_FIELD(firedByPlayer));
+  t.field(AH_FIELD(stuck));
+  t.field(AH_FIELD(falling));
+  t.field(AH_FIELD(shooter));
   t.method("Release", &StuckProjectile::Release);
   t.method("PickUpItem", &StuckProjectile::PickUpItem);
 }
-AH_REGISTER_COMPONENT(StuckProjectile);
 
 void StuckProjectile::onCollisionEnter(const Collision& collision) {
   if (stuck || falling || !collision.transform) return;

@@ -8,11 +8,10 @@
 
 namespace ah {
 
-void TouchControlsView::reflect(TypeBuilder<TouchControlsView>& t) {
-  t.field("controls", &TouchControlsView::controls);
-  t.field("alwaysShow", &TouchControlsView::alwaysShow);
+AH_REFLECT(TouchControlsView) {
+  t.field(AH_FIELD(controls));
+  t.field(AH_FIELD(alwaysShow));
 }
-AH_REGISTER_COMPONENT(TouchControlsView);
 
 void TouchControlsView::lateUpdate() {
   GameObject* root = controls.get();

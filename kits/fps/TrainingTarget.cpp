@@ -7,17 +7,15 @@
 
 namespace ah {
 
-void TrainingTarget::reflect(TypeBuilder<TrainingTarget>& t) {
-  t.field("hitPoints", &TrainingTarget::hitPoints);
-  t.field("maxHitPoints", &TrainingTarget::maxHitPoints);
-  t.field("resetSeconds", &TrainingTarget::resetSeconds);
+AH_REFLECT(TrainingTarget) {
+  t.field(AH_FIELD(hitPoints));
+  t.field(AH_FIELD(maxHitPoints));
+  t.field(AH_FIELD(resetSeconds));
 }
-AH_REGISTER_COMPONENT(TrainingTarget);
 
-void TrainingTargetPart::reflect(TypeBuilder<TrainingTargetPart>& t) {
-  t.field("damageMultiplier", &TrainingTargetPart::damageMultiplier);
+AH_REFLECT(TrainingTargetPart) {
+  t.field(AH_FIELD(damageMultiplier));
 }
-AH_REGISTER_COMPONENT(TrainingTargetPart);
 
 void TrainingTarget::ApplyDamage(float damage, Vec3, Vec3 attackerPos, Transform*, bool isPlayer,
                                  bool isExplosion, RigidBody*, float) {

@@ -12,68 +12,66 @@
 
 namespace ah {
 
-void WalkerVolume::reflect(TypeBuilder<WalkerVolume>& t) {
-  t.field("kind", &WalkerVolume::kind);
-  t.field("surfaceHeight", &WalkerVolume::surfaceHeight);
+AH_REFLECT(WalkerVolume) {
+  t.field(AH_FIELD(kind));
+  t.field(AH_FIELD(surfaceHeight));
 }
-AH_REGISTER_COMPONENT(WalkerVolume);
 
-void Walker::reflect(TypeBuilder<Walker>& t) {
-  t.field("capsule", &Walker::capsule);
-  t.field("footsteps", &Walker::footsteps);
-  t.field("crouchedStateObj", &Walker::crouchedStateObj);
-  t.field("standingStateObj", &Walker::standingStateObj);
-  t.field("inputX", &Walker::inputX);
-  t.field("inputY", &Walker::inputY);
-  t.field("sprintHeld", &Walker::sprintHeld);
-  t.field("cancelSprint", &Walker::cancelSprint);
-  t.field("speedMultiplier", &Walker::speedMultiplier);
-  t.field("holdingObject", &Walker::holdingObject);
-  t.field("hideWeapon", &Walker::hideWeapon);
-  t.field("walkSpeed", &Walker::walkSpeed);
-  t.field("sprintSpeed", &Walker::sprintSpeed);
-  t.field("crouchSpeed", &Walker::crouchSpeed);
-  t.field("proneSpeed", &Walker::proneSpeed);
-  t.field("backwardFactor", &Walker::backwardFactor);
-  t.field("acceleration", &Walker::acceleration);
-  t.field("airControl", &Walker::airControl);
-  t.field("jumpSpeed", &Walker::jumpSpeed);
-  t.field("gravity", &Walker::gravity);
-  t.field("standingHeight", &Walker::standingHeight);
-  t.field("crouchHeight", &Walker::crouchHeight);
-  t.field("proneHeight", &Walker::proneHeight);
-  t.field("crouchSeconds", &Walker::crouchSeconds);
-  t.field("playerHeightMod", &Walker::playerHeightMod);
-  t.field("canRun", &Walker::canRun);
-  t.field("canCrouch", &Walker::canCrouch);
-  t.field("canProne", &Walker::canProne);
-  t.field("canJump", &Walker::canJump);
-  t.field("fallDamageThreshold", &Walker::fallDamageThreshold);
-  t.field("fallDamageMultiplier", &Walker::fallDamageMultiplier);
-  t.field("swimSpeed", &Walker::swimSpeed);
-  t.field("climbSpeed", &Walker::climbSpeed);
-  t.field("breathSeconds", &Walker::breathSeconds);
-  t.field("drownDamage", &Walker::drownDamage);
-  t.field("drownInterval", &Walker::drownInterval);
-  t.field("crouched", &Walker::crouched);
-  t.field("prone", &Walker::prone);
-  t.field("sprinting", &Walker::sprinting);
-  t.field("proneMoving", &Walker::proneMoving);
-  t.field("grounded", &Walker::grounded);
-  t.field("jumping", &Walker::jumping);
-  t.field("climbing", &Walker::climbing);
-  t.field("inWater", &Walker::inWater);
-  t.field("swimming", &Walker::swimming);
-  t.field("holdingBreath", &Walker::holdingBreath);
-  t.field("drowning", &Walker::drowning);
-  t.field("sprintStopTime", &Walker::sprintStopTime);
-  t.field("groundTag", &Walker::groundTag);
-  t.field("landingSound", &Walker::landingSound);
+AH_REFLECT(Walker) {
+  t.field(AH_FIELD(capsule));
+  t.field(AH_FIELD(footsteps));
+  t.field(AH_FIELD(crouchedStateObj));
+  t.field(AH_FIELD(standingStateObj));
+  t.field(AH_FIELD(inputX));
+  t.field(AH_FIELD(inputY));
+  t.field(AH_FIELD(sprintHeld));
+  t.field(AH_FIELD(cancelSprint));
+  t.field(AH_FIELD(speedMultiplier));
+  t.field(AH_FIELD(holdingObject));
+  t.field(AH_FIELD(hideWeapon));
+  t.field(AH_FIELD(walkSpeed));
+  t.field(AH_FIELD(sprintSpeed));
+  t.field(AH_FIELD(crouchSpeed));
+  t.field(AH_FIELD(proneSpeed));
+  t.field(AH_FIELD(backwardFactor));
+  t.field(AH_FIELD(acceleration));
+  t.field(AH_FIELD(airControl));
+  t.field(AH_FIELD(jumpSpeed));
+  t.field(AH_FIELD(gravity));
+  t.field(AH_FIELD(standingHeight));
+  t.field(AH_FIELD(crouchHeight));
+  t.field(AH_FIELD(proneHeight));
+  t.field(AH_FIELD(crouchSeconds));
+  t.field(AH_FIELD(playerHeightMod));
+  t.field(AH_FIELD(canRun));
+  t.field(AH_FIELD(canCrouch));
+  t.field(AH_FIELD(canProne));
+  t.field(AH_FIELD(canJump));
+  t.field(AH_FIELD(fallDamageThreshold));
+  t.field(AH_FIELD(fallDamageMultiplier));
+  t.field(AH_FIELD(swimSpeed));
+  t.field(AH_FIELD(climbSpeed));
+  t.field(AH_FIELD(breathSeconds));
+  t.field(AH_FIELD(drownDamage));
+  t.field(AH_FIELD(drownInterval));
+  t.field(AH_FIELD(crouched));
+  t.field(AH_FIELD(prone));
+  t.field(AH_FIELD(sprinting));
+  t.field(AH_FIELD(proneMoving));
+  t.field(AH_FIELD(grounded));
+  t.field(AH_FIELD(jumping));
+  t.field(AH_FIELD(climbing));
+  t.field(AH_FIELD(inWater));
+  t.field(AH_FIELD(swimming));
+  t.field(AH_FIELD(holdingBreath));
+  t.field(AH_FIELD(drowning));
+  t.field(AH_FIELD(sprintStopTime));
+  t.field(AH_FIELD(groundTag));
+  t.field(AH_FIELD(landingSound));
   t.method("Jump", &Walker::Jump);
   t.method("ToggleCrouch", &Walker::ToggleCrouch);
   t.method("ToggleProne", &Walker::ToggleProne);
 }
-AH_REGISTER_COMPONENT(Walker);
 
 GroundSurface Walker::surfaceFor(const std::string& tag) {
   if (tag == "Water") return GroundSurface::Water;

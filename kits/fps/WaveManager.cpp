@@ -12,40 +12,37 @@
 
 namespace ah {
 
-void WaveObjectiveDisplay::reflect(TypeBuilder<WaveObjectiveDisplay>& t) {
-  t.field("waveNumber", &WaveObjectiveDisplay::waveNumber);
-  t.field("killed", &WaveObjectiveDisplay::killed);
-  t.field("target", &WaveObjectiveDisplay::target);
-  t.field("page", &WaveObjectiveDisplay::page);
-  t.field("kid", &WaveObjectiveDisplay::kid);
-  t.field("fontScale", &WaveObjectiveDisplay::fontScale);
-  t.field("textColor", &WaveObjectiveDisplay::textColor);
-  t.field("screenPosition", &WaveObjectiveDisplay::screenPosition);
+AH_REFLECT(WaveObjectiveDisplay) {
+  t.field(AH_FIELD(waveNumber));
+  t.field(AH_FIELD(killed));
+  t.field(AH_FIELD(target));
+  t.field(AH_FIELD(page));
+  t.field(AH_FIELD(kid));
+  t.field(AH_FIELD(fontScale));
+  t.field(AH_FIELD(textColor));
+  t.field(AH_FIELD(screenPosition));
 }
-AH_REGISTER_COMPONENT(WaveObjectiveDisplay);
 
-void WaveWarmupDisplay::reflect(TypeBuilder<WaveWarmupDisplay>& t) {
-  t.field("visible", &WaveWarmupDisplay::visible);
-  t.field("finished", &WaveWarmupDisplay::finished);
-  t.field("secondsLeft", &WaveWarmupDisplay::secondsLeft);
-  t.field("waveNumber", &WaveWarmupDisplay::waveNumber);
+AH_REFLECT(WaveWarmupDisplay) {
+  t.field(AH_FIELD(visible));
+  t.field(AH_FIELD(finished));
+  t.field(AH_FIELD(secondsLeft));
+  t.field(AH_FIELD(waveNumber));
 }
-AH_REGISTER_COMPONENT(WaveWarmupDisplay);
 
-void WaveManager::reflect(TypeBuilder<WaveManager>& t) {
-  t.field("spawners", &WaveManager::spawners);
-  t.field("warmupTime", &WaveManager::warmupTime);
-  t.field("waveCount", &WaveManager::waveCount);
-  t.field("killzombies", &WaveManager::killzombies);
-  t.field("killedCount", &WaveManager::killedCount);
-  t.field("killedcops", &WaveManager::killedcops);
-  t.field("waveNumber", &WaveManager::waveNumber);
-  t.field("objectiveDisplayTemplate", &WaveManager::objectiveDisplayTemplate);
-  t.field("warmupDisplayTemplate", &WaveManager::warmupDisplayTemplate);
-  t.field("waveEndSound", &WaveManager::waveEndSound);
-  t.field("waveSource", &WaveManager::waveSource);
+AH_REFLECT(WaveManager) {
+  t.field(AH_FIELD(spawners));
+  t.field(AH_FIELD(warmupTime));
+  t.field(AH_FIELD(waveCount));
+  t.field(AH_FIELD(killzombies));
+  t.field(AH_FIELD(killedCount));
+  t.field(AH_FIELD(killedcops));
+  t.field(AH_FIELD(waveNumber));
+  t.field(AH_FIELD(objectiveDisplayTemplate));
+  t.field(AH_FIELD(warmupDisplayTemplate));
+  t.field(AH_FIELD(waveEndSound));
+  t.field(AH_FIELD(waveSource));
 }
-AH_REGISTER_COMPONENT(WaveManager);
 
 namespace {
 

@@ -16,19 +16,18 @@
 
 namespace ah {
 
-void WeaponEffects::reflect(TypeBuilder<WeaponEffects>& t) {
-  t.field("dirtImpacts", &WeaponEffects::dirtImpacts);
-  t.field("metalImpacts", &WeaponEffects::metalImpacts);
-  t.field("woodImpacts", &WeaponEffects::woodImpacts);
-  t.field("waterImpacts", &WeaponEffects::waterImpacts);
-  t.field("stoneImpacts", &WeaponEffects::stoneImpacts);
-  t.field("fleshImpacts", &WeaponEffects::fleshImpacts);
-  t.field("fleshMeleeImpacts", &WeaponEffects::fleshMeleeImpacts);
-  t.field("impactVolume", &WeaponEffects::impactVolume);
-  t.field("particlesPerImpact", &WeaponEffects::particlesPerImpact);
-  t.field("leaveMarks", &WeaponEffects::leaveMarks);
+AH_REFLECT(WeaponEffects) {
+  t.field(AH_FIELD(dirtImpacts));
+  t.field(AH_FIELD(metalImpacts));
+  t.field(AH_FIELD(woodImpacts));
+  t.field(AH_FIELD(waterImpacts));
+  t.field(AH_FIELD(stoneImpacts));
+  t.field(AH_FIELD(fleshImpacts));
+  t.field(AH_FIELD(fleshMeleeImpacts));
+  t.field(AH_FIELD(impactVolume));
+  t.field(AH_FIELD(particlesPerImpact));
+  t.field(AH_FIELD(leaveMarks));
 }
-AH_REGISTER_COMPONENT(WeaponEffects);
 
 WeaponEffects* WeaponEffects::find(World& world) {
   (void)world;

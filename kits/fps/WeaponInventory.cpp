@@ -12,19 +12,18 @@
 
 namespace ah {
 
-void WeaponInventory::reflect(TypeBuilder<WeaponInventory>& t) {
-  t.field("weaponOrder", &WeaponInventory::weaponOrder);
-  t.field("currentWeapon", &WeaponInventory::currentWeapon);
-  t.field("startWeapon", &WeaponInventory::startWeapon);
-  t.field("maxWeapons", &WeaponInventory::maxWeapons);
-  t.field("totalWeapons", &WeaponInventory::totalWeapons);
-  t.field("switching", &WeaponInventory::switching);
-  t.field("fpsPlayer", &WeaponInventory::fpsPlayer);
-  t.field("input", &WeaponInventory::input);
-  t.field("useInput", &WeaponInventory::useInput);
+AH_REFLECT(WeaponInventory) {
+  t.field(AH_FIELD(weaponOrder));
+  t.field(AH_FIELD(currentWeapon));
+  t.field(AH_FIELD(startWeapon));
+  t.field(AH_FIELD(maxWeapons));
+  t.field(AH_FIELD(totalWeapons));
+  t.field(AH_FIELD(switching));
+  t.field(AH_FIELD(fpsPlayer));
+  t.field(AH_FIELD(input));
+  t.field(AH_FIELD(useInput));
   t.method("selectWeapon", &WeaponInventory::selectWeapon);
 }
-AH_REGISTER_COMPONENT(WeaponInventory);
 
 WeaponInventory* WeaponInventory::ofPlayer() {
   auto* cam = CameraController::main();

@@ -13,21 +13,20 @@
 
 namespace ah {
 
-void WeaponPivot::reflect(TypeBuilder<WeaponPivot>& t) {
-  t.field("pivotChild", &WeaponPivot::pivotChild);
-  t.field("input", &WeaponPivot::input);
-  t.field("walker", &WeaponPivot::walker);
-  t.field("deadZoneZooming", &WeaponPivot::deadZoneZooming);
-  t.field("deadZoneLooking", &WeaponPivot::deadZoneLooking);
-  t.field("swayLeading", &WeaponPivot::swayLeading);
-  t.field("swayDegreesPerUnit", &WeaponPivot::swayDegreesPerUnit);
-  t.field("maxSwayDegrees", &WeaponPivot::maxSwayDegrees);
-  t.field("swaySharpness", &WeaponPivot::swaySharpness);
-  t.field("bobAmount", &WeaponPivot::bobAmount);
-  t.field("recoilSharpness", &WeaponPivot::recoilSharpness);
-  t.field("aimOffset", &WeaponPivot::aimOffset);
+AH_REFLECT(WeaponPivot) {
+  t.field(AH_FIELD(pivotChild));
+  t.field(AH_FIELD(input));
+  t.field(AH_FIELD(walker));
+  t.field(AH_FIELD(deadZoneZooming));
+  t.field(AH_FIELD(deadZoneLooking));
+  t.field(AH_FIELD(swayLeading));
+  t.field(AH_FIELD(swayDegreesPerUnit));
+  t.field(AH_FIELD(maxSwayDegrees));
+  t.field(AH_FIELD(swaySharpness));
+  t.field(AH_FIELD(bobAmount));
+  t.field(AH_FIELD(recoilSharpness));
+  t.field(AH_FIELD(aimOffset));
 }
-AH_REGISTER_COMPONENT(WeaponPivot);
 
 Transform* WeaponPivot::child() const {
   if (pivotChild) return pivotChild.get();

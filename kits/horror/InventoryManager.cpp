@@ -7,12 +7,11 @@
 
 namespace ah {
 
-void InventoryManager::reflect(TypeBuilder<InventoryManager>& t) {
-  t.field("storeKey", &InventoryManager::storeKey);
-  t.field("capacity", &InventoryManager::capacity);
+AH_REFLECT(InventoryManager) {
+  t.field(AH_FIELD(storeKey));
+  t.field(AH_FIELD(capacity));
   t.method("Clear", &InventoryManager::Clear);
 }
-AH_REGISTER_COMPONENT(InventoryManager);
 
 namespace {
 // Items are kept one a line.

@@ -6,18 +6,17 @@
 
 namespace ah {
 
-void Keypad::reflect(TypeBuilder<Keypad>& t) {
-  t.field("code", &Keypad::code);
-  t.field("guarded", &Keypad::guarded);
-  t.field("openMessage", &Keypad::openMessage);
-  t.field("view", &Keypad::view);
-  t.field("display", &Keypad::display);
-  t.field("storeKey", &Keypad::storeKey);
-  t.field("solved", &Keypad::solved);
+AH_REFLECT(Keypad) {
+  t.field(AH_FIELD(code));
+  t.field(AH_FIELD(guarded));
+  t.field(AH_FIELD(openMessage));
+  t.field(AH_FIELD(view));
+  t.field(AH_FIELD(display));
+  t.field(AH_FIELD(storeKey));
+  t.field(AH_FIELD(solved));
   t.method("PickUpItem", &Keypad::PickUpItem);
   t.method("Exit", &Keypad::Exit);
 }
-AH_REGISTER_COMPONENT(Keypad);
 
 void Keypad::start() {
   if (view) view->setActive(false);

@@ -10,25 +10,25 @@
 
 namespace ah {
 
-void KeypadButton::reflect(TypeBuilder<KeypadButton>& t) {
-  t.field("buttonTypeArray", &KeypadButton::buttonTypeArray);
-  t.field("buttonType", &KeypadButton::buttonType);
-  t.field("numPadInteractObj", &KeypadButton::numPadInteractObj);
-  t.field("aniToPlay", &KeypadButton::aniToPlay);
-  t.field("numPadTextMesh", &KeypadButton::numPadTextMesh);
-  t.field("buttonValueArray", &KeypadButton::buttonValueArray);
-  t.field("buttonValue", &KeypadButton::buttonValue);
-  t.field("maxLenghtCode", &KeypadButton::maxLenghtCode);
-  t.field("pressNumButtonSound", &KeypadButton::pressNumButtonSound);
-  t.field("rightCodeSound", &KeypadButton::rightCodeSound);
-  t.field("wrongCodeSound", &KeypadButton::wrongCodeSound);
-  t.field("buttonSprite", &KeypadButton::buttonSprite);
-  t.field("pressedSprite", &KeypadButton::pressedSprite);
-  t.field("releasedSprite", &KeypadButton::releasedSprite);
-  t.field("audioSourceComp", &KeypadButton::audioSourceComp);
-  t.field("canPress", &KeypadButton::canPress);
-  t.field("numPadInteractComp", &KeypadButton::numPadInteractComp);
-  t.field("animationComp", &KeypadButton::animationComp);
+AH_REFLECT(KeypadButton) {
+  t.field(AH_FIELD(buttonTypeArray));
+  t.field(AH_FIELD(buttonType));
+  t.field(AH_FIELD(numPadInteractObj));
+  t.field(AH_FIELD(aniToPlay));
+  t.field(AH_FIELD(numPadTextMesh));
+  t.field(AH_FIELD(buttonValueArray));
+  t.field(AH_FIELD(buttonValue));
+  t.field(AH_FIELD(maxLenghtCode));
+  t.field(AH_FIELD(pressNumButtonSound));
+  t.field(AH_FIELD(rightCodeSound));
+  t.field(AH_FIELD(wrongCodeSound));
+  t.field(AH_FIELD(buttonSprite));
+  t.field(AH_FIELD(pressedSprite));
+  t.field(AH_FIELD(releasedSprite));
+  t.field(AH_FIELD(audioSourceComp));
+  t.field(AH_FIELD(canPress));
+  t.field(AH_FIELD(numPadInteractComp));
+  t.field(AH_FIELD(animationComp));
   t.method("OnTouchDown", &KeypadButton::OnTouchDown);
   t.method("OnCustomMouseDown", &KeypadButton::OnCustomMouseDown);
   t.method("OnTouchUp", &KeypadButton::OnTouchUp);
@@ -36,7 +36,6 @@ void KeypadButton::reflect(TypeBuilder<KeypadButton>& t) {
   t.method("HandleButtonDown", &KeypadButton::HandleButtonDown);
   t.method("HandleButtonUp", &KeypadButton::HandleButtonUp);
 }
-AH_REGISTER_COMPONENT(KeypadButton);
 
 void KeypadButton::start() {
   canPress = true;

@@ -1,8 +1,0 @@
-#include "engine/ui/RectMask.h"
-
-namespace ah {
-
-void RectMask::reflect(TypeBuilder<RectMask>&) {}
-AH_REGISTER_COMPONENT(RectMask);
-
-}  // namespace ah
