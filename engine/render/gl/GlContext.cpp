@@ -337,6 +337,8 @@ std::unique_ptr<GlContext> GlContext::createWindow(const WindowOptions& options,
         const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         if (r && drawsOnTheCpu(r)) {
           Log::infof("{} draws on the CPU: the window smooths edges in a pass instead of multisampling", r);
+          // The last context going would unload the driver before the plain window loads it again.
+          keepGlDriverLoaded();
           SDL_GL_DeleteContext(glc);
           SDL_DestroyWindow(w);
           continue;
