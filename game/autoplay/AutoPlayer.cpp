@@ -70,9 +70,10 @@ void takeFrom(std::vector<AutoPlayer::Step>& plan, const std::string& furniture,
   plan.push_back(pause(0.5));
 }
 // A locked door: the first use with its key unlocks, the second opens; then the key is dropped.
-void unlock(std::vector<AutoPlayer::Step>& plan, const std::string& door, Vec3 before) {
+// The use must land on a leaf: a double door's centre is the gap between its leaves.
+void unlock(std::vector<AutoPlayer::Step>& plan, const std::string& door, Vec3 before, Vec3 aim = Vec3(0, 1.2f, 0)) {
   plan.push_back(walkTo(door, before, door));
-  plan.push_back(lookAt(door, Vec3(0, 1.2f, 0)));
+  plan.push_back(lookAt(door, aim));
   plan.push_back(use("unlock " + door));
   plan.push_back(pause(1.0));
   plan.push_back(use("open " + door));
@@ -128,7 +129,7 @@ std::vector<AutoPlayer::Step> schoolPlan() {
   p.push_back(use("open the storeroom"));
   p.push_back(pause(1.5));
   // The entrance stays open for the way out.
-  unlock(p, "Door_Entrance", Vec3(0, 0, -1.5f));
+  unlock(p, "Door_Entrance", Vec3(0, 0, -1.5f), Vec3(-0.5f, 1.2f, 0));
   // The library's books drop the bookcase key.
   p.push_back(walkTo("Areas/Library/Books/BooksMid", Vec3(0), "the library's books", 1.2f));
   p.push_back(lookAt("Areas/Library/Books/BooksMid"));
@@ -291,6 +292,13 @@ void AutoPlayer::beforeFrame() {
     if (std::getenv("AH_AUTOPLAY_TRACE"))
       Log::infof("autoplay: step {} done ({}) at x {:.1f}, y {:.1f}, z {:.1f}, {:.0f} s", step_, s.label, feet().x,
                  feet().y, feet().z, world_.time().time - startTime_);
+    if (std::getenv("AH_AUTOPLAY_TRACE")) {
+      RaycastHit h;
+      GameObject* hand = world_.find("HandAnchor");
+      Log::infof("    on {}, hand holds {}",
+                 Physics::raycast(feet() + Vec3(0, 0.5f, 0), Vec3(0, -1, 0), h, 1.0f) ? h.collider->gameObject().tag() : "nothing",
+                 hand && hand->transform().childCount() > 0 ? hand->transform().child(0)->gameObject().name() : "nothing");
+    }
     ++step_;
     stepStarted_ = false;
   }
@@ -423,6 +431,16 @@ bool crossesShutDoor(const std::vector<Vec3>& corners) {
   return false;
 }
 
+// Room for the body at a spot on the mesh: the mesh knows walls, not what moves (an open leaf).
+bool roomToStand(Vec3 spot, const GameObject* player) {
+  for (Collider* c : Physics::overlapSphere(spot + Vec3(0, 0.9f, 0), 0.3f)) {
+    if (player && c->gameObject().transform().isChildOf(player->transform())) continue;
+    if (player && &c->gameObject() == player) continue;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool AutoPlayer::offTheirWay(const std::vector<Threat>& near, Vec3 point) const {
@@ -507,7 +525,8 @@ bool AutoPlayer::pickCover(const std::vector<Threat>& near) {
       if (path.status != NavPathStatus::Complete) continue;
       const std::vector<Vec3> way(path.corners.begin(), path.corners.end());
       const float len = pathLength(way);
-      if (len > best || len > 2.5f * r + 2.0f || crossesShutDoor(way)) continue;
+      if (len > best || len > 2.5f * r + 2.0f || crossesShutDoor(way) || !roomToStand(*spot, world_.find("Player")))
+        continue;
       bool ok = !inSight(near, *spot);
       for (const Threat& t : near) {
         if (!ok || !t.awake) continue;
@@ -537,7 +556,7 @@ bool AutoPlayer::pickFlight(const std::vector<Threat>& near) {
       const NavPath path = mesh->findPath(feet(), *spot);
       if (path.status != NavPathStatus::Complete) continue;
       const std::vector<Vec3> way(path.corners.begin(), path.corners.end());
-      if (crossesShutDoor(way)) continue;
+      if (crossesShutDoor(way) || !roomToStand(*spot, world_.find("Player"))) continue;
       float margin = 1e9f;
       bool ok = true;
       for (const Threat& t : near) {
@@ -752,6 +771,14 @@ bool AutoPlayer::runStep(const Step& s) {
         RaycastHit h;
         if (Physics::raycast(eyePosition(), eyeForward(), h, 2.5f))
           Log::infof("    the view meets {} at {:.2f} m", h.collider->gameObject().name(), h.distance);
+        GameObject* hand = world_.find("HandAnchor");
+        const Vec3 eye = eyePosition();
+        if (!s.object.empty()) {
+          const Vec3 at = target(s);
+          Log::infof("    {} at x {:.2f} y {:.2f} z {:.2f}", s.object, at.x, at.y, at.z);
+        }
+        Log::infof("    eye x {:.2f} y {:.2f} z {:.2f}, hand holds {}", eye.x, eye.y, eye.z,
+                   hand && hand->transform().childCount() > 0 ? hand->transform().child(0)->gameObject().name() : "nothing");
       }
       // A key press is down on one frame and up on the next.
       if (useFrames_++ == 0) {
