@@ -60,11 +60,14 @@ AutoPlayer::Step take(const std::string& item) {
 AutoPlayer::Step pause(double s) { return {Kind::Wait, "", Vec3(0), 0, s, "wait"}; }
 
 // Opening a piece of furniture and taking what lies in it.
-void takeFrom(std::vector<AutoPlayer::Step>& plan, const std::string& furniture, const std::string& item) {
+// A low drawer's front hides what lies in it from a step away: then the player leans in over it.
+void takeFrom(std::vector<AutoPlayer::Step>& plan, const std::string& furniture, const std::string& item,
+              bool lowDrawer = false) {
   plan.push_back(walkTo(furniture, Vec3(0), furniture, 1.0f));
   plan.push_back(lookAt(furniture));
   plan.push_back(use("open " + furniture));
   plan.push_back(pause(1.2));
+  if (lowDrawer) plan.push_back(walkTo(item, Vec3(0), "over " + item, 0.55f));
   plan.push_back(lookAt(item));
   plan.push_back(take(item));
   plan.push_back(pause(0.5));
@@ -141,7 +144,7 @@ std::vector<AutoPlayer::Step> schoolPlan() {
   p.push_back(pause(0.5));
   // Upstairs: the principal's bookcase door, the archive's drawers, the roof door.
   unlock(p, "Door_Bookcase", Vec3(0, 0, 1.2f));
-  takeFrom(p, "ZAM_BedSideTableTwo_001", "Key_Rooftop");
+  takeFrom(p, "ZAM_BedSideTableTwo_001", "Key_Rooftop", true);
   unlock(p, "Door_Roof", Vec3(-1.2f, 0, 0));
   p.push_back(walkTo("SoccerBall", Vec3(0), "the ball", 1.0f));
   p.push_back(lookAt("SoccerBall"));
