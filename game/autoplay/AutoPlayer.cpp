@@ -12,6 +12,7 @@
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/opponents/GameNpcController.h"
 #include "game/world/DoorScript.h"
 #include "kits/fps/NpcWaypointGroup.h"
@@ -216,6 +217,11 @@ void AutoPlayer::finish(const char* outcome) {
   sprint(false);
   const long s = std::lround(std::max(0.0, world_.time().time - startTime_));
   Log::infof("autoplay: {} in {}:{:02}", outcome, s / 60, s % 60);
+  // What the finished-game panel tells the player, so a run can be checked against it.
+  for (const char* path : {"PlayerInterface/Panels/Final/Mode", "PlayerInterface/Panels/Final/Time"}) {
+    GameObject* o = panelShown(path) ? world_.findPath(path) : nullptr;
+    if (const Text* t = o ? o->getComponent<Text>() : nullptr) Log::infof("autoplay: the panel reads \"{}\"", t->text);
+  }
   outcome_ = outcome;
   finished_ = true;
 }
