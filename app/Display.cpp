@@ -149,6 +149,12 @@ std::unique_ptr<Display> Display::open(World& world, const CommandLine& cl) {
     return d;
   }
   d->backend_ = raw;
+  // Shading is the cost on a software renderer: there the scene's scale follows the frame
+  // times (when the player leaves it automatic) to hold the frame rate. A GPU draws at full scale.
+  if (d->windowed() && !d->standIn_ && d->context_->softwareRenderer()) {
+    world.system<RenderSystem>().setAdaptiveScale(true);
+    Log::info("the 3D scene's scale follows the frame time (software renderer)");
+  }
   if (d->windowed()) {
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     d->sdlInput_ = std::make_unique<SdlInput>(world.system<InputSystem>());
@@ -160,6 +166,13 @@ bool Display::windowed() const { return context_ && !context_->headless(); }
 
 bool Display::pumpEvents(World& world) {
   if (!windowed()) return true;
+  // Called once a frame: the wall time between calls is the frame's whole cost.
+  const uint64_t now = SDL_GetPerformanceCounter();
+  if (lastPump_) {
+    world.system<RenderSystem>().addFrameTime(static_cast<float>(now - lastPump_) /
+                                              static_cast<float>(SDL_GetPerformanceFrequency()));
+  }
+  lastPump_ = now;
   bool open = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,7 @@ class Display {
   bool shotTaken_ = false;
   bool standIn_ = false;
   int refreshRate_ = 60;
+  uint64_t lastPump_ = 0;  // performance counter at the last pumpEvents
 };
 
 }  // namespace ah

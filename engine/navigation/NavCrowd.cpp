@@ -29,6 +29,9 @@ constexpr float kStretchDistance = 1.0f;
 constexpr float kReplanInterval = 1.0f;
 constexpr int kMaxStraightCorners = 256;
 constexpr int kQueryNodes = 512;
+// Each agent looks for a straighter path (a raycast up to its optimisation range) every this
+// many frames, in turn, rather than every frame; a shortcut is taken a few frames later.
+constexpr std::size_t kShortcutFrames = 4;
 
 dtCrowdAgentParams toDetour(const NavAgentParams& p) {
   dtCrowdAgentParams d{};
@@ -394,17 +397,28 @@ void NavCrowd::setMaxSpeed(NavAgentId id, float speed) {
 void NavCrowd::update(float dt) {
   if (!(dt > 0.0f)) return;
   ++changeStamp_;
-  // Avoidance treats mesh edges as walls an agent may not close on within its radius, so a
-  // destination at an edge (any point snapped onto the mesh) would never be reached. The last
-  // stretch is walked straight; the crowd's collision pass still keeps agents apart.
+  ++frame_;
   for (size_t i = 0; i < slots_.size(); ++i) {
     const Slot& s = slots_[i];
-    if (!s.used || !s.params.avoidOthers) continue;
+    if (!s.used) continue;
     dtCrowdAgent& ag = *crowd_->getEditableAgent(static_cast<int>(i));
+    if ((frame_ + i) % kShortcutFrames == 0) {
+      ag.params.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
+    } else {
+      ag.params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
+    }
+    if (!s.params.avoidOthers) continue;
+    // Avoidance treats mesh edges as walls an agent may not close on within its radius, so a
+    // destination at an edge (any point snapped onto the mesh) would never be reached. The last
+    // stretch is walked straight; the crowd's collision pass still keeps agents apart.
     const bool nearEnd = ag.ncorners > 0 && (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END) &&
                          dtVdist2DSqr(ag.npos, &ag.cornerVerts[(ag.ncorners - 1) * 3]) <
                              4.0f * ag.params.radius * ag.params.radius;
-    if (nearEnd) {
+    // Sampling velocities is the dearest step per agent, and with no neighbour to steer round
+    // it only lands near the desired velocity (walls are kept by the mesh itself). Last frame's
+    // neighbours are one frame stale: an agent entering the range is still metres away.
+    const bool alone = ag.nneis == 0;
+    if (nearEnd || alone) {
       ag.params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
     } else {
       ag.params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;

@@ -134,6 +134,8 @@ class NavCrowd {
   int count_ = 0;
   // Bumped by every step and every change of a destination or position.
   std::uint64_t changeStamp_ = 1;
+  // Counts updates, to spread work done every few frames over the agents.
+  std::size_t frame_ = 0;
 };
 
 }  // namespace ah

@@ -59,6 +59,10 @@ void QualitySettings::setAntiAliasing(int samples) {
 }
 bool QualitySettings::shadows() { return rs() ? rs()->shadows() : false; }
 float QualitySettings::resolutionScale() { return rs() ? rs()->resolutionScale() : 1.0f; }
+void QualitySettings::setRenderScale(float scale) {
+  if (auto* s = rs()) s->setRenderScale(scale);
+}
+float QualitySettings::renderScale() { return rs() ? rs()->renderScale() : 0.0f; }
 
 void Graphics::blit(RenderTexture& source, RenderTexture& destination, const Material* material) {
   if (auto* s = rs()) s->recordBlit(source, destination, material);

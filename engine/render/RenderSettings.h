@@ -41,6 +41,9 @@ class QualitySettings {
   static void setAntiAliasing(int samples);
   static bool shadows();
   static float resolutionScale();
+  // The player's render scale: 0 automatic, else 0.5 to 1 (RenderSystem::setRenderScale).
+  static void setRenderScale(float scale);
+  static float renderScale();
 };
 
 // Full-screen copies, recorded for the backend in the frame's command list.

@@ -173,6 +173,28 @@ void RenderSystem::setQualityLevel(int level, bool applyExpensiveChanges) {
   }
 }
 
+void RenderSystem::setRenderScale(float scale) {
+  renderScale_ = scale <= 0.0f ? 0.0f : std::clamp(scale, 0.5f, 1.0f);
+  scaleController_.reset();
+}
+
+void RenderSystem::setAdaptiveScale(bool allowed) {
+  adaptive_ = allowed;
+  scaleController_.reset();
+}
+
+void RenderSystem::addFrameTime(float seconds) {
+  if (!adaptive_ || renderScale_ != 0.0f) return;
+  const float before = scaleController_.scale();
+  scaleController_.addFrame(seconds);
+  if (scaleController_.scale() != before) Log::infof("the 3D scene now draws at {:.1f} % of the window", scaleController_.scale() * 100.0f);
+}
+
+float RenderSystem::frameScale() const {
+  const float chosen = renderScale_ > 0.0f ? renderScale_ : adaptive_ ? scaleController_.scale() : 1.0f;
+  return std::min(resolutionScale_, chosen);
+}
+
 void RenderSystem::setAntiAliasing(int samples) {
   if (samples != 0 && samples != 1 && samples != 2 && samples != 4 && samples != 8) {
     Log::warningf("anti-aliasing of {} samples: expected 0, 2, 4 or 8", samples);
@@ -358,7 +380,7 @@ void RenderSystem::render() {
   frame_.antiAliasing = antiAliasing_;
   frame_.shadows = shadows_;
   frame_.shadowResolution = shadows_ ? qualityLevels()[static_cast<size_t>(qualityLevel_)].shadowResolution : 0;
-  frame_.resolutionScale = resolutionScale_;
+  frame_.resolutionScale = frameScale();
   bool anyShadows = false;
   for (Light* l : lights_) {
     LightCommand lc = l->command();

@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/render/FrameCommands.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/render/RenderScaleController.h"
 
 namespace ah {
 
@@ -59,6 +60,19 @@ class RenderSystem : public System {
   void setAntiAliasing(int samples);
   bool shadows() const { return shadows_; }
   float resolutionScale() const { return resolutionScale_; }
+  // The player's render scale for the 3D scene: 0 is automatic, otherwise a fixed share of
+  // the window (0.5 to 1). The frame draws at the smaller of it and the level's scale; the
+  // interface is drawn at the window's size whatever it is.
+  void setRenderScale(float scale);
+  float renderScale() const { return renderScale_; }
+  // Automatic scaling follows the frame times only where it is allowed (a window on a
+  // software renderer); elsewhere automatic is full scale.
+  void setAdaptiveScale(bool allowed);
+  bool adaptiveScale() const { return adaptive_; }
+  // One frame's wall time, for the automatic scale.
+  void addFrameTime(float seconds);
+  // The scale the next frame's scene is drawn at.
+  float frameScale() const;
 
   // --- registries, kept by the components' onEnable/onDisable ---
   void addCamera(Camera* c);
@@ -105,6 +119,9 @@ class RenderSystem : public System {
   int antiAliasing_ = 4;
   bool shadows_ = true;
   float resolutionScale_ = 1.0f;
+  float renderScale_ = 0.0f;
+  bool adaptive_ = false;
+  RenderScaleController scaleController_;
 };
 
 }  // namespace ah

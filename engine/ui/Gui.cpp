@@ -30,6 +30,10 @@ void Gui::box(const UiRect& rect, std::string_view text) {
   if (UiSystem* s = ui()) s->guiDraw(GuiDrawItem::Kind::Box, rect, text);
 }
 
+void Gui::panel(const UiRect& rect, std::string_view text) {
+  if (UiSystem* s = ui()) s->guiDraw(GuiDrawItem::Kind::Panel, rect, text);
+}
+
 void Gui::setColor(Color c) {
   if (UiSystem* s = ui()) s->setGuiColor(c);
 }

@@ -12,7 +12,7 @@ namespace ah {
 
 // What the immediate-mode GUI drew in one frame, for the renderer and for tests.
 struct GuiDrawItem {
-  enum class Kind { Box, Label, Button };
+  enum class Kind { Box, Label, Button, Panel };
   enum class State { Normal, Hover, Active };
   Kind kind = Kind::Box;
   UiRect rect;  // pixels, top-left origin
@@ -34,6 +34,8 @@ class Gui {
   static bool button(const UiRect& rect, std::string_view label);
   static void label(const UiRect& rect, std::string_view text);
   static void box(const UiRect& rect, std::string_view text = {});
+  // A box in the tint itself, hiding what is under it (a box is see-through).
+  static void panel(const UiRect& rect, std::string_view text = {});
   // The tint of what is drawn next in this frame (white again each frame).
   static void setColor(Color c);
   static Color color();

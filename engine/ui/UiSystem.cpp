@@ -319,6 +319,7 @@ void UiSystem::pointer(const UiPointerEvent& e) {
       setHovered(s, under);
       if (under && under->isInteractable()) {
         s.pressed = Ref<Selectable>(under);
+        if (e.id == UiPointerEvent::kMouse) mouseTakenFrame_ = world_.time().frameCount;
         under->held_ = true;
         under->pressedInside_ = true;
         layoutStale_ = true;
@@ -381,7 +382,8 @@ void UiSystem::ensureGuiFrame() {
 void UiSystem::guiDraw(GuiDrawItem::Kind kind, const UiRect& rect, std::string_view text, GuiDrawItem::State state) {
   ensureGuiFrame();
   const TextAnchor align = kind == GuiDrawItem::Kind::Label  ? TextAnchor::UpperLeft
-                           : kind == GuiDrawItem::Kind::Box  ? TextAnchor::UpperCenter
+                           : kind == GuiDrawItem::Kind::Box || kind == GuiDrawItem::Kind::Panel
+                               ? TextAnchor::UpperCenter
                                                              : TextAnchor::MiddleCenter;
   guiBuilding_.push_back({kind, rect, std::string(text), guiColor_, state, align});
 }

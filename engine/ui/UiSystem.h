@@ -41,6 +41,9 @@ class UiSystem final : public System {
   void pointer(const UiPointerEvent& e);
   // The topmost raycast-target graphic's object at a screen point (overlay canvases only).
   GameObject* raycast(Vec2 screen);
+  // Whether a mouse press of this frame went to an element that takes it (a button, a slider):
+  // the game then leaves that click alone, even when its handler already closed the panel.
+  bool mousePressTaken() const { return mouseTakenFrame_ == world_.time().frameCount; }
 
   // Places every element now (it also runs each frame after the late updates).
   void layout();
@@ -129,6 +132,7 @@ class UiSystem final : public System {
   Vec2 screen_{1280, 720};
   // Moves come many a frame: they reuse this frame's layout unless a handler ran since.
   uint64_t layoutFrame_ = ~0ull;
+  uint64_t mouseTakenFrame_ = ~0ull;
   bool layoutStale_ = true;
   std::shared_ptr<TextMeasurer> measurer_;
   std::vector<Ref<Canvas>> canvases_;

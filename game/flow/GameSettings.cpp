@@ -39,6 +39,7 @@ const std::array<GameSettings::Info, static_cast<size_t>(S::Count)>& GameSetting
       {S::Captions, "captions", "settings.captions", 1, 0, 1, true},
       {S::CaptionSize, "captionSize", "settings.captionSize", 1, 0, 2, true},
       {S::HeadBob, "headBob", "settings.headBob", 1, 0, 1, true},
+      {S::RenderScale, "renderScale", "settings.renderScale", 0, 0, kRenderScales.size() - 1, true},
   }};
   return t;
 }
@@ -63,6 +64,7 @@ GameSettings::GameSettings(World& world) : world_(world) {
   languageFromCommandLine_ = SystemServices::languageOverride().has_value();
   for (S s : {S::MasterVolume, S::MusicVolume, S::EffectsVolume, S::VoiceVolume}) apply(s);
   if (prefs().hasKey(info(S::Quality).key)) apply(S::Quality);
+  apply(S::RenderScale);
   if (prefs().hasKey(info(S::Fullscreen).key) || prefs().hasKey(info(S::WindowSize).key)) apply(S::Fullscreen);
   // A language given on the command line wins for this run.
   if (!languageFromCommandLine_ && !language().empty()) SystemServices::setLanguageOverride(language());
@@ -129,6 +131,7 @@ void GameSettings::apply(S s) {
     case S::EffectsVolume: audio.setGroupVolume(AudioGroup::Effects, get(s)); break;
     case S::VoiceVolume: audio.setGroupVolume(AudioGroup::Voice, get(s)); break;
     case S::Quality: QualitySettings::setQualityLevel(static_cast<int>(get(s)), true); break;
+    case S::RenderScale: QualitySettings::setRenderScale(kRenderScales[static_cast<size_t>(get(s))]); break;
     case S::Fullscreen:
     case S::WindowSize: {
       const Size size = kWindowSizes[static_cast<size_t>(get(S::WindowSize))];

@@ -8,7 +8,7 @@
 
 namespace ah {
 
-// The player's settings: volumes, look, picture, window, language, captions. Each is kept in
+// The player's settings: volumes, look, picture, render scale, window, language, captions. Each is kept in
 // the preference store under a key of its own ("settings.*"; the look sensitivity under the
 // game's "senslook"), applied the moment it changes and again to every scene that loads.
 class GameSettings final : public System {
@@ -28,6 +28,7 @@ class GameSettings final : public System {
     Captions,
     CaptionSize,
     HeadBob,
+    RenderScale,
     Count
   };
   struct Info {
@@ -44,6 +45,8 @@ class GameSettings final : public System {
   struct Size {
     int width, height;
   };
+  // The render scale's choices: automatic, then fixed shares of the window.
+  static constexpr std::array<float, 4> kRenderScales = {0.0f, 1.0f, 0.75f, 0.5f};
   static constexpr std::array<Size, 4> kWindowSizes = {{{1280, 720}, {1600, 900}, {1920, 1080}, {960, 540}}};
 
   // Reads the store and applies what can be applied without a scene.

@@ -1,5 +1,6 @@
 #include "game/flow/SettingChoice.h"
 
+#include <cmath>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -29,6 +30,7 @@ constexpr LocalisedMessage kCaptionSize[] = {
     {"medium", "moyens", "medi", "mittel", "medianos", "médias", "средние", "中"},
     {"large", "grands", "grandi", "groß", "grandes", "grandes", "крупные", "大"},
 };
+constexpr LocalisedMessage kAutomatic{"auto", "auto", "auto", "automatisch", "automática", "automática", "авто", "自动"};
 constexpr LocalisedMessage kSystemLanguage{"system language", "langue du système", "lingua di sistema",
                                            "Systemsprache", "idioma del sistema", "idioma do sistema",
                                            "язык системы", "系统语言"};
@@ -81,6 +83,14 @@ void SettingChoice::refresh() {
     kQuality[std::clamp(v, 0, 2)].apply(*text);
   } else if (setting == "captionSize") {
     kCaptionSize[std::clamp(v, 0, 2)].apply(*text);
+  } else if (setting == "renderScale") {
+    const float scale = GameSettings::kRenderScales[std::clamp<size_t>(v, 0, GameSettings::kRenderScales.size() - 1)];
+    if (scale <= 0.0f) {
+      kAutomatic.apply(*text);
+    } else {
+      text->text = std::to_string(static_cast<int>(std::lround(scale * 100.0f)));
+      text->text += " %";
+    }
   } else if (setting == "windowSize") {
     const auto size = GameSettings::kWindowSizes[std::clamp<size_t>(v, 0, GameSettings::kWindowSizes.size() - 1)];
     text->text = std::to_string(size.width) + " × " + std::to_string(size.height);

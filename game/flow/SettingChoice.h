@@ -9,8 +9,8 @@ namespace ah {
 
 class Text;
 
-// A button that steps one setting through its choices (quality, window size, caption size or
-// "language"), showing the chosen one in the player's language on `label`.
+// A button that steps one setting through its choices (quality, render scale, window size,
+// caption size or "language"), showing the chosen one in the player's language on `label`.
 class SettingChoice : public Behaviour {
   AH_COMPONENT(SettingChoice, Behaviour)
 

@@ -67,8 +67,10 @@ void HelpDisplay::update() {
     device_ = now;
     shownFor_ = 0.0f;
   }
-  // Panels and the pause menu hold the game and cover the screen: the time waits for play.
-  const bool playing = Time::timeScale() > 0.0f;
+  // Panels and the pause menu hold the game and cover the screen, and an advert covers it
+  // while the game runs: the time waits for play the player can see.
+  const InputSystem& input = world().system<InputSystem>();
+  const bool playing = Time::timeScale() > 0.0f && input.blockerAt(input.screenSize() * 0.5f) == 0;
   if (playing) shownFor_ += Time::unscaledDeltaTime();
   const float left = showSeconds - shownFor_;
   alpha_ = playing ? std::clamp(left / std::max(0.01f, fadeSeconds), 0.0f, 1.0f) : 0.0f;

@@ -182,7 +182,7 @@ void LocalBannerInterstitialSdk::draw(int screenWidth, int screenHeight) {
   }
   if (state_->onScreen) {
     Gui::setColor(Color(0.15f, 0.3f, 0.6f, 1.0f));
-    Gui::box(UiRect(0, 0, w, h), standInText(StandInText::Advert));
+    Gui::panel(UiRect(0, 0, w, h), standInText(StandInText::Advert));
     Gui::setColor(Color::white());
     Gui::label(UiRect(w / 2 - 100, h / 2 - 10, 200, 20), standInText(StandInText::InterstitialAdvert));
     if (Gui::button(UiRect(w - 90, 10, 80, 30), standInText(StandInText::Close))) closeInterstitial();

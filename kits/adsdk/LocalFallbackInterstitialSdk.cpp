@@ -61,7 +61,7 @@ void LocalFallbackInterstitialSdk::draw(int screenWidth, int screenHeight) {
   const float w = static_cast<float>(screenWidth);
   const float h = static_cast<float>(screenHeight);
   Gui::setColor(Color(0.45f, 0.15f, 0.45f, 1.0f));
-  Gui::box(UiRect(0, 0, w, h), standInText(StandInText::Advert));
+  Gui::panel(UiRect(0, 0, w, h), standInText(StandInText::Advert));
   Gui::setColor(Color::white());
   Gui::label(UiRect(w / 2 - 100, h / 2 - 10, 200, 20), standInText(StandInText::FullScreenAdvert));
   if (Gui::button(UiRect(w - 90, 10, 80, 30), standInText(StandInText::Close))) close();

@@ -84,7 +84,7 @@ void LocalRewardedVideoSdk::draw(int screenWidth, int screenHeight) {
   const float w = static_cast<float>(screenWidth);
   const float h = static_cast<float>(screenHeight);
   Gui::setColor(Color(0.1f, 0.1f, 0.1f, 1.0f));
-  Gui::box(UiRect(0, 0, w, h), standInText(StandInText::VideoAdvert));
+  Gui::panel(UiRect(0, 0, w, h), standInText(StandInText::VideoAdvert));
   Gui::setColor(Color::white());
   const int left =
       static_cast<int>(std::ceil(std::max(0.0f, settings_.videoSeconds - current_->elapsed)));

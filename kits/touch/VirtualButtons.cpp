@@ -8,6 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/input/InputSystem.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiSystem.h"
 #include "kits/touch/TouchKitSystem.h"
 
 namespace ah {
@@ -98,6 +100,7 @@ void VirtualButtons::releaseAll() {
   }
   fingers_.clear();
   move_ = look_ = touchStick_ = Vec2(0.0f);
+  mouseOnInterface_ = mouseOnInterfaceNow_ = 0;
 }
 
 // ---- bindings ----
@@ -315,7 +318,8 @@ bool VirtualButtons::buttonActive(std::string_view name) const {
 bool VirtualButtons::inputHeld(const Input& in, const InputSystem& input) const {
   switch (in.kind) {
     case Input::Kind::Key: return input.getKey(in.key);
-    case Input::Kind::Mouse: return input.getMouseButton(in.mouse);
+    case Input::Kind::Mouse:
+      return !(mouseOnInterface_ & (1u << in.mouse)) && input.getMouseButton(in.mouse);
     case Input::Kind::PadButton: return input.getGamepadButton(in.pad);
     case Input::Kind::PadTrigger: return input.gamepadAxis(in.trigger) > triggerThreshold;
   }
@@ -326,7 +330,9 @@ bool VirtualButtons::inputHeld(const Input& in, const InputSystem& input) const 
 bool VirtualButtons::inputPressed(const Input& in, const InputSystem& input) const {
   switch (in.kind) {
     case Input::Kind::Key: return input.getKeyDown(in.key);
-    case Input::Kind::Mouse: return input.getMouseButtonDown(in.mouse);
+    case Input::Kind::Mouse:
+      return !((mouseOnInterface_ | mouseOnInterfaceNow_) & (1u << in.mouse)) &&
+             input.getMouseButtonDown(in.mouse);
     case Input::Kind::PadButton: return input.getGamepadButtonDown(in.pad);
     case Input::Kind::PadTrigger: return false;
   }
@@ -340,8 +346,17 @@ void VirtualButtons::fingers(const InputSystem& input) {
                 [](const Finger& f) { return !f.control || !f.control->isActiveAndEnabled(); });
   std::vector<TouchButton*> controls;
   bool listed = false;
+  mouseOnInterfaceNow_ = 0;
   for (const PointerEvent& p : input.pointerEvents()) {
-    if (p.mouse && !mousePressesTouchButtons) continue;
+    if (p.mouse && p.button >= 0 && p.button < 32) {
+      const unsigned bit = 1u << p.button;
+      if (p.phase == PointerEvent::Phase::Began && overInterface(p, screen)) {
+        mouseOnInterface_ |= bit;
+        mouseOnInterfaceNow_ |= bit;
+      } else if (p.phase == PointerEvent::Phase::Ended || p.phase == PointerEvent::Phase::Cancelled) {
+        mouseOnInterface_ &= ~bit;
+      }
+    }
     auto it = std::find_if(fingers_.begin(), fingers_.end(),
                            [&](const Finger& f) { return f.pointer == p.id; });
     switch (p.phase) {
@@ -356,6 +371,7 @@ void VirtualButtons::fingers(const InputSystem& input) {
         for (auto c = controls.rbegin(); c != controls.rend(); ++c) {
           TouchButton* t = *c;
           if (!t->isActiveAndEnabled() || !t->contains(p.position, screen)) continue;
+          if (p.mouse && !mousePressesTouchButtons && t->kind != TouchControlKind::Button) continue;
           if (t->kind == TouchControlKind::Button) {
             Button* b = find(t->button);
             if (!b) known(t->button);
@@ -396,6 +412,23 @@ void VirtualButtons::fingers(const InputSystem& input) {
     // Screen y grows downwards; the stick's up is forward.
     touchStick_ = clampLength(Vec2(offset.x, -offset.y));
   }
+}
+
+bool VirtualButtons::overInterface(const PointerEvent& p, Vec2 screen) const {
+  if (p.blocker) return true;
+  for (TouchButton* t : world().findComponents<TouchButton>()) {
+    if (t->kind != TouchControlKind::LookArea && t->isActiveAndEnabled() && t->contains(p.position, screen))
+      return true;
+  }
+  if (auto* ui = world().findSystem<UiSystem>()) {
+    // The interface may have taken the press before this poll, and its handler hidden the panel.
+    if (p.button == 0 && ui->mousePressTaken()) return true;
+    if (GameObject* hit = ui->raycast(p.position)) {
+      const auto* s = hit->getComponentInParent<Selectable>();
+      if (s && s->isInteractable()) return true;
+    }
+  }
+  return false;
 }
 
 void VirtualButtons::poll(const InputSystem& input) {

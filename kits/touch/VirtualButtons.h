@@ -16,6 +16,7 @@
 namespace ah {
 
 class InputSystem;
+struct PointerEvent;
 
 // Named buttons, a move stick and a look delta, fed by on-screen touch controls, keyboard and
 // mouse bindings and the gamepad. Lives on the touch kit's object; read it through active().
@@ -42,7 +43,8 @@ class VirtualButtons : public Behaviour {
   float touchLookScale = 1.0f;
   // Right stick fully pushed: look units per second.
   float padLookSpeed = 600.0f;
-  // Desktop testing: mouse clicks press on-screen buttons as a finger would.
+  // Desktop testing: the mouse drags the on-screen stick and look area as a finger would. A
+  // click on an on-screen button always presses it.
   bool mousePressesTouchButtons = false;
 
   static constexpr std::string_view kBindPrefix = "touchkit.bind.";
@@ -115,11 +117,17 @@ class VirtualButtons : public Behaviour {
   bool inputHeld(const Input& in, const InputSystem& input) const;
   bool inputPressed(const Input& in, const InputSystem& input) const;
   void fingers(const InputSystem& input);
+  // Whether a click at `p` lands on something of the interface (an on-screen button or stick,
+  // a panel's button, an advert) rather than on the game view.
+  bool overInterface(const PointerEvent& p, Vec2 screen) const;
   void releaseAll();
 
   std::vector<Button> buttons_;
   std::vector<Finger> fingers_;
   Vec2 move_{0.0f}, look_{0.0f}, touchStick_{0.0f};
+  // Mouse buttons (bit per button) pressed on the interface: held since, or pressed this frame.
+  // Their "mouse N" bindings read up until released, so a click on a panel fires nothing.
+  unsigned mouseOnInterface_ = 0, mouseOnInterfaceNow_ = 0;
   mutable std::vector<std::string> warned_;
   bool loaded_ = false;
 };

@@ -21,7 +21,7 @@ namespace {
 
 // Bytes the process holds from the allocator: the game's objects, components, meshes and
 // textures, and the GL driver's own copies of textures and buffers, all come from here.
-double heapInUse() {
+[[maybe_unused]] double heapInUse() {  // unused where AddressSanitizer keeps the heap
   const struct mallinfo2 m = mallinfo2();
   return static_cast<double>(m.uordblks + m.hblkhd);
 }

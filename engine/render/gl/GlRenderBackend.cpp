@@ -269,6 +269,7 @@ void GlRenderBackend::prepareScreen(const FrameCommands& frame) {
       smoothing_ || !fullSize || (samples > 0 && !context_.headless() && context_.msaaSamples() < samples);
   if (!useScreenTarget_) {
     screenTarget_.reset();
+    smoothedTarget_.reset();
     return;
   }
   const int sw = scaledSize(w);
@@ -288,6 +289,11 @@ void GlRenderBackend::prepareScreen(const FrameCommands& frame) {
     screenTarget_->resize(sw, sh);
   }
   if (screenTarget_->msaaSamples() != samples) screenTarget_->setMsaaSamples(samples);
+}
+
+glm::ivec2 GlRenderBackend::sceneSize() const {
+  if (useScreenTarget_ && screenTarget_) return {screenTarget_->width(), screenTarget_->height()};
+  return {context_.width(), context_.height()};
 }
 
 glm::ivec4 GlRenderBackend::scaledViewport(const RenderTexture* target, glm::ivec4 v) const {
@@ -482,7 +488,22 @@ void GlRenderBackend::submit(const FrameCommands& frame) {
 
   // The scaled or multisampled screen goes out to the real one.
   if (useScreenTarget_ && screenTarget_) {
-    renderer_->blit(screenTarget_.get(), nullptr, smoothing_ ? smoothingShader_ : nullptr, {});
+    GlRenderTarget* out = screenTarget_.get();
+    if (smoothing_ && resolutionScale_ < 0.999f) {
+      if (!smoothedTarget_ || smoothedTarget_->width() != out->width() || smoothedTarget_->height() != out->height()) {
+        RenderTargetSettings s;
+        s.width = out->width();
+        s.height = out->height();
+        s.depth = false;
+        smoothedTarget_ = GlRenderTarget::create(s);
+        ++stats_.targetsMade;
+      }
+      if (smoothedTarget_) {
+        renderer_->blit(out, smoothedTarget_.get(), smoothingShader_, {});
+        out = smoothedTarget_.get();
+      }
+    }
+    renderer_->blit(out, nullptr, smoothing_ && out == screenTarget_.get() ? smoothingShader_ : nullptr, {});
   }
 
   const RenderStats& rs = renderer_->stats();

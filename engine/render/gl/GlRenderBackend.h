@@ -67,6 +67,9 @@ class GlRenderBackend final : public RenderBackend {
   // costs more than the rest of the frame; a window that already multisamples keeps that.
   void setSmoothingInsteadOfMultisampling(bool on) { smoothingPolicy_ = on; }
   bool smoothingInsteadOfMultisampling() const { return smoothingPolicy_; }
+  // The pixels the screen's scene was drawn at in the last frame: the window's size, or less
+  // when it is scaled (the interface is drawn at the window's size after it).
+  glm::ivec2 sceneSize() const;
   // True when the last frame was smoothed rather than multisampled.
   bool smoothedLastFrame() const { return smoothing_; }
   // Draw calls made outside the renderer (text) count in the frame's figures.
@@ -140,6 +143,9 @@ class GlRenderBackend final : public RenderBackend {
   TextureSettings textureSettings_;
   bool smoothing_ = false;  // this frame ends with the smoothing pass
   const ShaderProgram* smoothingShader_ = nullptr;
+  // A scaled scene is smoothed at its own size into this, then stretched to the window: the
+  // smoothing's taps cost per pixel, and a filtered stretch costs one.
+  std::unique_ptr<GlRenderTarget> smoothedTarget_;
   bool sceneMsaaMissing_ = false;  // reported once
   // Stands for the screen when the frame is scaled or multisampled; null draws straight in.
   std::unique_ptr<GlRenderTarget> screenTarget_;

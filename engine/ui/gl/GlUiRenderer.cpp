@@ -298,7 +298,8 @@ void GlUiRenderer::drawGui(const GuiDrawItem& item, const glm::mat4& matrix) {
   const UiRect& r = item.rect;
   switch (item.kind) {
     case GuiDrawItem::Kind::Box:
-      addRect(r, tinted(Color(0.0f, 0.0f, 0.0f, 0.6f), item.color));
+    case GuiDrawItem::Kind::Panel:
+      addRect(r, item.kind == GuiDrawItem::Kind::Panel ? item.color : tinted(Color(0.0f, 0.0f, 0.0f, 0.6f), item.color));
       flush(matrix, nullptr);
       drawLabel(item.text, {r.x + 4, r.y + 2, r.width - 8, r.height - 4}, item.alignment, item.fontSize, item.color);
       break;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -222,6 +223,64 @@ TEST_F(NavCrowdMaze, AgentsPassEachOtherWithoutOverlapping) {
   EXPECT_TRUE(crowd_->hasArrived(b));
   // Two radii of 0.4; a little give for the crowd's soft collisions.
   EXPECT_GT(closest, 0.7f);
+}
+
+// Agents crossing paths, on a narrow corridor and as two files through each other in a room:
+// each must reach its goal and no two may overlap on the way (two radii of 0.4, a little give
+// for the crowd's soft collisions).
+TEST(NavCrowdTraffic, AgentsReachTheirGoalsWithoutOverlapping) {
+  struct Case {
+    const char* name;
+    std::vector<glm::vec3> floors;  // pairs of box corners
+    std::vector<std::pair<glm::vec3, glm::vec3>> walks;
+  };
+  std::vector<Case> cases;
+  // 2.4 m wide: the mesh left (eroded by a radius each side) has room for two abreast. Nearly
+  // head on; exactly on one line the two would wait on each other.
+  cases.push_back({"head on in a corridor",
+                   {{-8.0f, -0.2f, -1.2f}, {8.0f, 0.0f, 1.2f}},
+                   {{{-7.0f, 0.0f, 0.1f}, {7.0f, 0.0f, 0.1f}}, {{7.0f, 0.0f, -0.1f}, {-7.0f, 0.0f, -0.1f}}}});
+  Case files{"two files through each other", {{-8.0f, -0.2f, -5.5f}, {8.0f, 0.0f, 5.5f}}, {}};
+  // 1.5 m between lanes (closer, arrived agents push the last ones off their goals), the two
+  // files' lanes alternating.
+  for (int i = 0; i < 7; ++i) {
+    const float z = -4.5f + 1.5f * static_cast<float>(i), x = i % 2 ? 6.0f : -6.0f;
+    files.walks.push_back({{x, 0.0f, z}, {-x, 0.0f, z}});
+  }
+  cases.push_back(files);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NavMeshSource source;
+    for (size_t i = 0; i + 1 < c.floors.size(); i += 2) source.walkable.addBoxBetween(c.floors[i], c.floors[i + 1]);
+    auto mesh = NavMeshBuilder().build(source);
+    ASSERT_TRUE(mesh.has_value());
+    auto crowd = NavCrowd::create(*mesh, 16);
+    ASSERT_TRUE(crowd.has_value());
+    std::vector<NavAgentId> agents;
+    for (const auto& [from, to] : c.walks) {
+      agents.push_back(crowd->addAgent(from));
+      ASSERT_TRUE(agents.back().valid());
+      ASSERT_TRUE(crowd->setDestination(agents.back(), to));
+    }
+    const auto allArrived = [&] {
+      return std::all_of(agents.begin(), agents.end(), [&](NavAgentId id) { return crowd->hasArrived(id); });
+    };
+    float closest = 1e9f;
+    for (int frame = 0; frame < 60 * 20 && !allArrived(); ++frame) {
+      crowd->update(kStep);
+      for (size_t a = 0; a < agents.size(); ++a) {
+        for (size_t b = a + 1; b < agents.size(); ++b) {
+          closest = std::min(closest, glm::distance(crowd->position(agents[a]), crowd->position(agents[b])));
+        }
+      }
+    }
+    EXPECT_TRUE(allArrived());
+    EXPECT_GT(closest, 0.7f);
+    for (size_t i = 0; i < agents.size(); ++i) {
+      EXPECT_LT(glm::distance(crowd->position(agents[i]), c.walks[i].second), 0.4f) << "agent " << i;
+    }
+  }
 }
 
 TEST_F(NavCrowdMaze, RemovedAgentsReadAsGone) {

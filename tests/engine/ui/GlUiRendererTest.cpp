@@ -21,6 +21,25 @@ class GlUiTestButton : public Behaviour {
   void onGUI() override { Gui::button(rect, "OK"); }
 };
 
+// Two full-screen stand-ins stacked as adverts stack: a label and a box, then a box or a panel.
+class GlUiTestStack : public Behaviour {
+  AH_COMPONENT(GlUiTestStack, Behaviour)
+ public:
+  bool panelOnTop = false;
+  void onGUI() override {
+    const UiRect all{0, 0, 160, 120};
+    Gui::setColor(Color(1, 1, 1));
+    Gui::box(all);
+    Gui::label({40, 50, 80, 20}, "UNDER");
+    Gui::setColor(Color(0.2f, 0.2f, 0.2f));
+    if (panelOnTop) {
+      Gui::panel(all);
+    } else {
+      Gui::box(all);
+    }
+  }
+};
+
 using test::brightness;
 
 class GlUiRendererTest : public test::GlModelTest {
@@ -101,6 +120,22 @@ TEST_F(GlUiRendererTest, AnImmediateModeButtonCoversExactlyItsPixelRectangle) {
   const Coverage c = coverage(shot, {20, 30, 50, 20}, 0);
   EXPECT_EQ(c.outside, 0);
   EXPECT_GT(c.inside, 5) << "the label's glyphs are lighter than the face";
+}
+
+TEST_F(GlUiRendererTest, APanelHidesWhatIsUnderItWhereABoxLetsItShow) {
+  auto& stack = world->make("gui").addComponent<GlUiTestStack>();
+  const PixelImage boxed = frame();
+  stack.panelOnTop = true;
+  const PixelImage paneled = frame();
+  int throughBox = 0, throughPanel = 0;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      throughBox += brightness(boxed.at(x, y)) > 80;
+      throughPanel += test::colourDistance(paneled.at(x, y), paneled.at(0, kH - 1)) > 8;
+    }
+  }
+  EXPECT_GT(throughBox, 20) << "the label and the box under a box still show";
+  EXPECT_EQ(throughPanel, 0) << "a panel is one flat colour over everything under it";
 }
 
 TEST_F(GlUiRendererTest, OverlayImagesAndThreeDimensionalTextDrawOverTheScene) {
@@ -271,6 +306,49 @@ TEST_F(GlUiRendererTest, ScreenTextDrawsInOneBatchThatKeepsOrderMasksAndChanges)
   EXPECT_EQ(litPixels(shot, 64, 4, 124, 24), 0) << "a changed text is drawn as it is now";
   EXPECT_GT(litPixels(shot, 4, 4, 64, 24), 20) << "\"one\" stays";
   EXPECT_GT(text.uploads(), uploads);
+}
+
+TEST_F(GlUiRendererTest, AScaledSceneLeavesTheInterfaceAtTheWindowsSize) {
+  // Odd edges: a half-size interface stretched up could not land on them.
+  world->make("gui").addComponent<GlUiTestButton>().rect = {21, 7, 29, 11};
+  // A white square behind the interface, so a smoothed and stretched scene has edges to soften.
+  makeShape("card", "primitive:quad", "Unlit", Color::white(), {0, 0, 0}, Vec3(0.5f));
+  const struct {
+    float renderScale;
+    bool smoothing;
+    glm::ivec2 scene;
+  } cases[] = {{1.0f, false, {kW, kH}},
+               {0.75f, false, {kW * 3 / 4, kH * 3 / 4}},
+               {0.5f, false, {kW / 2, kH / 2}},
+               {1.0f, true, {kW, kH}},
+               {0.5f, true, {kW / 2, kH / 2}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.renderScale << (c.smoothing ? " smoothed" : ""));
+    backend->setSmoothingInsteadOfMultisampling(c.smoothing);
+    render().setRenderScale(c.renderScale);
+    frame();
+    const PixelImage shot = frame();
+    EXPECT_EQ(backend->sceneSize(), c.scene);
+    EXPECT_GT(brightness(shot.at(kW / 2, kH / 2)), 200) << "the scene is stretched over the window";
+    ASSERT_EQ(shot.width, kW);
+    // The button's edges stay on its own pixels: drawn after the scene, not stretched with it.
+    for (auto [x, y] : {std::pair{21, 7}, {49, 7}, {21, 17}, {49, 17}}) {
+      EXPECT_GT(brightness(shot.at(x, y)), 30) << x << "," << y;
+    }
+    for (auto [x, y] : {std::pair{20, 12}, {50, 12}, {35, 6}, {35, 18}}) {
+      EXPECT_EQ(brightness(shot.at(x, y)), 0) << x << "," << y;
+    }
+  }
+  // The level's own scale still caps it, and automatic is full scale without frame times.
+  backend->setSmoothingInsteadOfMultisampling(false);
+  render().setQualityLevel(0, true);
+  render().setRenderScale(1.0f);
+  frame();
+  EXPECT_EQ(backend->sceneSize(), glm::ivec2(kW / 2, kH / 2));
+  render().setQualityLevel(2, true);
+  render().setRenderScale(0.0f);
+  frame();
+  EXPECT_EQ(backend->sceneSize(), glm::ivec2(kW, kH));
 }
 
 }  // namespace

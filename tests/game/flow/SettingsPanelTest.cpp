@@ -83,6 +83,7 @@ TEST(GameSettings, EachSettingAppliesAtOnceAndSurvivesARestart) {
          return fx && fx->enabled() && fx->gamma == 1.5f;
        }},
       {S::Quality, 0, [](Level&) { return QualitySettings::qualityLevel() == 0; }},
+      {S::RenderScale, 3, [](Level&) { return QualitySettings::renderScale() == 0.5f; }},
       {S::Fullscreen, 1, [](Level&) {
          auto m = SystemServices::requestedDisplayMode();
          return m && m->fullscreen;
@@ -162,6 +163,32 @@ TEST(GameSettings, LanguageChoiceRelabelsTheScreenAtOnceAndIsKept) {
   TestWorld again;
   again->system<GameSettings>();
   EXPECT_EQ(SystemServices::systemLanguage(), Language::ChineseSimplified) << "the choice outlives the run";
+  SystemServices::clearLanguageOverride();
+}
+
+// The panel's render scale button steps through its choices, labelled in the player's language.
+TEST(SettingsPanel, RenderScaleChoiceStepsAndIsLabelled) {
+  ScopedPrefs store;
+  SystemServices::clearLanguageOverride();
+  MainScreen main;
+  TestWorld& w = main.w;
+  auto* choice = w->find("renderScale")->getComponent<SettingChoice>();
+  ASSERT_NE(choice, nullptr);
+  ASSERT_TRUE(choice->label);
+  choice->refresh();  // the panel is closed, so it has not shown yet
+  EXPECT_EQ(choice->label->text, "auto") << "automatic by default";
+  const struct {
+    const char* label;
+    float scale;
+  } steps[] = {{"100 %", 1.0f}, {"75 %", 0.75f}, {"50 %", 0.5f}, {"auto", 0.0f}};
+  for (const auto& s : steps) {
+    choice->Next();
+    EXPECT_EQ(choice->label->text, s.label);
+    EXPECT_EQ(QualitySettings::renderScale(), s.scale) << s.label;
+  }
+  w->system<GameSettings>().setLanguage("zh_CN");
+  EXPECT_EQ(choice->label->text, "自动");
+  EXPECT_EQ(w->find("renderScaleLabel")->getComponent<Text>()->text, "渲染比例");
   SystemServices::clearLanguageOverride();
 }
 

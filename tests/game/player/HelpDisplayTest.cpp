@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/input/InputSystem.h"
 #include "engine/ui/OverlayText.h"
 #include "game/player/HelpDisplay.h"
 #include "kits/touch/VirtualButtons.h"
@@ -79,6 +80,12 @@ TEST(HelpDisplay, FollowsARebindingAndFadesAfterItsTimeOfPlay) {
   r.w.runFor(10.0);
   EXPECT_TRUE(text.text.empty()) << "hidden under a panel";
   Time::setTimeScale(1);
+  // Nor does running time under an advert over the whole screen.
+  {
+    auto advert = r.w->system<InputSystem>().addPointerBlocker([](Vec2) { return true; });
+    r.w.runFor(10.0);
+    EXPECT_TRUE(text.text.empty()) << "hidden under an advert";
+  }
   r.w.runFor(4.5);
   EXPECT_GT(help.visibility(), 0.0f);
   EXPECT_LT(help.visibility(), 1.0f) << "fading";

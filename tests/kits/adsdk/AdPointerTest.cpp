@@ -46,6 +46,7 @@ using Type = InputEvent::Type;
 constexpr Vec2 kCloseAt{1230, 25};
 const UiRect kMenuRect{540, 330, 200, 60};
 constexpr Vec2 kMenuAt{640, 360};
+constexpr Vec2 kGameViewAt{640, 100};
 
 // A 1280 x 720 screen canvas with a menu button in the middle, a button beside where the
 // banner goes and one that reaches below the banner's strip (480..800 x 0..50), plus an
@@ -300,8 +301,10 @@ TEST(AdPointer, TouchControlsAndMouseBindingsStayQuietUnderAnAdvert) {
   EXPECT_FALSE(fired) << "the click on Close is the advert's";
   EXPECT_FALSE(s.banners().interstitialOnScreen());
 
+  // Once it is gone both work again; the click lands on the game view, off the menu's button
+  // (a click on a button is the interface's, never the game's).
   s.script->add(s.next(1), InputEvent::touch(Type::TouchBegan, 3, jumpAt));
-  s.mouseDown(kMenuAt, s.next(1));
+  s.mouseDown(kGameViewAt, s.next(1));
   s.w.frame();
   EXPECT_TRUE(vb->getButtonDown("Jump"));
   EXPECT_TRUE(vb->getButtonDown("Fire"));

@@ -2,6 +2,8 @@
 
 #include "engine/core/PreferenceStore.h"
 #include "engine/input/InputSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiSystem.h"
 #include "kits/touch/TouchButton.h"
 #include "kits/touch/VirtualButtons.h"
 #include "tests/support/TestWorld.h"
@@ -348,6 +350,79 @@ TEST(VirtualButtons, AnUnknownNameIsReportedOnce) {
   for (const char* name : {"Use", "Drop Weapon", "Bullet Time", "Main Menu", "Pause", "Zoom",
                            "Jump", "Crouch", "Fire", "Reload", "Sprint"}) {
     EXPECT_TRUE(k.vb->buttonActive(name)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace ah
+
+namespace ah {
+namespace {
+
+// The touch kit's controls of kScene beside a panel with one button at pixels (100..300,
+// 100..160) on the same 1000 x 500 screen.
+constexpr const char* kPanelScene = R"({"objects": [
+  {"name": "touch kit", "components": [{"type": "VirtualButtons"}]},
+  {"name": "Controlcanvas", "children": [
+    {"name": "usebutton", "components": [{"type": "TouchButton", "button": "Use", "rect": [0.8, 0.6, 0.1, 0.2]}]},
+    {"name": "stick", "components": [{"type": "TouchButton", "kind": "stick", "rect": [0, 0.5, 0.3, 0.5], "stickRadius": 100}]},
+    {"name": "touchpanel", "components": [{"type": "TouchButton", "kind": "look", "rect": [0.3, 0, 0.4, 1]}]}
+  ]},
+  {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+    {"name": "Play", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+       "anchoredPosition": [100, 100], "sizeDelta": [200, 60]},
+      {"type": "Image"}, {"type": "Button"}]}]}
+]})";
+
+TEST(VirtualButtons, AClickOnTheInterfaceFiresNothing) {
+  struct Case {
+    const char* what;
+    Vec2 at;
+    bool fires, uses;
+    bool closes = false;  // the panel's button hides its panel as it is clicked
+  };
+  const Case cases[] = {
+      {"the game view", {500, 250}, true, false},
+      {"a place with no control", {950, 50}, true, false},
+      {"an on-screen button, which it presses", {850, 350}, false, true},
+      {"the move stick", {100, 400}, false, false},
+      {"a panel's button", {200, 130}, false, false},
+      {"a panel's button that closes its panel", {200, 130}, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestWorld w;
+    // The game's interface is up before any scene: it routes this frame's pointer first.
+    w->system<UiSystem>().setScreenSize(1000, 500);
+    ASSERT_TRUE(w.loadSceneText(kPanelScene)) << w.lastError();
+    auto& input = w->system<InputSystem>();
+    input.setScreenSize({1000, 500});
+    auto script = std::make_shared<ScriptedInput>();
+    script->add(2, InputEvent::mouseMove(c.at, Vec2(0.0f)));
+    if (c.closes) {
+      // A quick click, down and up within one frame, as a real mouse often gives.
+      GameObject* panel = w->find("Play");
+      panel->getComponent<Button>()->addListener([panel] { panel->setActive(false); });
+      script->add(3, InputEvent::mouseDown(0));
+      script->add(3, InputEvent::mouseUp(0));
+    } else {
+      script->add(3, InputEvent::mouseDown(0));
+      script->add(5, InputEvent::mouseUp(0));
+    }
+    input.setScript(script);
+    VirtualButtons* vb = VirtualButtons::active(w.world());
+    ASSERT_NE(vb, nullptr);
+    bool fired = false, held = false, used = false;
+    for (int f = 1; f <= 6; ++f) {
+      w.frame();
+      fired = fired || vb->getButtonDown("Fire");
+      held = held || vb->getButton("Fire");
+      used = used || vb->getButtonDown("Use");
+    }
+    EXPECT_EQ(fired, c.fires);
+    EXPECT_EQ(held, c.fires && !c.closes);
+    EXPECT_EQ(used, c.uses);
   }
 }
 
