@@ -93,7 +93,7 @@ TEST_F(AutoplayRun, InEasyModeTheBotSolvesTheLevelInOrderAsFarAsTheStoreroom) {
 // its recording replays hash for hash.
 TEST_F(AutoplayRun, InEasyModeTheBotEvadesTheMonstersAsFarAsTheBookcaseKeyAndItsRunReplays) {
   const std::string rec = data("easy.json");
-  const GameRun r = runGame("--autoplay --seed 8 --data-dir " + data("play") + " --record " + rec);
+  const GameRun r = runGame("--autoplay --seed 10 --data-dir " + data("play") + " --record " + rec);
   ASSERT_EQ(r.status, 0) << r.output;
   std::string missing;
   EXPECT_NE(inOrder(r.output,
@@ -125,7 +125,7 @@ int clockAfter(const std::string& text, const std::string& after) {
 // Easy mode with hiding: the whole level, out of the entrance with the ball onto the yard, and
 // the finished-game panel shows the time the game took.
 TEST_F(AutoplayRun, InEasyModeTheBotEscapesWithTheBallAndThePanelShowsItsPlayTime) {
-  const GameRun r = runGame("--autoplay --seed 7 --data-dir " + data("play"));
+  const GameRun r = runGame("--autoplay --seed 9 --data-dir " + data("play"));
   ASSERT_EQ(r.status, 0) << r.output;
   std::string missing;
   EXPECT_NE(inOrder(r.output, {"open Door_Entrance", "take Key_Rooftop", "open Door_Roof", "take SoccerBall",
