@@ -12,6 +12,7 @@
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/opponents/GameNpcController.h"
 #include "game/world/DoorScript.h"
 #include "kits/fps/NpcWaypointGroup.h"
@@ -60,19 +61,23 @@ AutoPlayer::Step take(const std::string& item) {
 AutoPlayer::Step pause(double s) { return {Kind::Wait, "", Vec3(0), 0, s, "wait"}; }
 
 // Opening a piece of furniture and taking what lies in it.
-void takeFrom(std::vector<AutoPlayer::Step>& plan, const std::string& furniture, const std::string& item) {
+// A low drawer's front hides what lies in it from a step away: then the player leans in over it.
+void takeFrom(std::vector<AutoPlayer::Step>& plan, const std::string& furniture, const std::string& item,
+              bool lowDrawer = false) {
   plan.push_back(walkTo(furniture, Vec3(0), furniture, 1.0f));
   plan.push_back(lookAt(furniture));
   plan.push_back(use("open " + furniture));
   plan.push_back(pause(1.2));
+  if (lowDrawer) plan.push_back(walkTo(item, Vec3(0), "over " + item, 0.55f));
   plan.push_back(lookAt(item));
   plan.push_back(take(item));
   plan.push_back(pause(0.5));
 }
 // A locked door: the first use with its key unlocks, the second opens; then the key is dropped.
-void unlock(std::vector<AutoPlayer::Step>& plan, const std::string& door, Vec3 before) {
+// The use must land on a leaf: a double door's centre is the gap between its leaves.
+void unlock(std::vector<AutoPlayer::Step>& plan, const std::string& door, Vec3 before, Vec3 aim = Vec3(0, 1.2f, 0)) {
   plan.push_back(walkTo(door, before, door));
-  plan.push_back(lookAt(door, Vec3(0, 1.2f, 0)));
+  plan.push_back(lookAt(door, aim));
   plan.push_back(use("unlock " + door));
   plan.push_back(pause(1.0));
   plan.push_back(use("open " + door));
@@ -128,7 +133,7 @@ std::vector<AutoPlayer::Step> schoolPlan() {
   p.push_back(use("open the storeroom"));
   p.push_back(pause(1.5));
   // The entrance stays open for the way out.
-  unlock(p, "Door_Entrance", Vec3(0, 0, -1.5f));
+  unlock(p, "Door_Entrance", Vec3(0, 0, -1.5f), Vec3(-0.5f, 1.2f, 0));
   // The library's books drop the bookcase key.
   p.push_back(walkTo("Areas/Library/Books/BooksMid", Vec3(0), "the library's books", 1.2f));
   p.push_back(lookAt("Areas/Library/Books/BooksMid"));
@@ -140,7 +145,7 @@ std::vector<AutoPlayer::Step> schoolPlan() {
   p.push_back(pause(0.5));
   // Upstairs: the principal's bookcase door, the archive's drawers, the roof door.
   unlock(p, "Door_Bookcase", Vec3(0, 0, 1.2f));
-  takeFrom(p, "ZAM_BedSideTableTwo_001", "Key_Rooftop");
+  takeFrom(p, "ZAM_BedSideTableTwo_001", "Key_Rooftop", true);
   unlock(p, "Door_Roof", Vec3(-1.2f, 0, 0));
   p.push_back(walkTo("SoccerBall", Vec3(0), "the ball", 1.0f));
   p.push_back(lookAt("SoccerBall"));
@@ -212,6 +217,11 @@ void AutoPlayer::finish(const char* outcome) {
   sprint(false);
   const long s = std::lround(std::max(0.0, world_.time().time - startTime_));
   Log::infof("autoplay: {} in {}:{:02}", outcome, s / 60, s % 60);
+  // What the finished-game panel tells the player, so a run can be checked against it.
+  for (const char* path : {"PlayerInterface/Panels/Final/Mode", "PlayerInterface/Panels/Final/Time"}) {
+    GameObject* o = panelShown(path) ? world_.findPath(path) : nullptr;
+    if (const Text* t = o ? o->getComponent<Text>() : nullptr) Log::infof("autoplay: the panel reads \"{}\"", t->text);
+  }
   outcome_ = outcome;
   finished_ = true;
 }
@@ -291,6 +301,13 @@ void AutoPlayer::beforeFrame() {
     if (std::getenv("AH_AUTOPLAY_TRACE"))
       Log::infof("autoplay: step {} done ({}) at x {:.1f}, y {:.1f}, z {:.1f}, {:.0f} s", step_, s.label, feet().x,
                  feet().y, feet().z, world_.time().time - startTime_);
+    if (std::getenv("AH_AUTOPLAY_TRACE")) {
+      RaycastHit h;
+      GameObject* hand = world_.find("HandAnchor");
+      Log::infof("    on {}, hand holds {}",
+                 Physics::raycast(feet() + Vec3(0, 0.5f, 0), Vec3(0, -1, 0), h, 1.0f) ? h.collider->gameObject().tag() : "nothing",
+                 hand && hand->transform().childCount() > 0 ? hand->transform().child(0)->gameObject().name() : "nothing");
+    }
     ++step_;
     stepStarted_ = false;
   }
@@ -423,6 +440,16 @@ bool crossesShutDoor(const std::vector<Vec3>& corners) {
   return false;
 }
 
+// Room for the body at a spot on the mesh: the mesh knows walls, not what moves (an open leaf).
+bool roomToStand(Vec3 spot, const GameObject* player) {
+  for (Collider* c : Physics::overlapSphere(spot + Vec3(0, 0.9f, 0), 0.3f)) {
+    if (player && c->gameObject().transform().isChildOf(player->transform())) continue;
+    if (player && &c->gameObject() == player) continue;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool AutoPlayer::offTheirWay(const std::vector<Threat>& near, Vec3 point) const {
@@ -507,7 +534,8 @@ bool AutoPlayer::pickCover(const std::vector<Threat>& near) {
       if (path.status != NavPathStatus::Complete) continue;
       const std::vector<Vec3> way(path.corners.begin(), path.corners.end());
       const float len = pathLength(way);
-      if (len > best || len > 2.5f * r + 2.0f || crossesShutDoor(way)) continue;
+      if (len > best || len > 2.5f * r + 2.0f || crossesShutDoor(way) || !roomToStand(*spot, world_.find("Player")))
+        continue;
       bool ok = !inSight(near, *spot);
       for (const Threat& t : near) {
         if (!ok || !t.awake) continue;
@@ -537,7 +565,7 @@ bool AutoPlayer::pickFlight(const std::vector<Threat>& near) {
       const NavPath path = mesh->findPath(feet(), *spot);
       if (path.status != NavPathStatus::Complete) continue;
       const std::vector<Vec3> way(path.corners.begin(), path.corners.end());
-      if (crossesShutDoor(way)) continue;
+      if (crossesShutDoor(way) || !roomToStand(*spot, world_.find("Player"))) continue;
       float margin = 1e9f;
       bool ok = true;
       for (const Threat& t : near) {
@@ -752,6 +780,14 @@ bool AutoPlayer::runStep(const Step& s) {
         RaycastHit h;
         if (Physics::raycast(eyePosition(), eyeForward(), h, 2.5f))
           Log::infof("    the view meets {} at {:.2f} m", h.collider->gameObject().name(), h.distance);
+        GameObject* hand = world_.find("HandAnchor");
+        const Vec3 eye = eyePosition();
+        if (!s.object.empty()) {
+          const Vec3 at = target(s);
+          Log::infof("    {} at x {:.2f} y {:.2f} z {:.2f}", s.object, at.x, at.y, at.z);
+        }
+        Log::infof("    eye x {:.2f} y {:.2f} z {:.2f}, hand holds {}", eye.x, eye.y, eye.z,
+                   hand && hand->transform().childCount() > 0 ? hand->transform().child(0)->gameObject().name() : "nothing");
       }
       // A key press is down on one frame and up on the next.
       if (useFrames_++ == 0) {

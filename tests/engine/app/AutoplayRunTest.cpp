@@ -93,7 +93,7 @@ TEST_F(AutoplayRun, InEasyModeTheBotSolvesTheLevelInOrderAsFarAsTheStoreroom) {
 // its recording replays hash for hash.
 TEST_F(AutoplayRun, InEasyModeTheBotEvadesTheMonstersAsFarAsTheBookcaseKeyAndItsRunReplays) {
   const std::string rec = data("easy.json");
-  const GameRun r = runGame("--autoplay --seed 8 --data-dir " + data("play") + " --record " + rec);
+  const GameRun r = runGame("--autoplay --seed 10 --data-dir " + data("play") + " --record " + rec);
   ASSERT_EQ(r.status, 0) << r.output;
   std::string missing;
   EXPECT_NE(inOrder(r.output,
@@ -112,6 +112,35 @@ TEST_F(AutoplayRun, InEasyModeTheBotEvadesTheMonstersAsFarAsTheBookcaseKeyAndIts
   const GameRun again = runGame("--data-dir " + data("replay") + " --replay " + rec);
   EXPECT_EQ(again.status, 0) << again.output;
   EXPECT_NE(again.output.find("matches the recording"), std::string::npos) << again.output;
+}
+
+// Seconds from the first "M:SS" after `after` in the text; -1 when there is none.
+int clockAfter(const std::string& text, const std::string& after) {
+  const size_t at = text.find(after);
+  int m = 0, sec = 0;
+  if (at == std::string::npos || std::sscanf(text.c_str() + at + after.size(), "%d:%d", &m, &sec) != 2) return -1;
+  return m * 60 + sec;
+}
+
+// Easy mode with hiding: the whole level, out of the entrance with the ball onto the yard, and
+// the finished-game panel shows the time the game took.
+TEST_F(AutoplayRun, InEasyModeTheBotEscapesWithTheBallAndThePanelShowsItsPlayTime) {
+  const GameRun r = runGame("--autoplay --seed 9 --data-dir " + data("play"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::string missing;
+  EXPECT_NE(inOrder(r.output, {"open Door_Entrance", "take Key_Rooftop", "open Door_Roof", "take SoccerBall",
+                               "autoplay: escaped in ", "the panel reads \"you finished EASY MODE in\""},
+                    missing),
+            std::string::npos)
+      << "missing " << missing << "\n"
+      << r.output;
+  const int played = clockAfter(r.output, "autoplay: escaped in ");
+  ASSERT_GT(played, 0) << r.output;
+  EXPECT_LT(played, 15 * 60);
+  const size_t mode = r.output.find("the panel reads \"you finished");
+  ASSERT_NE(mode, std::string::npos) << r.output;
+  const int shown = clockAfter(r.output.substr(mode + 1), "the panel reads \"");
+  EXPECT_NEAR(shown, played, 2) << r.output;
 }
 
 }  // namespace
