@@ -39,6 +39,14 @@ size_t inOrder(const std::string& text, const std::vector<std::string>& parts, s
   return at;
 }
 
+// The sanitizers slow a game ten-fold: a run of several minutes of play would take most of
+// the checked build's time, and the short runs already take the same code through them.
+#ifdef __SANITIZE_ADDRESS__
+#define AH_SKIP_LONG_RUN() GTEST_SKIP() << "minutes of play under the sanitizers"
+#else
+#define AH_SKIP_LONG_RUN() (void)0
+#endif
+
 class AutoplayRun : public ::testing::Test {
  protected:
   std::string data(const std::string& name) const { return (dir_ / name).string(); }
@@ -92,6 +100,7 @@ TEST_F(AutoplayRun, InEasyModeTheBotSolvesTheLevelInOrderAsFarAsTheStoreroom) {
 // entrance opened, the library's books moved and their key taken; the run ends by itself, and
 // its recording replays hash for hash.
 TEST_F(AutoplayRun, InEasyModeTheBotEvadesTheMonstersAsFarAsTheBookcaseKeyAndItsRunReplays) {
+  AH_SKIP_LONG_RUN();
   const std::string rec = data("easy.json");
   const GameRun r = runGame("--autoplay --seed 10 --data-dir " + data("play") + " --record " + rec);
   ASSERT_EQ(r.status, 0) << r.output;
@@ -125,6 +134,7 @@ int clockAfter(const std::string& text, const std::string& after) {
 // Easy mode with hiding: the whole level, out of the entrance with the ball onto the yard, and
 // the finished-game panel shows the time the game took.
 TEST_F(AutoplayRun, InEasyModeTheBotEscapesWithTheBallAndThePanelShowsItsPlayTime) {
+  AH_SKIP_LONG_RUN();
   const GameRun r = runGame("--autoplay --seed 9 --data-dir " + data("play"));
   ASSERT_EQ(r.status, 0) << r.output;
   std::string missing;
