@@ -704,10 +704,7 @@ bool AutoPlayer::hiding() {
       return true;
     }
     case Hide::Entering:
-      if (hideFrames_++ == 0) {
-        input_.push(InputEvent::keyDown(Key::E));
-      } else if (hideFrames_ == 2) {
-        input_.push(InputEvent::keyUp(Key::E));
+      if (tapKey(Key::E)) {
         hide_ = Hide::In;
         hideSince_ = now;
       }
@@ -721,16 +718,24 @@ bool AutoPlayer::hiding() {
       return true;
     }
     case Hide::Leaving:
-      if (hideFrames_++ == 0) {
-        input_.push(InputEvent::keyDown(Key::G));
-      } else if (hideFrames_ == 2) {
-        input_.push(InputEvent::keyUp(Key::G));
-      } else if (hideFrames_ > 30) {
+      tapKey(Key::G);
+      if (hideFrames_ > 30) {
         hide_ = Hide::No;
         stepStarted_ = false;  // the interrupted step starts again from here
         pickUpAgain();
       }
       return true;
+  }
+  return false;
+}
+
+// A key down for two frames, counted on hideFrames_; true on the frame it comes up.
+bool AutoPlayer::tapKey(Key key) {
+  if (hideFrames_++ == 0) {
+    input_.push(InputEvent::keyDown(key));
+  } else if (hideFrames_ == 2) {
+    input_.push(InputEvent::keyUp(key));
+    return true;
   }
   return false;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/input/Key.h"
 
 namespace ah {
 
@@ -102,6 +103,7 @@ class AutoPlayer {
   void traceMonster();
   void beginStep();
   void pickUpAgain();
+  bool tapKey(Key key);
 
   World& world_;
   InputSystem& input_;

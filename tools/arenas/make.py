@@ -24,6 +24,17 @@ spec.loader.exec_module(ui)
 IFACE = "PlayerInterface"
 HAND = "FpsRig/FpsCamera/Main Camera/Weapons/Pivot/Hand/"
 
+
+def room(width, depth, height, floor, wall):
+    """The floor and the four walls that close it, 0.2 thick, meeting at the corners."""
+    x, z, y = width / 2 + 0.1, depth / 2 + 0.1, height / 2
+    return [("Floor", [0, -0.1, 0], [width, 0.2, depth], floor),
+            ("WallNorth", [0, y, z], [width + 0.4, height, 0.2], wall),
+            ("WallSouth", [0, y, -z], [width + 0.4, height, 0.2], wall),
+            ("WallEast", [x, y, 0], [0.2, height, depth], wall),
+            ("WallWest", [-x, y, 0], [0.2, height, depth], wall)]
+
+
 ARENAS = {
     "parking": {
         "note": "Map 0: an underground car park; gangsters come from the ramps, police from the lifts.",
@@ -32,11 +43,7 @@ ARENAS = {
         "lights": [("Lamp", [0, 3.5, 0], [1.0, 0.85, 0.6, 1], 1.6, 30),
                    ("Lamp2", [9.0, 3.5, 9.0], [0.6, 0.65, 0.8, 1], 0.8, 18.0)],
         "boxes": [
-            ("Floor", [0, -0.1, 0], [30, 0.2, 30], "arena_concrete"),
-            ("WallNorth", [0, 2.0, 15.1], [30.4, 4, 0.2], "arena_concrete"),
-            ("WallSouth", [0, 2.0, -15.1], [30.4, 4, 0.2], "arena_concrete"),
-            ("WallEast", [15.1, 2.0, 0], [0.2, 4, 30], "arena_concrete"),
-            ("WallWest", [-15.1, 2.0, 0], [0.2, 4, 30], "arena_concrete"),
+            *room(30, 30, 4, "arena_concrete", "arena_concrete"),
             ("Pillar0", [-7, 2, -7], [0.8, 4, 0.8], "arena_concrete"),
             ("Pillar1", [7, 2, -7], [0.8, 4, 0.8], "arena_concrete"),
             ("Pillar2", [-7, 2, 7], [0.8, 4, 0.8], "arena_concrete"),
@@ -56,11 +63,7 @@ ARENAS = {
         "lights": [("Lamp", [0, 3.0, 0], [0.9, 0.3, 0.6, 1], 1.6, 20),
                    ("Lamp2", [6.0, 3.0, 4.8], [0.6, 0.65, 0.8, 1], 0.8, 12.0)],
         "boxes": [
-            ("Floor", [0, -0.1, 0], [20, 0.2, 16], "arena_tiles"),
-            ("WallNorth", [0, 1.75, 8.1], [20.4, 3.5, 0.2], "arena_plaster"),
-            ("WallSouth", [0, 1.75, -8.1], [20.4, 3.5, 0.2], "arena_plaster"),
-            ("WallEast", [10.1, 1.75, 0], [0.2, 3.5, 16], "arena_plaster"),
-            ("WallWest", [-10.1, 1.75, 0], [0.2, 3.5, 16], "arena_plaster"),
+            *room(20, 16, 3.5, "arena_tiles", "arena_plaster"),
             ("Bar", [0, 0.55, 5.4], [10, 1.1, 1], "arena_crate"),
             ("Crate1", [-6, 0.5, -4], [1, 1, 1], "arena_crate"),
             ("Crate2", [5, 0.5, -2], [1, 1, 1], "arena_crate"),
@@ -77,11 +80,7 @@ ARENAS = {
         "lights": [("Lamp", [0, 6.5, 0], [0.8, 0.9, 1.0, 1], 1.6, 36),
                    ("Lamp2", [10.8, 6.5, 7.2], [0.6, 0.65, 0.8, 1], 0.8, 21.6)],
         "boxes": [
-            ("Floor", [0, -0.1, 0], [36, 0.2, 24], "arena_concrete"),
-            ("WallNorth", [0, 3.5, 12.1], [36.4, 7, 0.2], "arena_brick"),
-            ("WallSouth", [0, 3.5, -12.1], [36.4, 7, 0.2], "arena_brick"),
-            ("WallEast", [18.1, 3.5, 0], [0.2, 7, 24], "arena_brick"),
-            ("WallWest", [-18.1, 3.5, 0], [0.2, 7, 24], "arena_brick"),
+            *room(36, 24, 7, "arena_concrete", "arena_brick"),
             ("Machine1", [-8, 1.5, 0], [4, 3, 6], "arena_metal"),
             ("Machine2", [8, 1.5, 4], [4, 3, 6], "arena_metal"),
             ("Crate1", [0, 0.5, -6], [1, 1, 1], "arena_crate"),
