@@ -47,9 +47,29 @@ size_t inOrder(const std::string& text, const std::vector<std::string>& parts, s
 #define AH_SKIP_LONG_RUN() (void)0
 #endif
 
+// The run's log holds `steps` in this order.
+void expectInOrder(const GameRun& r, const std::vector<std::string>& steps) {
+  std::string missing;
+  EXPECT_NE(inOrder(r.output, steps, missing), std::string::npos) << "missing " << missing << "\n" << r.output;
+}
+
+// Caught or out, the run ended by itself, and the bot never lost its way.
+void expectEndedByItself(const GameRun& r) {
+  EXPECT_TRUE(r.output.find("autoplay: captured in ") != std::string::npos ||
+              r.output.find("autoplay: escaped in ") != std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("autoplay: stuck"), std::string::npos) << r.output;
+}
+
 class AutoplayRun : public ::testing::Test {
  protected:
   std::string data(const std::string& name) const { return (dir_ / name).string(); }
+  // The recording `rec` played back in a fresh data folder meets every state hash it stored.
+  void expectReplaysHashForHash(const std::string& rec) const {
+    const GameRun again = runGame("--data-dir " + data("replay") + " --replay " + rec);
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_NE(again.output.find("matches the recording"), std::string::npos) << again.output;
+  }
   ah::test::TempDir dir_{"ah-autoplay"};
 };
 
@@ -60,20 +80,12 @@ TEST_F(AutoplayRun, InHardModeWithoutHidingTheBotIsCapturedAndItsRecordingReplay
   const GameRun r = runGame("--autoplay --autoplay-mode hard --autoplay-never-hide --seed 7 --data-dir " + data("play") +
                             " --record " + rec);
   ASSERT_EQ(r.status, 0) << r.output;
-  std::string missing;
   // Through the menus as a player: play, then the school's skin and mode panels.
-  EXPECT_NE(inOrder(r.output,
-                    {"loaded scene \"Main\"", "loaded scene \"loadingscreen\"", "loaded scene \"mansion\"",
-                     "touchPLAYER", "autoplay: captured in "},
-                    missing),
-            std::string::npos)
-      << "missing " << missing << "\n"
-      << r.output;
+  expectInOrder(r, {"loaded scene \"Main\"", "loaded scene \"loadingscreen\"", "loaded scene \"mansion\"",
+                    "touchPLAYER", "autoplay: captured in "});
   EXPECT_EQ(r.output.find("autoplay: escaped"), std::string::npos);
 
-  const GameRun again = runGame("--data-dir " + data("replay") + " --replay " + rec);
-  EXPECT_EQ(again.status, 0) << again.output;
-  EXPECT_NE(again.output.find("matches the recording"), std::string::npos) << again.output;
+  expectReplaysHashForHash(rec);
 }
 
 // Easy mode: the bot solves the level in order through the toilets, the duct and the
@@ -81,19 +93,10 @@ TEST_F(AutoplayRun, InHardModeWithoutHidingTheBotIsCapturedAndItsRecordingReplay
 TEST_F(AutoplayRun, InEasyModeTheBotSolvesTheLevelInOrderAsFarAsTheStoreroom) {
   const GameRun r = runGame("--autoplay --autoplay-never-hide --seed 7 --data-dir " + data("play"));
   ASSERT_EQ(r.status, 0) << r.output;
-  std::string missing;
-  EXPECT_NE(inOrder(r.output,
-                    {"take Key_Toilet", "unlock Door_Toilets", "] unlock", "open Door_Toilets", "take Screwdriver",
+  expectInOrder(r, {"take Key_Toilet", "unlock Door_Toilets", "] unlock", "open Door_Toilets", "take Screwdriver",
                      "unscrew Screw_1", "unscrew Screw_4", "knock the grille loose", "take Key_Entrance",
-                     "open the storeroom"},
-                    missing),
-            std::string::npos)
-      << "missing " << missing << "\n"
-      << r.output;
-  EXPECT_TRUE(r.output.find("autoplay: captured in ") != std::string::npos ||
-              r.output.find("autoplay: escaped in ") != std::string::npos)
-      << r.output;
-  EXPECT_EQ(r.output.find("autoplay: stuck"), std::string::npos) << r.output;
+                     "open the storeroom"});
+  expectEndedByItself(r);
 }
 
 // Easy mode with hiding, as a player plays it: past both monsters out of the storeroom, the
@@ -104,23 +107,12 @@ TEST_F(AutoplayRun, InEasyModeTheBotEvadesTheMonstersAsFarAsTheBookcaseKeyAndIts
   const std::string rec = data("easy.json");
   const GameRun r = runGame("--autoplay --seed 10 --data-dir " + data("play") + " --record " + rec);
   ASSERT_EQ(r.status, 0) << r.output;
-  std::string missing;
-  EXPECT_NE(inOrder(r.output,
-                    {"take Key_Toilet", "take Screwdriver", "knock the grille loose", "take Key_Entrance",
+  expectInOrder(r, {"take Key_Toilet", "take Screwdriver", "knock the grille loose", "take Key_Entrance",
                      "open the storeroom", "unlock Door_Entrance", "open Door_Entrance", "move the books",
-                     "take Key_Bookcase"},
-                    missing),
-            std::string::npos)
-      << "missing " << missing << "\n"
-      << r.output;
-  EXPECT_TRUE(r.output.find("autoplay: captured in ") != std::string::npos ||
-              r.output.find("autoplay: escaped in ") != std::string::npos)
-      << r.output;
-  EXPECT_EQ(r.output.find("autoplay: stuck"), std::string::npos) << r.output;
+                     "take Key_Bookcase"});
+  expectEndedByItself(r);
 
-  const GameRun again = runGame("--data-dir " + data("replay") + " --replay " + rec);
-  EXPECT_EQ(again.status, 0) << again.output;
-  EXPECT_NE(again.output.find("matches the recording"), std::string::npos) << again.output;
+  expectReplaysHashForHash(rec);
 }
 
 // Seconds from the first "M:SS" after `after` in the text; -1 when there is none.
@@ -137,13 +129,8 @@ TEST_F(AutoplayRun, InEasyModeTheBotEscapesWithTheBallAndThePanelShowsItsPlayTim
   AH_SKIP_LONG_RUN();
   const GameRun r = runGame("--autoplay --seed 9 --data-dir " + data("play"));
   ASSERT_EQ(r.status, 0) << r.output;
-  std::string missing;
-  EXPECT_NE(inOrder(r.output, {"open Door_Entrance", "take Key_Rooftop", "open Door_Roof", "take SoccerBall",
-                               "autoplay: escaped in ", "the panel reads \"you finished EASY MODE in\""},
-                    missing),
-            std::string::npos)
-      << "missing " << missing << "\n"
-      << r.output;
+  expectInOrder(r, {"open Door_Entrance", "take Key_Rooftop", "open Door_Roof", "take SoccerBall",
+                               "autoplay: escaped in ", "the panel reads \"you finished EASY MODE in\""});
   const int played = clockAfter(r.output, "autoplay: escaped in ");
   ASSERT_GT(played, 0) << r.output;
   EXPECT_LT(played, 15 * 60);
