@@ -4,9 +4,11 @@
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
+#include <DetourObstacleAvoidance.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <glm/gtc/type_ptr.hpp>
 #include <limits>
 #include <type_traits>
@@ -32,6 +34,19 @@ constexpr int kQueryNodes = 512;
 // Each agent looks for a straighter path (a raycast up to its optimisation range) every this
 // many frames, in turn, rather than every frame; a shortcut is taken a few frames later.
 constexpr std::size_t kShortcutFrames = 4;
+// Detour's crowd figures, kept: a path's first polygons checked each frame, how long an agent
+// whose path ends short of its target waits before planning again, how often (and how many
+// agents a frame) a path's polygons are re-searched for a shorter run.
+constexpr int kValidLookahead = 10;
+constexpr float kTargetReplanDelay = 1.0f;
+constexpr float kTopologyInterval = 0.5f;
+// Overlapping neighbours are pushed apart by this share of their overlap, in this many passes.
+constexpr float kCollisionResolve = 0.7f;
+constexpr int kCollisionPasses = 4;
+// Agents the proximity grid returns at most for one neighbour query.
+constexpr int kGridHits = 32;
+constexpr int kAvoidCircles = DT_CROWDAGENT_MAX_NEIGHBOURS;
+constexpr int kAvoidSegments = 8;
 
 dtCrowdAgentParams toDetour(const NavAgentParams& p) {
   dtCrowdAgentParams d{};
@@ -78,10 +93,18 @@ float cornerDistance(const dtCrowdAgent& ag, bool& exact) {
 
 void NavCrowd::CrowdFree::operator()(dtCrowd* crowd) const { dtFreeCrowd(crowd); }
 void NavCrowd::QueryFree::operator()(dtNavMeshQuery* query) const { dtFreeNavMeshQuery(query); }
+void NavCrowd::AvoidanceFree::operator()(dtObstacleAvoidanceQuery* query) const {
+  dtFreeObstacleAvoidanceQuery(query);
+}
 
 NavCrowd::NavCrowd(std::unique_ptr<dtCrowd, CrowdFree> crowd, std::unique_ptr<dtNavMeshQuery, QueryFree> query,
-                   int maxAgents)
-    : crowd_(std::move(crowd)), query_(std::move(query)), slots_(static_cast<size_t>(maxAgents)) {}
+                   std::unique_ptr<dtObstacleAvoidanceQuery, AvoidanceFree> avoidance, int maxAgents)
+    : crowd_(std::move(crowd)),
+      query_(std::move(query)),
+      avoidance_(std::move(avoidance)),
+      slots_(static_cast<size_t>(maxAgents)) {
+  active_.reserve(static_cast<size_t>(maxAgents));
+}
 NavCrowd::NavCrowd(NavCrowd&&) noexcept = default;
 NavCrowd& NavCrowd::operator=(NavCrowd&&) noexcept = default;
 NavCrowd::~NavCrowd() = default;
@@ -93,12 +116,14 @@ std::optional<NavCrowd> NavCrowd::create(const NavMesh& mesh, int maxAgents, flo
   }
   std::unique_ptr<dtCrowd, CrowdFree> crowd(dtAllocCrowd());
   std::unique_ptr<dtNavMeshQuery, QueryFree> query(dtAllocNavMeshQuery());
+  std::unique_ptr<dtObstacleAvoidanceQuery, AvoidanceFree> avoidance(dtAllocObstacleAvoidanceQuery());
   // Detour sizes its proximity grid's cells from the radius it is given (3 radii), so a
   // neighbour query over 6 radii visited 25 cells, and walked more crowded chains the denser
   // the crowd. Cells as wide as the query range (9 cells) give the same neighbours for a
   // third of the cost; the placement extents the radius also sets are put back below.
   if (!crowd || !crowd->init(maxAgents, maxAgentRadius * 2.0f, &mesh.detourMesh()) || !query ||
-      dtStatusFailed(query->init(&mesh.detourMesh(), kQueryNodes))) {
+      dtStatusFailed(query->init(&mesh.detourMesh(), kQueryNodes)) || !avoidance ||
+      !avoidance->init(kAvoidCircles, kAvoidSegments)) {
     Log::errorf("Navigation crowd: cannot set up {} agents", maxAgents);
     return std::nullopt;
   }
@@ -120,7 +145,7 @@ std::optional<NavCrowd> NavCrowd::create(const NavMesh& mesh, int maxAgents, flo
     avoid.adaptiveDepth = levels[i][2];
     crowd->setObstacleAvoidanceParams(static_cast<int>(i), &avoid);
   }
-  return NavCrowd(std::move(crowd), std::move(query), maxAgents);
+  return NavCrowd(std::move(crowd), std::move(query), std::move(avoidance), maxAgents);
 }
 
 NavCrowd::Slot* NavCrowd::slot(NavAgentId id) {
@@ -394,53 +419,338 @@ void NavCrowd::setMaxSpeed(NavAgentId id, float speed) {
   crowd_->getEditableAgent(id.slot)->params.maxSpeed = speed;
 }
 
+dtCrowdAgent& NavCrowd::agent(int index) { return *crowd_->getEditableAgent(index); }
+
+void NavCrowd::checkPaths(float dt) {
+  const dtQueryFilter* filter = crowd_->getFilter(0);
+  for (int i : active_) {
+    dtCrowdAgent& ag = agent(i);
+    if (ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
+    ag.targetReplanTime += dt;
+    bool replan = false;
+    dtPolyRef at = ag.corridor.getFirstPoly();
+    float atPos[3];
+    dtVcopy(atPos, ag.npos);
+    if (!query_->isValidPolyRef(at, filter)) {
+      // Its polygon was closed under it: onto the nearest open one.
+      at = 0;
+      query_->findNearestPoly(ag.npos, crowd_->getQueryHalfExtents(), filter, &at, atPos);
+      if (at == 0) {
+        ag.corridor.reset(0, atPos);
+        ag.partial = false;
+        ag.boundary.reset();
+        ag.state = DT_CROWDAGENT_STATE_INVALID;
+        continue;
+      }
+      ag.corridor.fixPathStart(at, atPos);
+      ag.boundary.reset();
+      dtVcopy(ag.npos, atPos);
+      replan = true;
+    }
+    if (ag.targetState == DT_CROWDAGENT_TARGET_NONE || ag.targetState == DT_CROWDAGENT_TARGET_VELOCITY) continue;
+    if (ag.targetState != DT_CROWDAGENT_TARGET_FAILED) {
+      if (!query_->isValidPolyRef(ag.targetRef, filter)) {
+        float onMesh[3];
+        dtVcopy(onMesh, ag.targetPos);
+        ag.targetRef = 0;
+        query_->findNearestPoly(ag.targetPos, crowd_->getQueryHalfExtents(), filter, &ag.targetRef, onMesh);
+        dtVcopy(ag.targetPos, onMesh);
+        replan = true;
+      }
+      if (ag.targetRef == 0) {
+        ag.corridor.reset(at, atPos);
+        ag.partial = false;
+        ag.targetState = DT_CROWDAGENT_TARGET_NONE;
+      }
+    }
+    if (!ag.corridor.isValid(kValidLookahead, query_.get(), filter)) replan = true;
+    // The path ends short of the target (planned partly): look again after a while.
+    if (ag.targetState == DT_CROWDAGENT_TARGET_VALID && ag.targetReplanTime > kTargetReplanDelay &&
+        ag.corridor.getPathCount() < kValidLookahead && ag.corridor.getLastPoly() != ag.targetRef) {
+      replan = true;
+    }
+    if (replan && ag.targetState != DT_CROWDAGENT_TARGET_NONE) {
+      // The crowd's replanning request: keeps to the current path while the new one is found.
+      ag.targetPathqRef = DT_PATHQ_INVALID;
+      ag.targetReplan = true;
+      ag.targetState = ag.targetRef ? DT_CROWDAGENT_TARGET_REQUESTING : DT_CROWDAGENT_TARGET_FAILED;
+    }
+  }
+}
+
+void NavCrowd::optimizeTopology(float dt) {
+  // One agent a frame, the one waiting longest.
+  dtCrowdAgent* due = nullptr;
+  for (int i : active_) {
+    dtCrowdAgent& ag = agent(i);
+    if (ag.state != DT_CROWDAGENT_STATE_WALKING || ag.targetState == DT_CROWDAGENT_TARGET_NONE ||
+        ag.targetState == DT_CROWDAGENT_TARGET_VELOCITY || !(ag.params.updateFlags & DT_CROWD_OPTIMIZE_TOPO)) {
+      continue;
+    }
+    ag.topologyOptTime += dt;
+    if (ag.topologyOptTime >= kTopologyInterval && (!due || ag.topologyOptTime > due->topologyOptTime)) due = &ag;
+  }
+  if (!due) return;
+  due->corridor.optimizePathTopology(query_.get(), crowd_->getFilter(0));
+  due->topologyOptTime = 0.0f;
+}
+
+void NavCrowd::findNeighbours() {
+  const dtQueryFilter* filter = crowd_->getFilter(0);
+  const dtProximityGrid& grid = *crowd_->getGrid();
+  std::array<unsigned short, kGridHits> hits;
+  for (int i : active_) {
+    dtCrowdAgent& ag = agent(i);
+    if (ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
+    const float range = ag.params.collisionQueryRange;
+    // Walls near the agent, gathered again once it has walked a quarter of the range.
+    if (dtVdist2DSqr(ag.npos, ag.boundary.getCenter()) > dtSqr(range * 0.25f) ||
+        !ag.boundary.isValid(query_.get(), filter)) {
+      ag.boundary.update(ag.corridor.getFirstPoly(), ag.npos, range, query_.get(), filter);
+    }
+    const int count = grid.queryItems(ag.npos[0] - range, ag.npos[2] - range, ag.npos[0] + range,
+                                      ag.npos[2] + range, hits.data(), kGridHits);
+    // The nearest few within range on the agent's own floor, nearest first.
+    int n = 0;
+    for (int h = 0; h < count; ++h) {
+      const int other = active_[hits[static_cast<size_t>(h)]];
+      if (other == i) continue;
+      const dtCrowdAgent& nei = agent(other);
+      float diff[3];
+      dtVsub(diff, ag.npos, nei.npos);
+      if (std::fabs(diff[1]) >= (ag.params.height + nei.params.height) / 2.0f) continue;
+      diff[1] = 0.0f;
+      const float dist = dtVlenSqr(diff);
+      if (dist > dtSqr(range)) continue;
+      int at = 0;
+      if (n == 0 || dist >= ag.neis[n - 1].dist) {
+        if (n >= DT_CROWDAGENT_MAX_NEIGHBOURS) continue;
+        at = n;
+      } else {
+        while (dist > ag.neis[at].dist) ++at;
+        for (int k = std::min(n, DT_CROWDAGENT_MAX_NEIGHBOURS - 1); k > at; --k) ag.neis[k] = ag.neis[k - 1];
+      }
+      ag.neis[at] = {other, dist};
+      n = std::min(n + 1, DT_CROWDAGENT_MAX_NEIGHBOURS);
+    }
+    ag.nneis = n;
+  }
+}
+
+void NavCrowd::findCorners() {
+  const dtQueryFilter* filter = crowd_->getFilter(0);
+  for (int i : active_) {
+    dtCrowdAgent& ag = agent(i);
+    if (ag.state != DT_CROWDAGENT_STATE_WALKING || ag.targetState == DT_CROWDAGENT_TARGET_NONE ||
+        ag.targetState == DT_CROWDAGENT_TARGET_VELOCITY) {
+      continue;
+    }
+    ag.ncorners = ag.corridor.findCorners(ag.cornerVerts, ag.cornerFlags, ag.cornerPolys, DT_CROWDAGENT_MAX_CORNERS,
+                                          query_.get(), filter);
+    // A straighter path when the corner after next is in sight.
+    if ((ag.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && ag.ncorners > 0 &&
+        (frame_ + static_cast<std::size_t>(i)) % kShortcutFrames == 0) {
+      const float* next = &ag.cornerVerts[std::min(1, ag.ncorners - 1) * 3];
+      ag.corridor.optimizePathVisibility(next, ag.params.pathOptimizationRange, query_.get(), filter);
+    }
+  }
+}
+
+void NavCrowd::steerAll() {
+  for (int i : active_) {
+    dtCrowdAgent& ag = agent(i);
+    if (ag.state != DT_CROWDAGENT_STATE_WALKING || ag.targetState == DT_CROWDAGENT_TARGET_NONE) continue;
+    float dvel[3] = {0.0f, 0.0f, 0.0f};
+    if (ag.targetState == DT_CROWDAGENT_TARGET_VELOCITY) {
+      dtVcopy(dvel, ag.targetPos);
+      ag.desiredSpeed = dtVlen(ag.targetPos);
+    } else {
+      if (ag.ncorners > 0) {
+        const float* first = ag.cornerVerts;
+        if (ag.params.updateFlags & DT_CROWD_ANTICIPATE_TURNS) {
+          // Towards the next corner, turned early towards the one after.
+          const float* second = &ag.cornerVerts[std::min(1, ag.ncorners - 1) * 3];
+          float dir0[3], dir1[3];
+          dtVsub(dir0, first, ag.npos);
+          dtVsub(dir1, second, ag.npos);
+          dir0[1] = dir1[1] = 0.0f;
+          const float len0 = dtVlen(dir0), len1 = dtVlen(dir1);
+          if (len1 > 0.001f) dtVscale(dir1, dir1, 1.0f / len1);
+          dvel[0] = dir0[0] - dir1[0] * len0 * 0.5f;
+          dvel[2] = dir0[2] - dir1[2] * len0 * 0.5f;
+        } else {
+          dtVsub(dvel, first, ag.npos);
+          dvel[1] = 0.0f;
+        }
+        dtVnormalize(dvel);
+      }
+      // Braking slows the agent over the last two radii (counted once the end is in sight).
+      const float slowDown = ag.params.radius * 2.0f;
+      float speedScale = 1.0f;
+      if (slots_[static_cast<size_t>(i)].params.autoBraking && ag.ncorners > 0 &&
+          (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) {
+        speedScale = std::min(dtVdist2D(ag.npos, &ag.cornerVerts[(ag.ncorners - 1) * 3]), slowDown) / slowDown;
+      }
+      ag.desiredSpeed = ag.params.maxSpeed;
+      dtVscale(dvel, dvel, ag.desiredSpeed * speedScale);
+    }
+    if (ag.params.updateFlags & DT_CROWD_SEPARATION) {
+      const float range = ag.params.collisionQueryRange, invRange = 1.0f / range;
+      float w = 0.0f;
+      float disp[3] = {0.0f, 0.0f, 0.0f};
+      for (int j = 0; j < ag.nneis; ++j) {
+        const dtCrowdAgent& nei = agent(ag.neis[j].idx);
+        float diff[3];
+        dtVsub(diff, ag.npos, nei.npos);
+        diff[1] = 0.0f;
+        const float distSqr = dtVlenSqr(diff);
+        if (distSqr < 0.00001f || distSqr > dtSqr(range)) continue;
+        const float dist = std::sqrt(distSqr);
+        const float weight = ag.params.separationWeight * (1.0f - dtSqr(dist * invRange));
+        dtVmad(disp, disp, diff, weight / dist);
+        w += 1.0f;
+      }
+      if (w > 0.0001f) {
+        dtVmad(dvel, dvel, disp, 1.0f / w);
+        const float speedSqr = dtVlenSqr(dvel), desiredSqr = dtSqr(ag.desiredSpeed);
+        if (speedSqr > desiredSqr) dtVscale(dvel, dvel, desiredSqr / speedSqr);
+      }
+    }
+    dtVcopy(ag.dvel, dvel);
+  }
+}
+
+void NavCrowd::avoid() {
+  for (int i : active_) {
+    dtCrowdAgent& ag = agent(i);
+    if (ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
+    if (!(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) || skipAvoid_[static_cast<size_t>(i)]) {
+      dtVcopy(ag.nvel, ag.dvel);
+      continue;
+    }
+    avoidance_->reset();
+    for (int j = 0; j < ag.nneis; ++j) {
+      const dtCrowdAgent& nei = agent(ag.neis[j].idx);
+      avoidance_->addCircle(nei.npos, nei.params.radius, nei.vel, nei.dvel);
+    }
+    for (int j = 0; j < ag.boundary.getSegmentCount(); ++j) {
+      const float* seg = ag.boundary.getSegment(j);
+      if (dtTriArea2D(ag.npos, seg, seg + 3) < 0.0f) continue;
+      avoidance_->addSegment(seg, seg + 3);
+    }
+    avoidance_->sampleVelocityAdaptive(ag.npos, ag.params.radius, ag.desiredSpeed, ag.vel, ag.dvel, ag.nvel,
+                                       crowd_->getObstacleAvoidanceParams(ag.params.obstacleAvoidanceType), nullptr);
+  }
+}
+
+void NavCrowd::move(float dt) {
+  for (int i : active_) {
+    dtCrowdAgent& ag = agent(i);
+    if (ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
+    // Towards the planned velocity within the agent's acceleration.
+    const float maxDelta = ag.params.maxAcceleration * dt;
+    float dv[3];
+    dtVsub(dv, ag.nvel, ag.vel);
+    const float ds = dtVlen(dv);
+    if (ds > maxDelta) dtVscale(dv, dv, maxDelta / ds);
+    dtVadd(ag.vel, ag.vel, dv);
+    if (dtVlen(ag.vel) > 0.0001f) {
+      dtVmad(ag.npos, ag.npos, ag.vel, dt);
+    } else {
+      dtVset(ag.vel, 0.0f, 0.0f, 0.0f);
+    }
+  }
+  // Overlapping neighbours push each other apart.
+  for (int pass = 0; pass < kCollisionPasses; ++pass) {
+    for (int i : active_) {
+      dtCrowdAgent& ag = agent(i);
+      if (ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
+      dtVset(ag.disp, 0.0f, 0.0f, 0.0f);
+      float w = 0.0f;
+      for (int j = 0; j < ag.nneis; ++j) {
+        const int other = ag.neis[j].idx;
+        const dtCrowdAgent& nei = agent(other);
+        float diff[3];
+        dtVsub(diff, ag.npos, nei.npos);
+        diff[1] = 0.0f;
+        const float reach = ag.params.radius + nei.params.radius;
+        const float distSqr = dtVlenSqr(diff);
+        if (distSqr > dtSqr(reach)) continue;
+        const float dist = std::sqrt(distSqr);
+        float pen = reach - dist;
+        if (dist < 0.0001f) {
+          // On top of each other: apart sideways, each its own way.
+          if (i > other) {
+            dtVset(diff, -ag.dvel[2], 0.0f, ag.dvel[0]);
+          } else {
+            dtVset(diff, ag.dvel[2], 0.0f, -ag.dvel[0]);
+          }
+          pen = 0.01f;
+        } else {
+          pen = (1.0f / dist) * (pen * 0.5f) * kCollisionResolve;
+        }
+        dtVmad(ag.disp, ag.disp, diff, pen);
+        w += 1.0f;
+      }
+      if (w > 0.0001f) dtVscale(ag.disp, ag.disp, 1.0f / w);
+    }
+    for (int i : active_) {
+      dtCrowdAgent& ag = agent(i);
+      if (ag.state == DT_CROWDAGENT_STATE_WALKING) dtVadd(ag.npos, ag.npos, ag.disp);
+    }
+  }
+  const dtQueryFilter* filter = crowd_->getFilter(0);
+  for (int i : active_) {
+    dtCrowdAgent& ag = agent(i);
+    if (ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
+    // Along the mesh surface: walls stop it.
+    ag.corridor.movePosition(ag.npos, query_.get(), filter);
+    dtVcopy(ag.npos, ag.corridor.getPos());
+    if (ag.targetState == DT_CROWDAGENT_TARGET_NONE || ag.targetState == DT_CROWDAGENT_TARGET_VELOCITY) {
+      ag.corridor.reset(ag.corridor.getFirstPoly(), ag.npos);
+      ag.partial = false;
+    }
+  }
+}
+
 void NavCrowd::update(float dt) {
   if (!(dt > 0.0f)) return;
   ++changeStamp_;
   ++frame_;
+  active_.clear();
   for (size_t i = 0; i < slots_.size(); ++i) {
-    const Slot& s = slots_[i];
-    if (!s.used) continue;
-    dtCrowdAgent& ag = *crowd_->getEditableAgent(static_cast<int>(i));
-    if ((frame_ + i) % kShortcutFrames == 0) {
-      ag.params.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
-    } else {
-      ag.params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
-    }
-    if (!s.params.avoidOthers) continue;
+    if (slots_[i].used) active_.push_back(static_cast<int>(i));
+  }
+  skipAvoid_.assign(slots_.size(), 0);
+  for (int i : active_) {
+    const dtCrowdAgent& ag = agent(i);
     // Avoidance treats mesh edges as walls an agent may not close on within its radius, so a
     // destination at an edge (any point snapped onto the mesh) would never be reached. The last
-    // stretch is walked straight; the crowd's collision pass still keeps agents apart.
+    // stretch is walked straight; the collision pass still keeps agents apart.
     const bool nearEnd = ag.ncorners > 0 && (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END) &&
                          dtVdist2DSqr(ag.npos, &ag.cornerVerts[(ag.ncorners - 1) * 3]) <
                              4.0f * ag.params.radius * ag.params.radius;
-    // Sampling velocities is the dearest step per agent, and with no neighbour to steer round
-    // it only lands near the desired velocity (walls are kept by the mesh itself). Last frame's
-    // neighbours are one frame stale: an agent entering the range is still metres away.
-    const bool alone = ag.nneis == 0;
-    if (nearEnd || alone) {
-      ag.params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
-    } else {
-      ag.params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-    }
+    skipAvoid_[static_cast<size_t>(i)] = nearEnd || ag.nneis == 0;
   }
-  // The crowd slows every agent within two radii of its path's end; agents without braking
-  // get a raised top speed there that cancels the slow-down, put back after the update.
-  for (size_t i = 0; i < slots_.size(); ++i) {
-    const Slot& s = slots_[i];
-    if (!s.used || s.params.autoBraking || !s.hasDestination || s.stopped || s.arrived) continue;
-    dtCrowdAgent& ag = *crowd_->getEditableAgent(static_cast<int>(i));
-    if (ag.targetState != DT_CROWDAGENT_TARGET_VALID) continue;
-    const float slowDown = ag.params.radius * 2.0f;
-    const float left = dtVdist2D(ag.npos, ag.corridor.getTarget());
-    if (left < slowDown) ag.params.maxSpeed = s.params.maxSpeed * slowDown / std::max(left, 1e-3f);
+  checkPaths(dt);
+  // Detour's crowd keeps its path planning queue to itself. With every agent marked as off the
+  // mesh, its update only serves move requests and fills its proximity grid; the rest of the
+  // step is ours, over the same public pieces (corridor, boundary, avoidance).
+  for (int i : active_) {
+    dtCrowdAgent& ag = agent(i);
+    if (ag.state == DT_CROWDAGENT_STATE_WALKING) ag.state = DT_CROWDAGENT_STATE_OFFMESH;
   }
   crowd_->update(dt, nullptr);
-  for (size_t i = 0; i < slots_.size(); ++i) {
-    if (slots_[i].used && !slots_[i].params.autoBraking) {
-      crowd_->getEditableAgent(static_cast<int>(i))->params.maxSpeed = slots_[i].params.maxSpeed;
-    }
+  for (int i : active_) {
+    dtCrowdAgent& ag = agent(i);
+    if (ag.state == DT_CROWDAGENT_STATE_OFFMESH) ag.state = DT_CROWDAGENT_STATE_WALKING;
   }
+  optimizeTopology(dt);
+  findNeighbours();
+  findCorners();
+  steerAll();
+  avoid();
+  move(dt);
 
   for (size_t i = 0; i < slots_.size(); ++i) {
     Slot& s = slots_[i];

@@ -9,7 +9,9 @@
 #include "engine/navigation/NavMesh.h"
 
 class dtCrowd;
+struct dtCrowdAgent;
 class dtNavMeshQuery;
+class dtObstacleAvoidanceQuery;
 
 namespace ah {
 
@@ -115,9 +117,12 @@ class NavCrowd {
   struct QueryFree {
     void operator()(dtNavMeshQuery* query) const;
   };
+  struct AvoidanceFree {
+    void operator()(dtObstacleAvoidanceQuery* query) const;
+  };
 
   NavCrowd(std::unique_ptr<dtCrowd, CrowdFree> crowd, std::unique_ptr<dtNavMeshQuery, QueryFree> query,
-           int maxAgents);
+           std::unique_ptr<dtObstacleAvoidanceQuery, AvoidanceFree> avoidance, int maxAgents);
   Slot* slot(NavAgentId id);
   const Slot* slot(NavAgentId id) const;
   // The mesh point nearest `point` and its polygon (0 when none is near).
@@ -126,10 +131,23 @@ class NavCrowd {
   bool steer(int index);
   float pathLeft(int index) const;
   void halt(int index);
+  // The steps of one update, over the agents in active_.
+  void checkPaths(float dt);
+  void optimizeTopology(float dt);
+  void findNeighbours();
+  void findCorners();
+  void steerAll();
+  void avoid();
+  void move(float dt);
+  dtCrowdAgent& agent(int index);
 
   std::unique_ptr<dtCrowd, CrowdFree> crowd_;
   // Our own lookups; the crowd's query is busy inside its update.
   std::unique_ptr<dtNavMeshQuery, QueryFree> query_;
+  std::unique_ptr<dtObstacleAvoidanceQuery, AvoidanceFree> avoidance_;
+  // The crowd's agents in its own order, which its proximity grid's ids index.
+  std::vector<int> active_;
+  std::vector<char> skipAvoid_;
   std::vector<Slot> slots_;
   int count_ = 0;
   // Bumped by every step and every change of a destination or position.
