@@ -43,8 +43,6 @@ constexpr float kTopologyInterval = 0.5f;
 // Overlapping neighbours are pushed apart by this share of their overlap, in this many passes.
 constexpr float kCollisionResolve = 0.7f;
 constexpr int kCollisionPasses = 4;
-// Agents the proximity grid returns at most for one neighbour query.
-constexpr int kGridHits = 32;
 constexpr int kAvoidCircles = DT_CROWDAGENT_MAX_NEIGHBOURS;
 constexpr int kAvoidSegments = 8;
 
@@ -495,10 +493,66 @@ void NavCrowd::optimizeTopology(float dt) {
   due->topologyOptTime = 0.0f;
 }
 
+namespace {
+
+// A cell coordinate from a position in cells, clamped to the grid (and safe from NaN).
+int cellCoord(float at, int cells) {
+  if (!(at > 0.0f)) return 0;
+  if (at >= static_cast<float>(cells - 1)) return cells - 1;
+  return static_cast<int>(at);
+}
+
+}  // namespace
+
+void NavCrowd::placeAgents() {
+  placed_.clear();
+  if (active_.empty()) return;
+  float range = 0.0f;
+  float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+  float hi[2] = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+  for (int i : active_) {
+    const dtCrowdAgent& ag = agent(i);
+    range = std::max(range, ag.params.collisionQueryRange);
+    lo[0] = std::min(lo[0], ag.npos[0]);
+    lo[1] = std::min(lo[1], ag.npos[2]);
+    hi[0] = std::max(hi[0], ag.npos[0]);
+    hi[1] = std::max(hi[1], ag.npos[2]);
+  }
+  // Cells at least as wide as the widest range, so a query looks at three by three; wider
+  // when the agents are spread so thin the grid would outgrow a few cells an agent.
+  float cell = std::max(range, 0.01f);
+  const float budget = 4.0f * static_cast<float>(active_.size()) + 64.0f;
+  const auto across = [&](int axis) { return std::floor((hi[axis] - lo[axis]) / cell) + 1.0f; };
+  while (!(across(0) * across(1) <= budget)) cell *= 2.0f;
+  gridOrigin_[0] = lo[0];
+  gridOrigin_[1] = lo[1];
+  gridInvCell_ = 1.0f / cell;
+  gridSize_[0] = static_cast<int>(across(0));
+  gridSize_[1] = static_cast<int>(across(1));
+  const size_t cells = static_cast<size_t>(gridSize_[0]) * static_cast<size_t>(gridSize_[1]);
+  // Sorted by cell (a counting sort), each agent's position and height kept at hand.
+  cellStart_.assign(cells + 1, 0);
+  cellOf_.resize(active_.size());
+  for (size_t k = 0; k < active_.size(); ++k) {
+    const dtCrowdAgent& ag = agent(active_[k]);
+    const int cx = cellCoord((ag.npos[0] - gridOrigin_[0]) * gridInvCell_, gridSize_[0]);
+    const int cz = cellCoord((ag.npos[2] - gridOrigin_[1]) * gridInvCell_, gridSize_[1]);
+    cellOf_[k] = cz * gridSize_[0] + cx;
+    ++cellStart_[static_cast<size_t>(cellOf_[k]) + 1];
+  }
+  for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
+  cellFill_.assign(cellStart_.begin(), cellStart_.end() - 1);
+  placed_.resize(active_.size());
+  for (size_t k = 0; k < active_.size(); ++k) {
+    const dtCrowdAgent& ag = agent(active_[k]);
+    placed_[static_cast<size_t>(cellFill_[static_cast<size_t>(cellOf_[k])]++)] = {
+        ag.npos[0], ag.npos[1], ag.npos[2], ag.params.height, active_[k]};
+  }
+}
+
 void NavCrowd::findNeighbours() {
   const dtQueryFilter* filter = crowd_->getFilter(0);
-  const dtProximityGrid& grid = *crowd_->getGrid();
-  std::array<unsigned short, kGridHits> hits;
+  placeAgents();
   for (int i : active_) {
     dtCrowdAgent& ag = agent(i);
     if (ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
@@ -508,30 +562,31 @@ void NavCrowd::findNeighbours() {
         !ag.boundary.isValid(query_.get(), filter)) {
       ag.boundary.update(ag.corridor.getFirstPoly(), ag.npos, range, query_.get(), filter);
     }
-    const int count = grid.queryItems(ag.npos[0] - range, ag.npos[2] - range, ag.npos[0] + range,
-                                      ag.npos[2] + range, hits.data(), kGridHits);
+    const int cx = cellCoord((ag.npos[0] - gridOrigin_[0]) * gridInvCell_, gridSize_[0]);
+    const int cz = cellCoord((ag.npos[2] - gridOrigin_[1]) * gridInvCell_, gridSize_[1]);
     // The nearest few within range on the agent's own floor, nearest first.
     int n = 0;
-    for (int h = 0; h < count; ++h) {
-      const int other = active_[hits[static_cast<size_t>(h)]];
-      if (other == i) continue;
-      const dtCrowdAgent& nei = agent(other);
-      float diff[3];
-      dtVsub(diff, ag.npos, nei.npos);
-      if (std::fabs(diff[1]) >= (ag.params.height + nei.params.height) / 2.0f) continue;
-      diff[1] = 0.0f;
-      const float dist = dtVlenSqr(diff);
-      if (dist > dtSqr(range)) continue;
-      int at = 0;
-      if (n == 0 || dist >= ag.neis[n - 1].dist) {
-        if (n >= DT_CROWDAGENT_MAX_NEIGHBOURS) continue;
-        at = n;
-      } else {
-        while (dist > ag.neis[at].dist) ++at;
-        for (int k = std::min(n, DT_CROWDAGENT_MAX_NEIGHBOURS - 1); k > at; --k) ag.neis[k] = ag.neis[k - 1];
+    for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, gridSize_[1] - 1); ++z) {
+      for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, gridSize_[0] - 1); ++x) {
+        const size_t c = static_cast<size_t>(z * gridSize_[0] + x);
+        for (int e = cellStart_[c]; e < cellStart_[c + 1]; ++e) {
+          const Placed& nei = placed_[static_cast<size_t>(e)];
+          if (nei.index == i) continue;
+          if (std::fabs(ag.npos[1] - nei.y) >= (ag.params.height + nei.height) / 2.0f) continue;
+          const float dist = dtSqr(ag.npos[0] - nei.x) + dtSqr(ag.npos[2] - nei.z);
+          if (dist > dtSqr(range)) continue;
+          int at = 0;
+          if (n == 0 || dist >= ag.neis[n - 1].dist) {
+            if (n >= DT_CROWDAGENT_MAX_NEIGHBOURS) continue;
+            at = n;
+          } else {
+            while (dist > ag.neis[at].dist) ++at;
+            for (int k = std::min(n, DT_CROWDAGENT_MAX_NEIGHBOURS - 1); k > at; --k) ag.neis[k] = ag.neis[k - 1];
+          }
+          ag.neis[at] = {nei.index, dist};
+          n = std::min(n + 1, DT_CROWDAGENT_MAX_NEIGHBOURS);
+        }
       }
-      ag.neis[at] = {other, dist};
-      n = std::min(n + 1, DT_CROWDAGENT_MAX_NEIGHBOURS);
     }
     ag.nneis = n;
   }

@@ -134,6 +134,8 @@ class NavCrowd {
   // The steps of one update, over the agents in active_.
   void checkPaths(float dt);
   void optimizeTopology(float dt);
+  // Sorts the agents into placed_ by cell of the neighbour grid.
+  void placeAgents();
   void findNeighbours();
   void findCorners();
   void steerAll();
@@ -148,6 +150,17 @@ class NavCrowd {
   // The crowd's agents in its own order, which its proximity grid's ids index.
   std::vector<int> active_;
   std::vector<char> skipAvoid_;
+  // The neighbour grid, rebuilt each update: the agents by cell, each with what a neighbour
+  // query reads, so it walks one array rather than the crowd's scattered agents.
+  struct Placed {
+    float x, y, z, height;
+    int index;
+  };
+  std::vector<Placed> placed_;
+  std::vector<int> cellStart_, cellFill_, cellOf_;
+  float gridOrigin_[2] = {0.0f, 0.0f};
+  float gridInvCell_ = 1.0f;
+  int gridSize_[2] = {1, 1};
   std::vector<Slot> slots_;
   int count_ = 0;
   // Bumped by every step and every change of a destination or position.
