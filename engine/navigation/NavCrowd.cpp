@@ -31,9 +31,11 @@ constexpr float kStretchDistance = 1.0f;
 constexpr float kReplanInterval = 1.0f;
 constexpr int kMaxStraightCorners = 256;
 constexpr int kQueryNodes = 512;
-// Each agent looks for a straighter path (a raycast up to its optimisation range) every this
-// many frames, in turn, rather than every frame; a shortcut is taken a few frames later.
-constexpr std::size_t kShortcutFrames = 4;
+// Each agent finds the corners ahead and looks for a straighter path (a raycast up to its
+// optimisation range) every this many frames, in turn, and whenever its path changed; corners
+// also when it comes within this many radii of the first.
+constexpr std::size_t kCornerFrames = 4;
+constexpr float kCornerReach = 2.0f;
 // Detour's crowd figures, kept: a path's first polygons checked each frame, how long an agent
 // whose path ends short of its target waits before planning again, how often (and how many
 // agents a frame) a path's polygons are re-searched for a shorter run.
@@ -45,6 +47,9 @@ constexpr float kCollisionResolve = 0.7f;
 constexpr int kCollisionPasses = 4;
 constexpr int kAvoidCircles = DT_CROWDAGENT_MAX_NEIGHBOURS;
 constexpr int kAvoidSegments = 8;
+// Neighbours steered round are those that may come within the two radii and this share of the
+// agent's radius more, on their present courses within the avoidance horizon.
+constexpr float kAvoidMargin = 1.0f;
 
 dtCrowdAgentParams toDetour(const NavAgentParams& p) {
   dtCrowdAgentParams d{};
@@ -600,14 +605,25 @@ void NavCrowd::findCorners() {
         ag.targetState == DT_CROWDAGENT_TARGET_VELOCITY) {
       continue;
     }
+    // The corners ahead change when the path does or the agent reaches the first; between
+    // those they are found again every few frames (in turn), not every frame.
+    Slot& s = slots_[static_cast<size_t>(i)];
+    const bool due = (frame_ + static_cast<std::size_t>(i)) % kCornerFrames == 0;
+    const CornerKey key{ag.corridor.getFirstPoly(), ag.corridor.getLastPoly(), ag.corridor.getPathCount(),
+                        glm::make_vec3(ag.corridor.getTarget())};
+    if (!due && ag.ncorners > 0 && key == s.cornerKey &&
+        dtVdist2DSqr(ag.npos, ag.cornerVerts) > dtSqr(kCornerReach * ag.params.radius)) {
+      continue;
+    }
     ag.ncorners = ag.corridor.findCorners(ag.cornerVerts, ag.cornerFlags, ag.cornerPolys, DT_CROWDAGENT_MAX_CORNERS,
                                           query_.get(), filter);
     // A straighter path when the corner after next is in sight.
-    if ((ag.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && ag.ncorners > 0 &&
-        (frame_ + static_cast<std::size_t>(i)) % kShortcutFrames == 0) {
+    if ((ag.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && ag.ncorners > 0 && due) {
       const float* next = &ag.cornerVerts[std::min(1, ag.ncorners - 1) * 3];
       ag.corridor.optimizePathVisibility(next, ag.params.pathOptimizationRange, query_.get(), filter);
     }
+    s.cornerKey = {ag.corridor.getFirstPoly(), ag.corridor.getLastPoly(), ag.corridor.getPathCount(),
+                   glm::make_vec3(ag.corridor.getTarget())};
   }
 }
 
@@ -675,11 +691,37 @@ void NavCrowd::steerAll() {
   }
 }
 
+bool NavCrowd::closing(const dtCrowdAgent& ag, float horizon) {
+  // Sampling velocities is the dearest step per agent, and when no neighbour can come within
+  // reach it only lands near the desired velocity (walls are kept by the mesh itself). Each
+  // neighbour is tried on its present velocity and on the one it wants, against the agent's
+  // wanted one; a neighbour already within reach always counts.
+  for (int j = 0; j < ag.nneis; ++j) {
+    const dtCrowdAgent& nei = agent(ag.neis[j].idx);
+    const float reach = ag.params.radius + nei.params.radius + kAvoidMargin * ag.params.radius;
+    const float dx = nei.npos[0] - ag.npos[0], dz = nei.npos[2] - ag.npos[2];
+    for (const float* v : {nei.vel, nei.dvel}) {
+      const float vx = v[0] - ag.dvel[0], vz = v[2] - ag.dvel[2];
+      const float speedSqr = vx * vx + vz * vz;
+      const float t = speedSqr > 1e-6f ? std::clamp(-(dx * vx + dz * vz) / speedSqr, 0.0f, horizon) : 0.0f;
+      if (dtSqr(dx + vx * t) + dtSqr(dz + vz * t) < reach * reach) return true;
+    }
+  }
+  return false;
+}
+
 void NavCrowd::avoid() {
   for (int i : active_) {
     dtCrowdAgent& ag = agent(i);
     if (ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
-    if (!(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) || skipAvoid_[static_cast<size_t>(i)]) {
+    const dtObstacleAvoidanceParams& params = *crowd_->getObstacleAvoidanceParams(ag.params.obstacleAvoidanceType);
+    // Avoidance treats mesh edges as walls an agent may not close on within its radius, so a
+    // destination at an edge (any point snapped onto the mesh) would never be reached. The last
+    // stretch is walked straight; the collision pass still keeps agents apart.
+    const bool nearEnd = ag.ncorners > 0 && (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END) &&
+                         dtVdist2DSqr(ag.npos, &ag.cornerVerts[(ag.ncorners - 1) * 3]) <
+                             4.0f * ag.params.radius * ag.params.radius;
+    if (!(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) || nearEnd || !closing(ag, params.horizTime)) {
       dtVcopy(ag.nvel, ag.dvel);
       continue;
     }
@@ -694,7 +736,7 @@ void NavCrowd::avoid() {
       avoidance_->addSegment(seg, seg + 3);
     }
     avoidance_->sampleVelocityAdaptive(ag.npos, ag.params.radius, ag.desiredSpeed, ag.vel, ag.dvel, ag.nvel,
-                                       crowd_->getObstacleAvoidanceParams(ag.params.obstacleAvoidanceType), nullptr);
+                                       &params, nullptr);
   }
 }
 
@@ -775,17 +817,6 @@ void NavCrowd::update(float dt) {
   active_.clear();
   for (size_t i = 0; i < slots_.size(); ++i) {
     if (slots_[i].used) active_.push_back(static_cast<int>(i));
-  }
-  skipAvoid_.assign(slots_.size(), 0);
-  for (int i : active_) {
-    const dtCrowdAgent& ag = agent(i);
-    // Avoidance treats mesh edges as walls an agent may not close on within its radius, so a
-    // destination at an edge (any point snapped onto the mesh) would never be reached. The last
-    // stretch is walked straight; the collision pass still keeps agents apart.
-    const bool nearEnd = ag.ncorners > 0 && (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END) &&
-                         dtVdist2DSqr(ag.npos, &ag.cornerVerts[(ag.ncorners - 1) * 3]) <
-                             4.0f * ag.params.radius * ag.params.radius;
-    skipAvoid_[static_cast<size_t>(i)] = nearEnd || ag.nneis == 0;
   }
   checkPaths(dt);
   // Detour's crowd keeps its path planning queue to itself. With every agent marked as off the

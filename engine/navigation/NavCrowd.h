@@ -91,6 +91,13 @@ class NavCrowd {
   void update(float dt);
 
  private:
+  // What the corners ahead were found from: the path's ends and length, and its target.
+  struct CornerKey {
+    unsigned int first = 0, last = 0;
+    int count = 0;
+    glm::vec3 target{0.0f};
+    bool operator==(const CornerKey&) const = default;
+  };
   struct Slot {
     std::uint32_t generation = 0;
     bool used = false;
@@ -110,6 +117,7 @@ class NavCrowd {
     // callers ask every frame).
     mutable std::uint64_t leftStamp = 0;
     mutable float left = 0.0f;
+    CornerKey cornerKey;
   };
   struct CrowdFree {
     void operator()(dtCrowd* crowd) const;
@@ -140,6 +148,8 @@ class NavCrowd {
   void findCorners();
   void steerAll();
   void avoid();
+  // Whether a neighbour may come within reach of the agent inside `horizon` seconds.
+  bool closing(const dtCrowdAgent& agent, float horizon);
   void move(float dt);
   dtCrowdAgent& agent(int index);
 
@@ -149,7 +159,6 @@ class NavCrowd {
   std::unique_ptr<dtObstacleAvoidanceQuery, AvoidanceFree> avoidance_;
   // The crowd's agents in its own order, which its proximity grid's ids index.
   std::vector<int> active_;
-  std::vector<char> skipAvoid_;
   // The neighbour grid, rebuilt each update: the agents by cell, each with what a neighbour
   // query reads, so it walks one array rather than the crowd's scattered agents.
   struct Placed {
