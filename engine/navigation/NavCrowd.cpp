@@ -31,9 +31,15 @@ constexpr float kStretchDistance = 1.0f;
 constexpr float kReplanInterval = 1.0f;
 constexpr int kMaxStraightCorners = 256;
 constexpr int kQueryNodes = 512;
-// Each agent finds the corners ahead and looks for a straighter path (a raycast up to its
-// optimisation range) every this many frames, in turn, and whenever its path changed; corners
-// also when it comes within this many radii of the first.
+// Each agent looks for a straighter path (a raycast up to its optimisation range) every this
+// many frames, in turn, rather than every frame; a shortcut is taken a few frames later.
+constexpr std::size_t kShortcutFrames = 4;
+// In a crowd (an agent with this many neighbours or more) the corners ahead are found again
+// every kCornerFrames frames in turn, and at once when the path changes or the first corner is
+// within kCornerReach radii, rather than every frame: that search is among the dearest steps per
+// agent, and in a crowd the neighbours' pushing moves each agent off any line anyway. With
+// fewer neighbours (a few monsters) the corners are found every frame.
+constexpr int kCrowded = 3;
 constexpr std::size_t kCornerFrames = 4;
 constexpr float kCornerReach = 2.0f;
 // Detour's crowd figures, kept: a path's first polygons checked each frame, how long an agent
@@ -47,10 +53,6 @@ constexpr float kCollisionResolve = 0.7f;
 constexpr int kCollisionPasses = 4;
 constexpr int kAvoidCircles = DT_CROWDAGENT_MAX_NEIGHBOURS;
 constexpr int kAvoidSegments = 8;
-// Neighbours steered round are those that may come within the two radii and this share of the
-// agent's radius more, on their present courses within the avoidance horizon.
-constexpr float kAvoidMargin = 1.0f;
-
 dtCrowdAgentParams toDetour(const NavAgentParams& p) {
   dtCrowdAgentParams d{};
   d.radius = p.radius;
@@ -605,10 +607,9 @@ void NavCrowd::findCorners() {
         ag.targetState == DT_CROWDAGENT_TARGET_VELOCITY) {
       continue;
     }
-    // The corners ahead change when the path does or the agent reaches the first; between
-    // those they are found again every few frames (in turn), not every frame.
+    // The corners ahead change when the path does or the agent reaches the first.
     Slot& s = slots_[static_cast<size_t>(i)];
-    const bool due = (frame_ + static_cast<std::size_t>(i)) % kCornerFrames == 0;
+    const bool due = ag.nneis < kCrowded || (frame_ + static_cast<std::size_t>(i)) % kCornerFrames == 0;
     const CornerKey key{ag.corridor.getFirstPoly(), ag.corridor.getLastPoly(), ag.corridor.getPathCount(),
                         glm::make_vec3(ag.corridor.getTarget())};
     if (!due && ag.ncorners > 0 && key == s.cornerKey &&
@@ -618,7 +619,8 @@ void NavCrowd::findCorners() {
     ag.ncorners = ag.corridor.findCorners(ag.cornerVerts, ag.cornerFlags, ag.cornerPolys, DT_CROWDAGENT_MAX_CORNERS,
                                           query_.get(), filter);
     // A straighter path when the corner after next is in sight.
-    if ((ag.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && ag.ncorners > 0 && due) {
+    if ((ag.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && ag.ncorners > 0 &&
+        (frame_ + static_cast<std::size_t>(i)) % kShortcutFrames == 0) {
       const float* next = &ag.cornerVerts[std::min(1, ag.ncorners - 1) * 3];
       ag.corridor.optimizePathVisibility(next, ag.params.pathOptimizationRange, query_.get(), filter);
     }
@@ -691,25 +693,6 @@ void NavCrowd::steerAll() {
   }
 }
 
-bool NavCrowd::closing(const dtCrowdAgent& ag, float horizon) {
-  // Sampling velocities is the dearest step per agent, and when no neighbour can come within
-  // reach it only lands near the desired velocity (walls are kept by the mesh itself). Each
-  // neighbour is tried on its present velocity and on the one it wants, against the agent's
-  // wanted one; a neighbour already within reach always counts.
-  for (int j = 0; j < ag.nneis; ++j) {
-    const dtCrowdAgent& nei = agent(ag.neis[j].idx);
-    const float reach = ag.params.radius + nei.params.radius + kAvoidMargin * ag.params.radius;
-    const float dx = nei.npos[0] - ag.npos[0], dz = nei.npos[2] - ag.npos[2];
-    for (const float* v : {nei.vel, nei.dvel}) {
-      const float vx = v[0] - ag.dvel[0], vz = v[2] - ag.dvel[2];
-      const float speedSqr = vx * vx + vz * vz;
-      const float t = speedSqr > 1e-6f ? std::clamp(-(dx * vx + dz * vz) / speedSqr, 0.0f, horizon) : 0.0f;
-      if (dtSqr(dx + vx * t) + dtSqr(dz + vz * t) < reach * reach) return true;
-    }
-  }
-  return false;
-}
-
 void NavCrowd::avoid() {
   for (int i : active_) {
     dtCrowdAgent& ag = agent(i);
@@ -721,7 +704,9 @@ void NavCrowd::avoid() {
     const bool nearEnd = ag.ncorners > 0 && (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END) &&
                          dtVdist2DSqr(ag.npos, &ag.cornerVerts[(ag.ncorners - 1) * 3]) <
                              4.0f * ag.params.radius * ag.params.radius;
-    if (!(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) || nearEnd || !closing(ag, params.horizTime)) {
+    // Sampling velocities is the dearest step per agent, and with no neighbour to steer round
+    // it only lands near the desired velocity (walls are kept by the mesh itself).
+    if (!(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) || nearEnd || ag.nneis == 0) {
       dtVcopy(ag.nvel, ag.dvel);
       continue;
     }

@@ -148,8 +148,7 @@ class NavCrowd {
   void findCorners();
   void steerAll();
   void avoid();
-  // Whether a neighbour may come within reach of the agent inside `horizon` seconds.
-  bool closing(const dtCrowdAgent& agent, float horizon);
+
   void move(float dt);
   dtCrowdAgent& agent(int index);
 
