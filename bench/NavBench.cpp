@@ -72,6 +72,6 @@ void BM_CrowdUpdate(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_CrowdUpdate)->RangeMultiplier(2)->Range(25, 800)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrowdUpdate)->Arg(25)->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
