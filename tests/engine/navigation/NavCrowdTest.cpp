@@ -233,6 +233,9 @@ TEST(NavCrowdTraffic, AgentsReachTheirGoalsWithoutOverlapping) {
     const char* name;
     std::vector<glm::vec3> floors;  // pairs of box corners
     std::vector<std::pair<glm::vec3, glm::vec3>> walks;
+    // In a tight crowd the last to arrive push the first a little off their goals, so they
+    // need not all count as arrived; each must still end near its own.
+    bool allArrive = true;
   };
   std::vector<Case> cases;
   // 2.4 m wide: the mesh left (eroded by a radius each side) has room for two abreast. Nearly
@@ -248,6 +251,17 @@ TEST(NavCrowdTraffic, AgentsReachTheirGoalsWithoutOverlapping) {
     files.walks.push_back({{x, 0.0f, z}, {-x, 0.0f, z}});
   }
   cases.push_back(files);
+  // Two blocks of twelve, three abreast and 1.8 m apart, crossing head on: every agent has
+  // several neighbours in range at once, as in a crowd.
+  Case blocks{"two blocks through each other", {{-9.0f, -0.2f, -5.5f}, {9.0f, 0.0f, 5.5f}}, {}, false};
+  for (int row = 0; row < 4; ++row) {
+    for (int lane = 0; lane < 3; ++lane) {
+      const float x = 2.0f + 1.8f * static_cast<float>(row), z = -1.8f + 1.8f * static_cast<float>(lane);
+      blocks.walks.push_back({{-x, 0.0f, z + 0.3f}, {x, 0.0f, z + 0.3f}});
+      blocks.walks.push_back({{x, 0.0f, z - 0.3f}, {-x, 0.0f, z - 0.3f}});
+    }
+  }
+  cases.push_back(blocks);
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -255,7 +269,7 @@ TEST(NavCrowdTraffic, AgentsReachTheirGoalsWithoutOverlapping) {
     for (size_t i = 0; i + 1 < c.floors.size(); i += 2) source.walkable.addBoxBetween(c.floors[i], c.floors[i + 1]);
     auto mesh = NavMeshBuilder().build(source);
     ASSERT_TRUE(mesh.has_value());
-    auto crowd = NavCrowd::create(*mesh, 16);
+    auto crowd = NavCrowd::create(*mesh, 32);
     ASSERT_TRUE(crowd.has_value());
     std::vector<NavAgentId> agents;
     for (const auto& [from, to] : c.walks) {
@@ -275,7 +289,9 @@ TEST(NavCrowdTraffic, AgentsReachTheirGoalsWithoutOverlapping) {
         }
       }
     }
-    EXPECT_TRUE(allArrived());
+    if (c.allArrive) {
+      EXPECT_TRUE(allArrived());
+    }
     EXPECT_GT(closest, 0.7f);
     for (size_t i = 0; i < agents.size(); ++i) {
       EXPECT_LT(glm::distance(crowd->position(agents[i]), c.walks[i].second), 0.4f) << "agent " << i;
