@@ -529,8 +529,11 @@ void NavCrowd::placeAgents() {
   // when the agents are spread so thin the grid would outgrow a few cells an agent.
   float cell = std::max(range, 0.01f);
   const float budget = 4.0f * static_cast<float>(active_.size()) + 64.0f;
-  const auto across = [&](int axis) { return std::floor((hi[axis] - lo[axis]) / cell) + 1.0f; };
-  while (!(across(0) * across(1) <= budget)) cell *= 2.0f;
+  const auto across = [&](int axis) {
+    const float span = hi[axis] - lo[axis];
+    return std::isfinite(span) && span > 0.0f ? std::floor(span / cell) + 1.0f : 1.0f;
+  };
+  while (across(0) * across(1) > budget) cell *= 2.0f;
   gridOrigin_[0] = lo[0];
   gridOrigin_[1] = lo[1];
   gridInvCell_ = 1.0f / cell;
