@@ -34,12 +34,12 @@ constexpr int kQueryNodes = 512;
 // Each agent looks for a straighter path (a raycast up to its optimisation range) every this
 // many frames, in turn, rather than every frame; a shortcut is taken a few frames later.
 constexpr std::size_t kShortcutFrames = 4;
-// In a crowd (an agent with this many neighbours or more) the corners ahead are found again
-// every kCornerFrames frames in turn, and at once when the path changes or the first corner is
-// within kCornerReach radii, rather than every frame: that search is among the dearest steps per
-// agent, and in a crowd the neighbours' pushing moves each agent off any line anyway. With
-// fewer neighbours (a few monsters) the corners are found every frame.
-constexpr int kCrowded = 3;
+// In company (an agent with this many neighbours in range or more) the corners ahead are
+// found again every kCornerFrames frames in turn, and at once when the path changes or the
+// first corner is within kCornerReach radii, rather than every frame: that search is among the
+// dearest steps per agent, and among neighbours the avoidance and pushing move each agent off
+// any straight line anyway. An agent alone (a monster on its rounds) finds them every frame.
+constexpr int kCrowded = 1;
 constexpr std::size_t kCornerFrames = 4;
 constexpr float kCornerReach = 2.0f;
 // Detour's crowd figures, kept: a path's first polygons checked each frame, how long an agent
