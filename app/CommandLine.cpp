@@ -12,8 +12,8 @@ namespace ah {
 const char* usageText() {
   return "usage: afterhours [--headless | --no-render] [--scene NAME] [--frames N] [--fixed-dt S] [--seed N]\n"
          "                  [--language CODE] [--data-dir DIR] [--content DIR]\n"
-         "                  [--windowed WxH | --fullscreen] [--no-vsync] [--screenshot FILE --at-frame N]\n"
-         "                  [--input-script FILE] [--record FILE] [--replay FILE]\n"
+         "                  [--windowed WxH | --fullscreen] [--no-vsync] [--show-fps]\n"
+         "                  [--screenshot FILE --at-frame N] [--input-script FILE] [--record FILE] [--replay FILE]\n"
          "                  [--autoplay [--autoplay-mode easy|normal|hard|EXTREME|GHOST] [--autoplay-never-hide]]\n";
 }
 
@@ -72,6 +72,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       }
     } else if (a == "--no-vsync") {
       c.vsync = false;
+    } else if (a == "--show-fps") {
+      c.showFps = true;
     } else if (a == "--fullscreen") {
       c.fullscreen = true;
     } else if (a == "--help" || a == "-h") {

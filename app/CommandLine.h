@@ -19,6 +19,8 @@ struct CommandLine {
   // Set by --fixed-dt: a window then steps by frameTime too instead of the clock.
   bool fixedFrameTime = false;
   bool vsync = true;
+  // Logs the frame rate every few seconds of wall time.
+  bool showFps = false;
   std::optional<unsigned long long> seed;
   std::string language;
   std::string dataDir;

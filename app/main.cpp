@@ -13,6 +13,7 @@
 #include <csignal>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -27,6 +28,7 @@
 #include "game/autoplay/AutoPlayer.h"
 #include "game/flow/GameSettings.h"
 #include "engine/input/InputSystem.h"
+#include "engine/render/RenderSystem.h"
 
 namespace {
 
@@ -54,6 +56,28 @@ class FrameClock {
 
  private:
   uint64_t last_ = 0;
+};
+
+// Frames counted over a few seconds of wall time, reported as a rate with the 3D scene's scale.
+class FpsMeter {
+ public:
+  void frame(ah::World& world) {
+    const auto now = std::chrono::steady_clock::now();
+    if (frames_ == 0 && start_.time_since_epoch().count() == 0) start_ = now;
+    ++frames_;
+    const float seconds = std::chrono::duration<float>(now - start_).count();
+    if (seconds < kPeriod) return;
+    ah::Log::infof("{:.1f} frames a second ({:.1f} ms a frame), the 3D scene at {:.0f} % of the window",
+                   static_cast<float>(frames_) / seconds, 1000.0f * seconds / static_cast<float>(frames_),
+                   100.0f * world.system<ah::RenderSystem>().frameScale());
+    frames_ = 0;
+    start_ = now;
+  }
+
+ private:
+  static constexpr float kPeriod = 5.0f;
+  std::chrono::steady_clock::time_point start_{};
+  long frames_ = 0;
 };
 
 // A fresh seed for every launch, from the system's entropy. 63 bits, so the logged number is
@@ -137,6 +161,8 @@ int run(const ah::CommandLine& cl) {
   FrameClock clock;
   std::unique_ptr<ah::AutoPlayer> bot;
   if (cl.autoplay) bot = std::make_unique<ah::AutoPlayer>(world, ah::AutoplayOptions{cl.autoplayMode, cl.autoplayHide});
+  std::optional<FpsMeter> fps;
+  if (cl.showFps) fps.emplace();
   long ran = 0;
   while ((frames < 0 || ran < frames) && !ah::SystemServices::quitRequested()) {
     if (!display->pumpEvents(world)) break;
@@ -147,6 +173,7 @@ int run(const ah::CommandLine& cl) {
     world.step(realTime ? clock.tick(frameTime) : frameTime);
     ++ran;
     if (paced) pacer.wait();
+    if (fps) fps->frame(world);
   }
   ah::Log::infof("ran {} frames of \"{}\"", ran, world.activeScene().name);
   // A picture that was asked for and not made is a failed run, whatever else went well.
