@@ -49,7 +49,7 @@ struct Locations {
   const ShaderProgram* program = nullptr;
   int model, normalMatrix, viewProjection, cameraPos, colour, emission, textureST;
   int ambient, lightCount, lightPosRange, lightColor, lightSpot, dirLightDir, dirLightColor;
-  int fogMode, fogColor, fogParams;
+  int fogColor, fogParams;
   int shadowSlot, shadowSlotParams, shadowedLights, sunShadow, sunShadowParams;
   unsigned mainTexUnit = 0;
   int shadowMapsUnit = -1;
@@ -174,10 +174,27 @@ bool sameBatch(const Queued& a, const Queued& b) {
          x.textureScaleOffset == y.textureScaleOffset && x.doubleSided == y.doubleSided;
 }
 
+// The terms of Fog.glslh's one curve for the fog's mode.
+glm::vec4 fogTerms(const FogParams& fog) {
+  constexpr float kLog2e = 1.4426950408889634f;
+  switch (fog.mode) {
+    case FogMode::Linear: {
+      const float span = std::max(fog.end - fog.start, 1e-4f);
+      return {-1.0f / span, fog.end / span, 0.0f, 0.0f};
+    }
+    case FogMode::Exponential:
+      return {0.0f, 1.0f, fog.density * kLog2e, 0.0f};
+    case FogMode::ExponentialSquared:
+      return {0.0f, 1.0f, fog.density * std::sqrt(kLog2e), 1.0f};
+    case FogMode::None:
+      break;
+  }
+  return {0.0f, 1.0f, 0.0f, 0.0f};
+}
+
 void setFog(const Locations& l, const FogParams& fog, bool towardsBlack) {
-  ShaderProgram::set(l.fogMode, static_cast<int>(fog.mode));
   ShaderProgram::set(l.fogColor, towardsBlack ? glm::vec3(0.0f) : fog.colour);
-  ShaderProgram::set(l.fogParams, glm::vec4(fog.density, fog.start, fog.end, 0.0f));
+  ShaderProgram::set(l.fogParams, fogTerms(fog));
 }
 
 // What one render() call works from, shared by its steps.
@@ -328,7 +345,6 @@ struct GlRenderer::Impl {
     l.lightSpot = p->location("uLightSpot");
     l.dirLightDir = p->location("uDirLightDir");
     l.dirLightColor = p->location("uDirLightColor");
-    l.fogMode = p->location("uFogMode");
     l.fogColor = p->location("uFogColor");
     l.fogParams = p->location("uFogParams");
     l.shadowSlot = p->location("uShadowSlot");
