@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Headless screenshots of the school as a player sees it: the start panel (English, Chinese),
-# a dark corridor in the torch, a locker from inside, the teacher's capture and the finished
+# a dark corridor in the torch, a wall close up, a locker from inside, the teacher's capture and the finished
 # panel. Usage: tools/school_shots/shots.sh OUT_DIR [build-dir]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,6 +24,10 @@ view() { "$build/tools/ah_levelgen" --layout "$layout" --out "$build/content" --
 "$app" --no-render --scene mansion --frames 3 --data-dir "$data/run" >/dev/null
 view DarkCorridor_View mansion_corridor
 "$app" --headless --scene mansion_corridor --frames 130 --data-dir "$data/run" --screenshot "$out/corridor.png" --at-frame 120
+# Walked up against the corridor's wall (wall.json): the torch still lights what is in front of
+# the player's face.
+view WallCloseUp_View mansion_wall
+"$app" --headless --scene mansion_wall --frames 130 --data-dir "$data/run" --input-script "$here/wall.json" --screenshot "$out/wall.png" --at-frame 120
 view Locker1_View mansion_locker
 "$app" --headless --scene mansion_locker --frames 160 --data-dir "$data/run" --input-script "$here/hide.json" --screenshot "$out/locker.png" --at-frame 150
 view GymCapture_View mansion_capture
