@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Headless screenshots of the school as a player sees it: the start panel (English, Chinese),
-# a dark corridor in the torch, a wall close up, a locker from inside, the teacher's capture and the finished
-# panel. Usage: tools/school_shots/shots.sh OUT_DIR [build-dir]
+# a dark corridor in the torch, a wall close up, a locker from inside, the teacher's capture and
+# the finished panel. Usage: tools/school_shots/shots.sh OUT_DIR [build-dir]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
