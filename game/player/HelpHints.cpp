@@ -119,7 +119,6 @@ std::string HelpHints::describe(std::string_view name, InputDevice device) const
   const Hint* h = find(name);
   if (!h) return {};
   const bool move = std::string_view(h->name) == "move";
-  World& w = const_cast<World&>(world());
   // Pads and touch screens walk with a stick, whatever the move buttons are bound to.
   const bool stick = move && device != InputDevice::Keyboard;
   const Flashlight* light = std::string_view(h->name) == "torch" ? torch() : nullptr;
@@ -131,7 +130,7 @@ std::string HelpHints::describe(std::string_view name, InputDevice device) const
   } else {
     for (const char* action : h->actions) {
       if (!action) break;
-      const std::string b = actionPrompt(w, action, device);
+      const std::string b = actionPrompt(world(), action, device);
       if (b.empty()) continue;
       if (!keys.empty() && move) keys += " ";
       keys += b;
