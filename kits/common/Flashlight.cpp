@@ -98,25 +98,33 @@ void Flashlight::lateUpdate() {
 }
 
 void Flashlight::keepBeforeSurface() {
+  Light* l = target();
+  // In the hand, at the light's own strength.
+  auto atRest = [&] {
+    transform().setLocalPosition(restPosition_);
+    if (l && fullIntensity_ >= 0) l->intensity = fullIntensity_;
+    fullIntensity_ = -1;
+  };
   Transform* parent = transform().parent();
   const Transform* eye = parent;
   while (eye && !eye->gameObject().getComponent<Camera>()) eye = eye->parent();
-  if (!eye || !parent) {
-    transform().setLocalPosition(restPosition_);
-    return;
-  }
+  if (!eye || !parent) return atRest();
   const Vec3 from = eye->position();
   const Vec3 rest = parent->transformPoint(restPosition_);
   const Vec3 toRest = rest - from;
   const float restDistance = glm::length(toRest);
+  const float reach = restDistance + standOff;
   RaycastHit hit;
-  if (restDistance < 1e-4f ||
-      !Physics::raycast(from, toRest / restDistance, hit, restDistance + standOff, surfaceMask)) {
-    transform().setLocalPosition(restPosition_);
-    return;
+  if (restDistance < 1e-4f || !Physics::raycast(from, toRest / restDistance, hit, reach, surfaceMask)) {
+    return atRest();
   }
   const float along = std::clamp(hit.distance - standOff, 0.0f, restDistance);
   transform().setPosition(from + toRest * (along / restDistance));
+  // Full strength where the ray just reaches the surface, less the nearer it stands.
+  if (l) {
+    if (fullIntensity_ < 0) fullIntensity_ = l->intensity;
+    l->intensity = fullIntensity_ * std::clamp(hit.distance / reach, 0.0f, 1.0f);
+  }
 }
 
 }  // namespace ah

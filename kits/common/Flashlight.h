@@ -17,7 +17,8 @@ class Light;
 // sways as if held, and a key switches it on and off. Put it on the object carrying the spot
 // Light; the object's local rotation at start is where the beam points at rest. Held ahead of
 // the eye (the nearest camera above it), the light is drawn back towards the eye when a surface
-// stands closer than it, so a wall the player faces close up is lit rather than left behind it.
+// stands closer than it, so a wall the player faces close up is lit rather than left behind it,
+// and dimmed with the surface's nearness, so the wall shows its paint rather than a white disc.
 class Flashlight : public Behaviour {
   AH_COMPONENT(Flashlight, Behaviour)
 
@@ -57,6 +58,7 @@ class Flashlight : public Behaviour {
 
   Quat restLocal_{1, 0, 0, 0};
   Vec3 restPosition_{0, 0, 0};  // local
+  float fullIntensity_ = -1;     // the light's own, while it is dimmed close up
   Quat aim_{1, 0, 0, 0};  // world rotation of the beam, trailing its goal
   bool aimed_ = false;
   std::optional<Key> key_;

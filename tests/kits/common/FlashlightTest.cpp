@@ -134,10 +134,14 @@ TEST(Flashlight, LightsAWallThePlayerStandsAgainst) {
     // On the eye's side of the wall, lighting the face the player sees, and never behind the eye.
     EXPECT_LT(light.z, wall - 0.05f);
     EXPECT_GE(light.z, s.cam->position().z - 1e-4f);
-    // Stepping back from the wall gives the torch its place in the hand again.
+    // Dimmed the nearer the wall, which would otherwise show as a white disc.
+    EXPECT_LT(s.light->intensity, wall < 0.3f ? 0.3f : 0.9f);
+    EXPECT_GT(s.light->intensity, 0.1f);
+    // Stepping back from the wall gives the torch its place in the hand and its strength again.
     s.cam->setPosition({0, 1.6, -3});
     s.w.frame();
     EXPECT_LT(glm::length(s.torch->localPosition() - Vec3(0, 0, 0.18f)), 1e-4f);
+    EXPECT_FLOAT_EQ(s.light->intensity, 1.0f);
   }
 }
 
