@@ -27,6 +27,9 @@ struct CommandLine {
   std::string contentDir;
   std::string screenshot;
   long atFrame = -1;
+  // The picture is of the run's end: its last frame, or with the bot the game's end (the
+  // finished or defeat panel). Headless, the frames before the end are not drawn.
+  bool atEnd = false;
   std::string inputScript;
   std::string record;
   std::string replay;

@@ -145,9 +145,11 @@ int run(const ah::CommandLine& cl) {
                      : (asWindow || cl.autoplay ? -1 : 600);
   // A state hash every second of game frames.
   input.startChecks(cl.seed, scene, frameTime, static_cast<uint32_t>(std::lround(std::clamp(1.0 / frameTime, 1.0, 1e5))));
-  // Without --at-frame the shot is of the last frame run.
-  const long shotFrame = cl.atFrame >= 0 ? cl.atFrame : std::max(frames, 1L);
-  if (!cl.screenshot.empty()) display->screenshotAt(world, shotFrame, cl.screenshot);
+  // Without --at-frame the shot is of the last frame run. The bot's end is known only when it
+  // comes: its shot is asked for then.
+  const bool shotAtBotsEnd = cl.atEnd && cl.autoplay;
+  long shotFrame = cl.atFrame >= 0 ? cl.atFrame : std::max(frames, 1L);
+  if (!cl.screenshot.empty() && !shotAtBotsEnd) display->screenshotAt(world, shotFrame, cl.screenshot);
   // The player's volumes, picture and language, from the store, before the first scene.
   world.system<ah::GameSettings>();
   if (!world.loadSceneNow(scene)) return 2;
@@ -164,12 +166,39 @@ int run(const ah::CommandLine& cl) {
   std::optional<FpsMeter> fps;
   if (cl.showFps) fps.emplace();
   long ran = 0;
+  // An end shot is of the third frame drawn: the first loads what it draws.
+  constexpr long kEndShotFrames = 3;
+  // The end panels open with adverts; the picture is of what the player sees once they are
+  // closed, or of whatever covers the screen after this long.
+  constexpr double kAdvertsWaitSeconds = 20;
+  long gameEndedAt = -1;
+  bool endShotAsked = false;
   while ((frames < 0 || ran < frames) && !ah::SystemServices::quitRequested()) {
     if (!display->pumpEvents(world)) break;
-    if (bot) {
-      if (bot->finished()) break;
-      bot->beforeFrame();
+    if (bot && bot->finished()) {
+      if (!shotAtBotsEnd || (endShotAsked && (display->screenshotTaken() || ran >= shotFrame))) break;
+      if (gameEndedAt < 0) gameEndedAt = ran;
+      const bool advertShows = input.blockerAt(input.screenSize() * 0.5f) != 0;
+      // They are closed as a player closes them: a click on the corner button each one has,
+      // every half second (the press, then its release on the next frame).
+      const long sinceEnd = ran - gameEndedAt;
+      const long every = std::max(1L, std::lround(0.5 / frameTime));
+      if (!endShotAsked && advertShows && sinceEnd % every == 0) {
+        input.push(ah::InputEvent::mouseMove(ah::Vec2(input.screenSize().x - 50, 25), ah::Vec2(0.0f)));
+        input.push(ah::InputEvent::mouseDown(0));
+      } else if (!endShotAsked && sinceEnd % every == 1) {
+        input.push(ah::InputEvent::mouseUp(0));
+      }
+      if (!endShotAsked && (!advertShows || (ran - gameEndedAt) * frameTime > kAdvertsWaitSeconds)) {
+        endShotAsked = true;
+        if (advertShows) ah::Log::warning("--at-end: an advert still covers the end panel");
+        display->startDrawing(world);
+        shotFrame = ran + kEndShotFrames;
+        display->screenshotAt(world, shotFrame, cl.screenshot);
+      }
     }
+    if (bot) bot->beforeFrame();
+    if (display->drawingHeldBack() && frames >= 0 && ran >= frames - kEndShotFrames) display->startDrawing(world);
     world.step(realTime ? clock.tick(frameTime) : frameTime);
     ++ran;
     if (paced) pacer.wait();
