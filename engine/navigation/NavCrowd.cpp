@@ -108,6 +108,7 @@ NavCrowd::NavCrowd(std::unique_ptr<dtCrowd, CrowdFree> crowd, std::unique_ptr<dt
       query_(std::move(query)),
       avoidance_(std::move(avoidance)),
       slots_(static_cast<size_t>(maxAgents)) {
+  agents_ = crowd_->getEditableAgent(0);
   active_.reserve(static_cast<size_t>(maxAgents));
 }
 NavCrowd::NavCrowd(NavCrowd&&) noexcept = default;
@@ -150,7 +151,10 @@ std::optional<NavCrowd> NavCrowd::create(const NavMesh& mesh, int maxAgents, flo
     avoid.adaptiveDepth = levels[i][2];
     crowd->setObstacleAvoidanceParams(static_cast<int>(i), &avoid);
   }
-  return NavCrowd(std::move(crowd), std::move(query), std::move(avoidance), maxAgents);
+  NavCrowd made(std::move(crowd), std::move(query), std::move(avoidance), maxAgents);
+  made.meshRevision_ = &mesh.revision();
+  made.checkedRevision_ = mesh.revision();
+  return made;
 }
 
 NavCrowd::Slot* NavCrowd::slot(NavAgentId id) {
@@ -424,7 +428,9 @@ void NavCrowd::setMaxSpeed(NavAgentId id, float speed) {
   crowd_->getEditableAgent(id.slot)->params.maxSpeed = speed;
 }
 
-dtCrowdAgent& NavCrowd::agent(int index) { return *crowd_->getEditableAgent(index); }
+// The crowd keeps its agents in one array; reached directly, as Detour's accessor is a call
+// into its library every time.
+inline dtCrowdAgent& NavCrowd::agent(int index) { return agents_[index]; }
 
 void NavCrowd::checkPaths(float dt) {
   const dtQueryFilter* filter = crowd_->getFilter(0);
@@ -436,7 +442,7 @@ void NavCrowd::checkPaths(float dt) {
     dtPolyRef at = ag.corridor.getFirstPoly();
     float atPos[3];
     dtVcopy(atPos, ag.npos);
-    if (!query_->isValidPolyRef(at, filter)) {
+    if (meshChanged_ && !query_->isValidPolyRef(at, filter)) {
       // Its polygon was closed under it: onto the nearest open one.
       at = 0;
       query_->findNearestPoly(ag.npos, crowd_->getQueryHalfExtents(), filter, &at, atPos);
@@ -454,7 +460,7 @@ void NavCrowd::checkPaths(float dt) {
     }
     if (ag.targetState == DT_CROWDAGENT_TARGET_NONE || ag.targetState == DT_CROWDAGENT_TARGET_VELOCITY) continue;
     if (ag.targetState != DT_CROWDAGENT_TARGET_FAILED) {
-      if (!query_->isValidPolyRef(ag.targetRef, filter)) {
+      if (meshChanged_ && !query_->isValidPolyRef(ag.targetRef, filter)) {
         float onMesh[3];
         dtVcopy(onMesh, ag.targetPos);
         ag.targetRef = 0;
@@ -569,7 +575,7 @@ void NavCrowd::findNeighbours() {
     const float range = ag.params.collisionQueryRange;
     // Walls near the agent, gathered again once it has walked a quarter of the range.
     if (dtVdist2DSqr(ag.npos, ag.boundary.getCenter()) > dtSqr(range * 0.25f) ||
-        !ag.boundary.isValid(query_.get(), filter)) {
+        (meshChanged_ && !ag.boundary.isValid(query_.get(), filter))) {
       ag.boundary.update(ag.corridor.getFirstPoly(), ag.npos, range, query_.get(), filter);
     }
     const int cx = cellCoord((ag.npos[0] - gridOrigin_[0]) * gridInvCell_, gridSize_[0]);
@@ -806,6 +812,11 @@ void NavCrowd::update(float dt) {
   for (size_t i = 0; i < slots_.size(); ++i) {
     if (slots_[i].used) active_.push_back(static_cast<int>(i));
   }
+  // Polygons an agent holds (where it stands, its target, the walls round it) were found on
+  // the mesh as it stood, so they need checking only once it changed. The path's next
+  // polygons are checked every frame: a plan under way may finish with a polygon closed since.
+  meshChanged_ = *meshRevision_ != checkedRevision_;
+  checkedRevision_ = *meshRevision_;
   checkPaths(dt);
   // Detour's crowd keeps its path planning queue to itself. With every agent marked as off the
   // mesh, its update only serves move requests and fills its proximity grid; the rest of the

@@ -153,6 +153,11 @@ class NavCrowd {
   dtCrowdAgent& agent(int index);
 
   std::unique_ptr<dtCrowd, CrowdFree> crowd_;
+  dtCrowdAgent* agents_ = nullptr;
+  // The mesh's count of changes, and its value at the last update.
+  const std::uint64_t* meshRevision_ = nullptr;
+  std::uint64_t checkedRevision_ = 0;
+  bool meshChanged_ = false;
   // Our own lookups; the crowd's query is busy inside its update.
   std::unique_ptr<dtNavMeshQuery, QueryFree> query_;
   std::unique_ptr<dtObstacleAvoidanceQuery, AvoidanceFree> avoidance_;

@@ -118,6 +118,7 @@ struct NavMesh::Detour {
   dtNavMesh* mesh = nullptr;
   dtNavMeshQuery* query = nullptr;
   dtQueryFilter filter;
+  std::uint64_t revision = 0;
 
   Detour() = default;
   Detour(const Detour&) = delete;
@@ -262,8 +263,11 @@ int NavMesh::setBlocked(const NavVolume& volume, bool blocked) {
       ++changed;
     }
   }
+  if (changed > 0) ++d_->revision;
   return changed;
 }
+
+const std::uint64_t& NavMesh::revision() const { return d_->revision; }
 
 const NavMeshSettings& NavMesh::settings() const { return d_->settings; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <glm/glm.hpp>
 #include <memory>
@@ -66,6 +67,9 @@ class NavMesh {
   // Closes or opens the marked polygons (see NavMeshSource::marks) whose centre lies in the
   // volume, such as a doorway that locks. Returns how many polygons changed.
   int setBlocked(const NavVolume& volume, bool blocked);
+  // Counts the changes setBlocked made. The reference holds while the mesh's data does, moves
+  // of the mesh included.
+  const std::uint64_t& revision() const;
 
   // A small header (magic, version, checksum, build settings) then the tiles.
   bool save(const std::filesystem::path& path) const;
