@@ -208,6 +208,28 @@ TEST_F(NavCrowdMaze, ClosedDoorwayLeavesAPartialPath) {
   EXPECT_LT(glm::distance(crowd->position(id), level.goal), 0.15f);
 }
 
+// A doorway closed while an agent stands in it: from the next step on the agent stands on
+// open floor (at the doorway's edge), and it still gets where it can.
+TEST_F(NavCrowdMaze, DoorwayClosedUnderAnAgentPutsItBackOnOpenFloor) {
+  test::MazeLevel level = test::mazeLevel();
+  auto mesh = NavMeshBuilder().build(level.source);
+  ASSERT_TRUE(mesh.has_value());
+  auto crowd = NavCrowd::create(*mesh);
+  ASSERT_TRUE(crowd.has_value());
+  const NavAgentId id = crowd->addAgent(level.start);
+  ASSERT_TRUE(crowd->setDestination(id, level.goal));
+  const auto inDoorway = [&] { return test::insideXZ(level.doorwayA, crowd->position(id)); };
+  for (int i = 0; i < 600 && !inDoorway(); ++i) crowd->update(kStep);
+  ASSERT_TRUE(inDoorway());
+  ASSERT_GT(mesh->setBlocked(level.doorwayA, true), 0);
+  ASSERT_FALSE(mesh->isOnMesh(crowd->position(id))) << "the doorway's floor is closed under it";
+  for (int i = 0; i < 1200 && !crowd->hasArrived(id); ++i) {
+    crowd->update(kStep);
+    EXPECT_FALSE(inDoorway()) << "frame " << i;
+  }
+  EXPECT_TRUE(crowd->hasArrived(id));
+}
+
 TEST_F(NavCrowdMaze, AgentsPassEachOtherWithoutOverlapping) {
   // Face to face in the south room, each heading for the other's place.
   const glm::vec3 west(-6.0f, 0.0f, -7.0f), east(6.0f, 0.0f, -7.0f);
