@@ -166,6 +166,11 @@ constexpr float kLookAhead = 14.0f;
 // How far along its way a monster's sight is foreseen, and how far it sees.
 constexpr float kRouteAhead = 12.0f;
 constexpr float kSight = 16.0f;
+// A monster walking to a noise turns on an unhidden player closer than this, walls or not.
+constexpr float kNoiseDraw = 10.0f;
+// How far the bot keeps from such a monster's way, and how fast it reckons to run.
+constexpr float kNoiseSafe = 12.0f;
+constexpr float kRunSpeed = 5.0f;
 constexpr const char* kHidingPlaces[] = {
     "Areas/Classroom2/Hide1", "Areas/Hall/Locker1",      "Areas/Library/Hide2",     "Areas/Toilets/Hide3",
     "Areas/Corridor0/Locker2", "Areas/Corridor1/Locker3", "Areas/Corridor1/Locker4",
@@ -231,6 +236,10 @@ void AutoPlayer::beforeFrame() {
   if (releaseUse_) {
     input_.push(InputEvent::keyUp(Key::E));
     releaseUse_ = false;
+  }
+  if (releaseCrouch_) {
+    input_.push(InputEvent::keyUp(Key::C));
+    releaseCrouch_ = false;
   }
   // The release half of a click always follows its press.
   if (clickPhase_ == 1) {
@@ -335,9 +344,10 @@ void AutoPlayer::traceMonster() {
   if (npc->kid || !npc->hostile()) continue;
   const Vec3 m = npc->transform().position();
   GameObject* t = npc->target.get();
-  Log::infof("autoplay:   frame {} {} x {:.1f} y {:.1f} z {:.1f} routine {} hunting {} sees {} target {} | me x {:.1f} y {:.1f} z {:.1f} hide {}",
+  const Vec3 tp = t ? t->transform().position() : Vec3(0);
+  Log::infof("autoplay:   frame {} {} x {:.1f} y {:.1f} z {:.1f} routine {} hunting {} sees {} target {} ({:.0f}, {:.0f}, {:.0f}) | me x {:.1f} y {:.1f} z {:.1f} hide {}",
              world_.time().frameCount, npc->gameObject().name(), m.x, m.y, m.z, static_cast<int>(npc->routine()), npc->hunting, npc->targetVisible, t ? t->name() : "-",
-             feet().x, feet().y, feet().z, static_cast<int>(hide_));
+             tp.x, tp.y, tp.z, feet().x, feet().y, feet().z, static_cast<int>(hide_));
   }
 }
 
@@ -448,6 +458,17 @@ bool roomToStand(Vec3 spot, const GameObject* player) {
     return false;
   }
   return true;
+}
+
+// Where a walker is after `d` metres along the polyline.
+Vec3 alongWay(const std::vector<Vec3>& way, float d) {
+  if (way.empty()) return Vec3(0);
+  for (size_t i = 1; i < way.size(); ++i) {
+    const float len = length(way[i] - way[i - 1]);
+    if (d <= len && len > 1e-4f) return way[i - 1] + (way[i] - way[i - 1]) * (d / len);
+    d -= len;
+  }
+  return way.back();
 }
 
 }  // namespace
@@ -616,6 +637,145 @@ bool AutoPlayer::pickHidingPlace(const std::vector<Threat>& near) {
   return best < 1e8f;
 }
 
+std::vector<AutoPlayer::Hunt> AutoPlayer::noiseHunts() const {
+  std::vector<Hunt> out;
+  GameObject* player = world_.find("Player");
+  const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
+  for (GameNpcController* npc : world_.findComponents<GameNpcController>()) {
+    if (npc->kid || !npc->hostile() || !npc->isActiveAndEnabled() || !npc->hunting) continue;
+    GameObject* t = npc->target.get();
+    if (!t || t == player || t->getComponent<NpcController>()) continue;
+    Hunt h;
+    h.speed = std::max(npc->walkSpeed, 0.5f);
+    const Vec3 at = npc->transform().position(), noise = t->transform().position();
+    if (mesh) {
+      const NavPath path = mesh->findPath(at, noise);
+      h.way.assign(path.corners.begin(), path.corners.end());
+    }
+    if (h.way.size() < 2) h.way = {at, noise};
+    out.push_back(std::move(h));
+  }
+  return out;
+}
+
+float AutoPlayer::huntMargin(const std::vector<Hunt>& hunts, const std::vector<Vec3>& path, float linger) const {
+  const float arrive = pathLength(path) / kRunSpeed;
+  float until = arrive + std::max(linger, 0.0f);
+  if (linger < 0)
+    for (const Hunt& h : hunts) until = std::max(until, pathLength(h.way) / h.speed);
+  float least = 1e9f;
+  for (float t = 0;; t += 0.2f) {
+    const Vec3 me = alongWay(path, std::min(t, arrive) * kRunSpeed);
+    for (const Hunt& h : hunts) least = std::min(least, length(me - alongWay(h.way, t * h.speed)));
+    if (t >= until) break;
+  }
+  return least;
+}
+
+bool AutoPlayer::onDirt(Vec3 point) const {
+  RaycastHit h;
+  return Physics::raycast(point + Vec3(0, 0.5f, 0), Vec3(0, -1, 0), h, 1.5f) && h.collider->gameObject().compareTag("Dirt");
+}
+
+// The rest of the plan's walk from where the bot stands, or just where it stands.
+std::vector<Vec3> AutoPlayer::pathAhead() const {
+  std::vector<Vec3> way = {feet()};
+  if (step_ >= stepCount()) return way;
+  const Step& s = plan_[static_cast<size_t>(step_)];
+  if (s.kind != Kind::Walk || hide_ != Hide::No) return way;
+  if (stepStarted_ && !corners_.empty()) {
+    for (size_t i = corner_; i < corners_.size(); ++i) way.push_back(corners_[i]);
+    return way;
+  }
+  if (const NavMesh* mesh = world_.system<NavigationSystem>().mesh()) {
+    const NavPath path = mesh->findPath(feet(), target(s));
+    if (path.corners.size() >= 2) way.assign(path.corners.begin(), path.corners.end());
+  }
+  return way;
+}
+
+bool AutoPlayer::huntsAllowPlan(const std::vector<Hunt>& hunts) {
+  huntHolds_ = false;
+  if (hunts.empty() || onDirt(feet())) return true;
+  const std::vector<Vec3> ahead = pathAhead();
+  if (ahead.size() > 1 && huntMargin(hunts, ahead, -1) >= kNoiseSafe) return true;
+  // Standing still is safe: the walk waits here until the monsters are at their noise.
+  if (huntMargin(hunts, {feet()}, -1) >= kNoiseSafe) {
+    huntHolds_ = ahead.size() > 1;
+    return true;
+  }
+  return false;
+}
+
+bool AutoPlayer::pickRefuge(const std::vector<Hunt>& hunts) {
+  const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
+  if (!mesh) return false;
+  const std::vector<Threat> near = threats();
+  GameObject* player = world_.find("Player");
+  // The shortest way that stays clear throughout; failing that, the one keeping furthest off.
+  float bestLen = 1e9f, bestMargin = -1;
+  bool safe = false;
+  auto consider = [&](const std::vector<Vec3>& way, float linger, float extra, auto&& choose) {
+    const float margin = huntMargin(hunts, way, linger);
+    const float len = pathLength(way) + extra;
+    const bool ok = margin >= kNoiseSafe;
+    if (ok ? (!safe || len < bestLen) : (!safe && margin > bestMargin)) {
+      safe = safe || ok;
+      bestLen = len;
+      bestMargin = margin;
+      choose();
+    }
+  };
+  bool hidingPlace = false;
+  for (const char* place : kHidingPlaces) {
+    GameObject* spot = world_.findPath(std::string(place) + "/HidePlace");
+    if (!spot) continue;
+    const Vec3 out = spot->transform().forward();
+    const Vec3 door = spot->transform().position() + out * 1.0f;
+    const NavPath path = mesh->findPath(feet(), door);
+    if (path.status != NavPathStatus::Complete) continue;
+    const std::vector<Vec3> way(path.corners.begin(), path.corners.end());
+    if (crossesShutDoor(way)) continue;
+    bool clear = true;
+    for (const Threat& t : near)
+      if (t.awake && (t.sees || t.chasing) && closestApproach(way, 1, feet(), t.at, 1e9f) < 3.0f) clear = false;
+    if (!clear) continue;
+    // Looking at its door and getting in takes a couple of seconds; inside, no monster minds him.
+    consider(way, 2.0f, 3.0f, [&] {
+      hidingPlace = true;
+      hideWalk_ = walkTo(std::string(place) + "/HidePlace", out * 1.0f, std::string("hiding place ") + place, 0.3f);
+      hideDoor_ = std::string(place) + "/Hide";
+      hideLook_ = out * 0.35f;
+    });
+  }
+  for (float r : {3.0f, 6.0f, 9.0f, 13.0f, 18.0f, 24.0f}) {
+    for (int i = 0; i < 16; ++i) {
+      const float a = static_cast<float>(i) * 0.3926991f;
+      const auto spot = mesh->nearestPoint(feet() + Vec3(std::cos(a) * r, 0, std::sin(a) * r));
+      if (!spot || std::abs(spot->y - feet().y) > 1.0f) continue;
+      const NavPath path = mesh->findPath(feet(), *spot);
+      if (path.status != NavPathStatus::Complete) continue;
+      const std::vector<Vec3> way(path.corners.begin(), path.corners.end());
+      if (pathLength(way) > 2.5f * r + 4.0f || crossesShutDoor(way) || !roomToStand(*spot, player)) continue;
+      const bool outside = onDirt(*spot);
+      // Indoors, out of sight of any monster walking its rounds.
+      if (!outside && inSight(near, *spot)) continue;
+      consider(way, outside ? 0.0f : -1.0f, 0.0f, [&] {
+        hidingPlace = false;
+        coverWalk_ = walkTo("", *spot, outside ? "out of the school" : "out of its reach", 0.4f);
+      });
+    }
+  }
+  if (bestMargin < 0) return false;
+  if (std::getenv("AH_AUTOPLAY_TRACE"))
+    Log::infof("autoplay: a monster comes to a noise: {} ({:.1f} m off it{})",
+               hidingPlace ? hideWalk_.label : coverWalk_.label, bestMargin, safe ? "" : ", the best there is");
+  hold(false);
+  beginStep();
+  hide_ = hidingPlace ? Hide::Going : Hide::ToRefuge;
+  return true;
+}
+
 // When the monster comes near and sees the player: to the nearest hiding place it is not
 // already closer to, in, and out again once it has gone.
 bool AutoPlayer::hiding() {
@@ -623,10 +783,16 @@ bool AutoPlayer::hiding() {
   if (!options_.hide) return false;
   switch (hide_) {
     case Hide::No: {
+      huntHolds_ = false;
       // In the duct no monster reaches the player.
       if (step_ < stepCount() && plan_[static_cast<size_t>(step_)].straight) return false;
       const std::vector<Threat> near = threats();
       const bool must = mustHide(near);
+      // A monster called by a noise: keep out of its reach until it is there.
+      if (!must) {
+        const std::vector<Hunt> hunts = noiseHunts();
+        if (!huntsAllowPlan(hunts) && pickRefuge(hunts)) return true;
+      }
       // A monster coming along the way: wait where it cannot see, else duck out of its sight.
       if (!must && !(walkThreatened_ && (inSight(near, feet()) || !offTheirWay(near, feet())))) return false;
       if (must && pickHidingPlace(near)) {
@@ -687,6 +853,35 @@ bool AutoPlayer::hiding() {
       }
       return true;
     }
+    case Hide::ToRefuge:
+      wantSprint_ = true;
+      if (walk(coverWalk_) || now - stepStart_ > 12) {
+        wantSprint_ = false;
+        sprint(false);
+        hide_ = Hide::InRefuge;
+        hideSince_ = now;
+        refugeCheckedAt_ = now;
+      }
+      return true;
+    case Hide::InRefuge: {
+      hold(false);
+      if (mustHide(threats())) {
+        hide_ = Hide::No;  // seen: the hiding rules take over
+        return true;
+      }
+      const std::vector<Hunt> hunts = noiseHunts();
+      if (hunts.empty()) {
+        hide_ = Hide::No;
+        stepStarted_ = false;
+        return true;
+      }
+      // Its way changed (another noise, a door): somewhere else if this is no longer far enough.
+      if (now - refugeCheckedAt_ > 0.5) {
+        refugeCheckedAt_ = now;
+        if (!onDirt(feet()) && huntMargin(hunts, {feet()}, -1) < kNoiseSafe - 1.0f) pickRefuge(hunts);
+      }
+      return true;
+    }
     case Hide::Going:
       wantSprint_ = true;
       if (walk(hideWalk_)) {
@@ -711,7 +906,7 @@ bool AutoPlayer::hiding() {
       return true;
     case Hide::In: {
       // Out once it has been gone a while.
-      if (now - hideSince_ > 6 && safeToLeave(threats())) {
+      if (now - hideSince_ > 6 && safeToLeave(threats()) && huntMargin(noiseHunts(), {feet()}, -1) >= kNoiseSafe) {
         hide_ = Hide::Leaving;
         hideFrames_ = 0;
       }
@@ -878,11 +1073,13 @@ bool AutoPlayer::walk(const Step& s) {
     progressFrom_ = feet();
     progressAt_ = now;
   }
+  // A hiding place leaves the player crouched: on the mesh he walks upright, at twice the pace.
+  if (!s.straight) standUp();
   while (corner_ + 1 < corners_.size() && length(flat(corners_[corner_] - feet())) < 0.4f) ++corner_;
   const Vec3 d = flat(corners_[corner_] - feet());
   turn(error(d).first, error(flat(eyeForward())).second);
   // The plan's walks let an awake monster pass before going its way; a standstill is no stuck.
-  const bool wait = options_.hide && hide_ == Hide::No && !s.straight && pathThreatened(threats());
+  const bool wait = options_.hide && hide_ == Hide::No && !s.straight && (huntHolds_ || pathThreatened(threats()));
   walkThreatened_ = wait;
   if (wait != waitingForMonster_ && std::getenv("AH_AUTOPLAY_TRACE"))
     Log::infof("autoplay:   {} for the monster on the way to {}", wait ? "waiting" : "done waiting", s.label);
@@ -948,6 +1145,16 @@ bool AutoPlayer::walk(const Step& s) {
     hold(false);
   }
   return false;
+}
+
+// The crouch key toggles; standing needs headroom, so a press that did nothing is tried again.
+void AutoPlayer::standUp() {
+  GameObject* p = world_.find("Player");
+  const Walker* legs = p ? p->getComponent<Walker>() : nullptr;
+  if (!legs || !legs->crouched || world_.time().time - standUpAt_ < 0.6) return;
+  input_.push(InputEvent::keyDown(Key::C));
+  releaseCrouch_ = true;
+  standUpAt_ = world_.time().time;
 }
 
 // A corner a step to one side of what blocks the way, on the side that is open.

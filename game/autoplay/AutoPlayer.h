@@ -100,6 +100,24 @@ class AutoPlayer {
   bool inSight(const std::vector<Threat>& near, Vec3 point) const;
   // True while the path ahead runs past an awake monster: the walk waits for it to go by.
   bool pathThreatened(const std::vector<Threat>& near) const;
+  // A monster walking to a noise, on any floor: an unhidden player within 10 m of it (through
+  // walls too) draws it off the noise onto himself.
+  struct Hunt {
+    std::vector<Vec3> way;  // its path on the mesh, from where it is to the noise
+    float speed = 3.0f;
+  };
+  std::vector<Hunt> noiseHunts() const;
+  // The least distance to a hunting monster while walking `path` and then standing at its end
+  // for `linger` seconds (below zero: until every one is at its noise).
+  float huntMargin(const std::vector<Hunt>& hunts, const std::vector<Vec3>& path, float linger) const;
+  // Somewhere out of the hunts' reach: a hiding place, the yard (outside, the monsters leave the
+  // player be) or a spot far enough off their ways, reached before they come near.
+  bool pickRefuge(const std::vector<Hunt>& hunts);
+  // The plan goes on while the hunts allow: false when the bot must get out of their reach.
+  bool huntsAllowPlan(const std::vector<Hunt>& hunts);
+  std::vector<Vec3> pathAhead() const;
+  bool onDirt(Vec3 point) const;
+  void standUp();
   void traceMonster();
   void beginStep();
   void pickUpAgain();
@@ -134,11 +152,15 @@ class AutoPlayer {
   bool releaseUse_ = false;  // a door opened on the way: its use key goes up next frame  // running away: sprint on the straight stretches
   bool waitingForMonster_ = false;
   bool walkThreatened_ = false;  // the plan's walk ran past an awake monster last frame
+  bool huntHolds_ = false;       // a monster walks to a noise near the plan's way: the walk waits
+  bool releaseCrouch_ = false;
+  double standUpAt_ = -1e9;
+  double refugeCheckedAt_ = 0;
   Step coverWalk_;
   mutable std::map<const NpcWaypointGroup*, std::vector<Vec3>> loops_;
   int useFrames_ = 0;
   Vec2 gain_{0.1f, -0.1f};  // degrees per pixel, learnt as it turns
-  enum class Hide { No, Going, Looking, Entering, In, Leaving, ToCover, InCover };
+  enum class Hide { No, Going, Looking, Entering, In, Leaving, ToCover, InCover, ToRefuge, InRefuge };
   Hide hide_ = Hide::No;
   Step hideWalk_;
   std::string hideDoor_;
