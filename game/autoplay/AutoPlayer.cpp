@@ -52,6 +52,11 @@ AutoPlayer::Step crouch(bool down) {
   return s;
 }
 AutoPlayer::Step use(std::string why) { return press(Key::E, std::move(why)); }
+// A press whose noise calls the monsters: made once none of them is close.
+AutoPlayer::Step noisy(AutoPlayer::Step s) {
+  s.noisy = true;
+  return s;
+}
 // Taking an item: the step names it, so a hand emptied by hiding knows what to pick up again.
 AutoPlayer::Step take(const std::string& item) {
   AutoPlayer::Step s = use("take " + item);
@@ -82,7 +87,7 @@ void unlock(std::vector<AutoPlayer::Step>& plan, const std::string& door, Vec3 b
   plan.push_back(pause(1.0));
   plan.push_back(use("open " + door));
   plan.push_back(pause(1.5));
-  plan.push_back(press(Key::G, "drop the key"));
+  plan.push_back(noisy(press(Key::G, "drop the key")));
   plan.push_back(pause(0.5));
 }
 
@@ -137,7 +142,7 @@ std::vector<AutoPlayer::Step> schoolPlan() {
   // The library's books drop the bookcase key.
   p.push_back(walkTo("Areas/Library/Books/BooksMid", Vec3(0), "the library's books", 1.2f));
   p.push_back(lookAt("Areas/Library/Books/BooksMid"));
-  p.push_back(use("move the books"));
+  p.push_back(noisy(use("move the books")));
   p.push_back(pause(3.0));
   p.push_back(walkTo("Key_Bookcase", Vec3(0), "the bookcase key", 1.0f));
   p.push_back(lookAt("Key_Bookcase"));
@@ -171,6 +176,8 @@ constexpr float kNoiseDraw = 10.0f;
 // How far the bot keeps from such a monster's way, and how fast it reckons to run.
 constexpr float kNoiseSafe = 12.0f;
 constexpr float kRunSpeed = 5.0f;
+// A noise is made only while every monster is further than this by the mesh.
+constexpr float kNoiseQuiet = 24.0f;
 constexpr const char* kHidingPlaces[] = {
     "Areas/Classroom2/Hide1", "Areas/Hall/Locker1",      "Areas/Library/Hide2",     "Areas/Toilets/Hide3",
     "Areas/Corridor0/Locker2", "Areas/Corridor1/Locker3", "Areas/Corridor1/Locker4",
@@ -317,9 +324,21 @@ void AutoPlayer::beforeFrame() {
                  Physics::raycast(feet() + Vec3(0, 0.5f, 0), Vec3(0, -1, 0), h, 1.0f) ? h.collider->gameObject().tag() : "nothing",
                  hand && hand->transform().childCount() > 0 ? hand->transform().child(0)->gameObject().name() : "nothing");
     }
+    if (s.kind == Kind::Walk) actAt_ = feet();
     ++step_;
     stepStarted_ = false;
   }
+}
+
+// The interrupted step starts again from here. What follows a walk (a look, a press, a crawl)
+// is done from where that walk ended, so the bot first goes back there.
+void AutoPlayer::resumePlan() {
+  stepStarted_ = false;
+  if (step_ >= stepCount()) return;
+  const Step& s = plan_[static_cast<size_t>(step_)];
+  if (s.kind == Kind::Walk && !s.straight) return;
+  if (length(Vec3(feet().x - actAt_.x, 0, feet().z - actAt_.z)) < 0.7f) return;
+  plan_.insert(plan_.begin() + step_, walkTo("", actAt_, "back to where the plan was", 0.3f));
 }
 
 void AutoPlayer::beginStep() {
@@ -371,8 +390,12 @@ std::vector<AutoPlayer::Threat> AutoPlayer::threats() const {
     t.route = {at};
     Vec3 heading = at;
     if (npc->hunting && npc->target.get()) heading = npc->target->transform().position();
-    else if (NpcWaypointGroup* g = npc->waypointGroup.get(); g && g->count() > 0)
-      heading = g->point(std::clamp(npc->currentWaypoint(), 0, g->count() - 1));
+    else if (NpcWaypointGroup* g = npc->waypointGroup.get(); g && g->count() > 0) {
+      const int wp = std::clamp(npc->currentWaypoint(), 0, g->count() - 1);
+      heading = g->point(wp);
+      // At its waypoint it is about to leave for the next one.
+      if (length(Vec3(heading.x - at.x, 0, heading.z - at.z)) < 1.5f) heading = g->point((wp + 1) % g->count());
+    }
     const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
     if (t.awake && mesh && length(heading - at) > 0.5f) {
       const NavPath path = mesh->findPath(at, heading);
@@ -624,8 +647,10 @@ bool AutoPlayer::pickHidingPlace(const std::vector<Threat>& near) {
     bool clear = mine < best && !crossesShutDoor(way);
     for (const Threat& t : near) {
       if (!clear || !t.awake) continue;
-      // Not past it, and there well before it.
-      if (closestApproach(way, 1, feet(), t.at, 1e9f) < 3.0f) clear = false;
+      // Not past it nor across its way ahead, and there well before it.
+      if (closestApproach(way, 1, feet(), t.at, 1e9f) < 5.0f) clear = false;
+      for (const Vec3& r : t.route)
+        if (clear && closestApproach(way, 1, feet(), r, 1e9f) < 3.0f) clear = false;
       if (length(Vec3(door.x - t.at.x, 0, door.z - t.at.z)) < mine * 0.5f) clear = false;
     }
     if (!clear) continue;
@@ -648,6 +673,15 @@ std::vector<AutoPlayer::Hunt> AutoPlayer::noiseHunts() const {
     Hunt h;
     h.speed = std::max(npc->walkSpeed, 0.5f);
     const Vec3 at = npc->transform().position(), noise = t->transform().position();
+    // One that has not got on for a while (held up on its way) is reckoned where it stands.
+    Stall& st = stalls_[npc];
+    const double now = world_.time().time;
+    if (length(at - st.at) > 0.5f || now - st.since > 60) st = {at, now};
+    if (now - st.since > 4) {
+      h.way = {at, at};
+      out.push_back(std::move(h));
+      continue;
+    }
     if (mesh) {
       const NavPath path = mesh->findPath(at, noise);
       h.way.assign(path.corners.begin(), path.corners.end());
@@ -670,6 +704,20 @@ float AutoPlayer::huntMargin(const std::vector<Hunt>& hunts, const std::vector<V
     if (t >= until) break;
   }
   return least;
+}
+
+// A monster near enough by the mesh to be here soon after a noise, on any floor.
+bool AutoPlayer::monsterClose() const {
+  const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
+  for (GameNpcController* npc : world_.findComponents<GameNpcController>()) {
+    if (npc->kid || !npc->hostile() || !npc->isActiveAndEnabled()) continue;
+    const Vec3 at = npc->transform().position();
+    if (length(at - feet()) > kNoiseQuiet) continue;
+    if (!mesh) return true;
+    const NavPath path = mesh->findPath(at, feet());
+    if (path.status == NavPathStatus::Complete && path.length() < kNoiseQuiet) return true;
+  }
+  return false;
 }
 
 bool AutoPlayer::onDirt(Vec3 point) const {
@@ -697,8 +745,9 @@ std::vector<Vec3> AutoPlayer::pathAhead() const {
 bool AutoPlayer::huntsAllowPlan(const std::vector<Hunt>& hunts) {
   huntHolds_ = false;
   if (hunts.empty() || onDirt(feet())) return true;
+  // The walk, and a moment at its end for what the plan does there.
   const std::vector<Vec3> ahead = pathAhead();
-  if (ahead.size() > 1 && huntMargin(hunts, ahead, -1) >= kNoiseSafe) return true;
+  if (ahead.size() > 1 && huntMargin(hunts, ahead, 3.0f) >= kNoiseSafe) return true;
   // Standing still is safe: the walk waits here until the monsters are at their noise.
   if (huntMargin(hunts, {feet()}, -1) >= kNoiseSafe) {
     huntHolds_ = ahead.size() > 1;
@@ -795,6 +844,15 @@ bool AutoPlayer::hiding() {
       }
       // A monster coming along the way: wait where it cannot see, else duck out of its sight.
       if (!must && !(walkThreatened_ && (inSight(near, feet()) || !offTheirWay(near, feet())))) return false;
+      // Close by but unseen, and out of its sight all along its way: a dash past it would show
+      // him, so he keeps still where he is.
+      const bool seenNow = std::any_of(near.begin(), near.end(), [](const Threat& t) { return t.sees || t.chasing; });
+      if (must && !seenNow && !inSight(near, feet()) && offTheirWay(near, feet())) {
+        hold(false);
+        sprint(false);
+        walkThreatened_ = true;
+        return true;
+      }
       if (must && pickHidingPlace(near)) {
         if (std::getenv("AH_AUTOPLAY_TRACE")) Log::infof("autoplay: hiding in {}", hideWalk_.label);
         hold(false);
@@ -844,12 +902,12 @@ bool AutoPlayer::hiding() {
       }
       if (now - hideSince_ > 2 && safeToLeave(near)) {
         hide_ = Hide::No;
-        stepStarted_ = false;  // the interrupted step starts again from here
+        resumePlan();
       }
       // Gone out of sight along its way: the plan's walk waits for it where it stands.
       if (now - hideSince_ > 4) {
         hide_ = Hide::No;
-        stepStarted_ = false;
+        resumePlan();
       }
       return true;
     }
@@ -870,11 +928,13 @@ bool AutoPlayer::hiding() {
         return true;
       }
       const std::vector<Hunt> hunts = noiseHunts();
-      if (hunts.empty()) {
-        hide_ = Hide::No;
-        stepStarted_ = false;
-        return true;
-      }
+      // Gone to their noise, or the plan's next walk is clear of them.
+      hide_ = Hide::No;
+      resumePlan();
+      const bool goOn = hunts.empty() || (huntsAllowPlan(hunts) && !huntHolds_);
+      huntHolds_ = false;
+      if (goOn) return true;
+      hide_ = Hide::InRefuge;
       // Its way changed (another noise, a door): somewhere else if this is no longer far enough.
       if (now - refugeCheckedAt_ > 0.5) {
         refugeCheckedAt_ = now;
@@ -906,7 +966,7 @@ bool AutoPlayer::hiding() {
       return true;
     case Hide::In: {
       // Out once it has been gone a while.
-      if (now - hideSince_ > 6 && safeToLeave(threats()) && huntMargin(noiseHunts(), {feet()}, -1) >= kNoiseSafe) {
+      if (now - hideSince_ > 6 && safeToLeave(threats()) && huntMargin(noiseHunts(), {feet()}, 3.0f) >= kNoiseSafe) {
         hide_ = Hide::Leaving;
         hideFrames_ = 0;
       }
@@ -916,7 +976,7 @@ bool AutoPlayer::hiding() {
       tapKey(Key::G);
       if (hideFrames_ > 30) {
         hide_ = Hide::No;
-        stepStarted_ = false;  // the interrupted step starts again from here
+        resumePlan();
         pickUpAgain();
       }
       return true;
@@ -971,6 +1031,10 @@ bool AutoPlayer::runStep(const Step& s) {
           stepStart_ = world_.time().time;
           useFrames_ = 0;
         }
+      }
+      if (useFrames_ == 0 && s.noisy && options_.hide && world_.time().time - stepStart_ < 45 && monsterClose()) {
+        hold(false);
+        return false;
       }
       if (useFrames_ == 0) {
         const long at = std::lround(world_.time().time - startTime_);

@@ -48,6 +48,7 @@ class AutoPlayer {
     std::string label;       // what the step is for, in the log when the bot gets stuck
     bool straight = false;   // Walk: off the mesh (the duct), a straight line
     int key = 0;             // Press: the Key to press
+    bool noisy = false;      // Press: its noise calls the monsters
   };
 
  private:
@@ -117,10 +118,12 @@ class AutoPlayer {
   bool huntsAllowPlan(const std::vector<Hunt>& hunts);
   std::vector<Vec3> pathAhead() const;
   bool onDirt(Vec3 point) const;
+  bool monsterClose() const;
   void standUp();
   void traceMonster();
   void beginStep();
   void pickUpAgain();
+  void resumePlan();
   bool tapKey(Key key);
 
   World& world_;
@@ -156,8 +159,14 @@ class AutoPlayer {
   bool releaseCrouch_ = false;
   double standUpAt_ = -1e9;
   double refugeCheckedAt_ = 0;
+  Vec3 actAt_{0};  // where the last walk of the plan ended
   Step coverWalk_;
   mutable std::map<const NpcWaypointGroup*, std::vector<Vec3>> loops_;
+  struct Stall {
+    Vec3 at{0};
+    double since = 0;
+  };
+  mutable std::map<const void*, Stall> stalls_;  // where each monster last got on, and when
   int useFrames_ = 0;
   Vec2 gain_{0.1f, -0.1f};  // degrees per pixel, learnt as it turns
   enum class Hide { No, Going, Looking, Entering, In, Leaving, ToCover, InCover, ToRefuge, InRefuge };
