@@ -1191,10 +1191,12 @@ bool AutoPlayer::walk(const Step& s) {
       const bool ahead = Physics::raycast(eyePosition(), eyeForward(), hit, 1.5f);
       const DoorScript* door = ahead ? hit.collider->gameObject().getComponentInParent<DoorScript>() : nullptr;
       ++replans_;
-      if (door && !door->Opened) {
+      // A leaf left ajar is no shut door: one use, and if that did not free the way, round it.
+      if (door && !door->Opened && replans_ <= 1) {
         input_.push(InputEvent::keyDown(Key::E));
         releaseUse_ = true;
         corners_.clear();
+      } else if (roundLeaf(d)) {
       } else if (!sidestep(d)) {
         corners_.clear();
       }
@@ -1219,6 +1221,26 @@ void AutoPlayer::standUp() {
   input_.push(InputEvent::keyDown(Key::C));
   releaseCrouch_ = true;
   standUpAt_ = world_.time().time;
+}
+
+// An open door's leaf across the way (the mesh knows no leaf): round its free end.
+bool AutoPlayer::roundLeaf(Vec3 along) {
+  const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
+  if (!mesh || length(along) < 1e-3f) return false;
+  RaycastHit hit;
+  if (!Physics::sphereCast(feet() + Vec3(0, 1.0f, 0), 0.35f, normalize(along), hit, 1.5f)) return false;
+  const Transform& leaf = hit.collider->gameObject().transform();
+  if (hit.collider->gameObject().name() != "Leaf" || !leaf.parent()) return false;
+  const Vec3 hinge = leaf.parent()->position();
+  Vec3 out = leaf.position() - hinge;
+  out.y = 0;
+  if (length(out) < 1e-3f) return false;
+  // The leaf's centre is half its length from the hinge; a body's width past its end is clear.
+  const auto spot = mesh->nearestPoint(hinge + out * 2.0f + normalize(out) * 0.7f);
+  if (!spot || std::abs(spot->y - feet().y) > 1.0f) return false;
+  corners_.insert(corners_.begin() + static_cast<long>(corner_), *spot);
+  if (std::getenv("AH_AUTOPLAY_TRACE")) Log::infof("autoplay:   round the open leaf by x {:.1f}, z {:.1f}", spot->x, spot->z);
+  return true;
 }
 
 // A corner a step to one side of what blocks the way, on the side that is open.

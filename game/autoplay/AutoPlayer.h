@@ -65,6 +65,7 @@ class AutoPlayer {
   bool walk(const Step& s);
   bool look(Vec3 target);
   bool sidestep(Vec3 along);
+  bool roundLeaf(Vec3 along);
   void turn(float yawErr, float pitchErr);
   std::pair<float, float> error(Vec3 dir) const;
   Vec3 target(const Step& s) const;
