@@ -12,7 +12,8 @@ namespace ah {
 const char* usageText() {
   return "usage: afterhours [--headless | --no-render] [--scene NAME] [--frames N] [--fixed-dt S] [--seed N]\n"
          "                  [--language CODE] [--data-dir DIR] [--content DIR]\n"
-         "                  [--windowed WxH | --fullscreen] [--no-vsync] [--screenshot FILE --at-frame N]\n"
+         "                  [--windowed WxH | --fullscreen] [--no-vsync] [--show-fps]\n"
+         "                  [--screenshot FILE [--at-frame N | --at-end]]\n"
          "                  [--input-script FILE] [--record FILE] [--replay FILE]\n"
          "                  [--autoplay [--autoplay-mode easy|normal|hard|EXTREME|GHOST] [--autoplay-never-hide]]\n";
 }
@@ -70,8 +71,12 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         error = "--autoplay-mode takes easy, normal, hard, EXTREME or GHOST, not \"" + c.autoplayMode + "\"";
         return std::nullopt;
       }
+    } else if (a == "--at-end") {
+      c.atEnd = true;
     } else if (a == "--no-vsync") {
       c.vsync = false;
+    } else if (a == "--show-fps") {
+      c.showFps = true;
     } else if (a == "--fullscreen") {
       c.fullscreen = true;
     } else if (a == "--help" || a == "-h") {
@@ -136,6 +141,14 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
   // A replay's input is the recording's; a bot pushing its own would be ignored or differ.
   if (c.autoplay && !c.replay.empty()) {
     error = "--autoplay plays its own run: leave out --replay";
+    return std::nullopt;
+  }
+  if (c.atEnd && c.screenshot.empty()) {
+    error = "--at-end says when to take a --screenshot: name its file";
+    return std::nullopt;
+  }
+  if (c.atEnd && c.atFrame >= 0) {
+    error = "--at-end and --at-frame both say when to take the screenshot: give one";
     return std::nullopt;
   }
   if (c.noRender && !c.screenshot.empty()) {

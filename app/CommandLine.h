@@ -19,12 +19,17 @@ struct CommandLine {
   // Set by --fixed-dt: a window then steps by frameTime too instead of the clock.
   bool fixedFrameTime = false;
   bool vsync = true;
+  // Logs the frame rate every few seconds of wall time.
+  bool showFps = false;
   std::optional<unsigned long long> seed;
   std::string language;
   std::string dataDir;
   std::string contentDir;
   std::string screenshot;
   long atFrame = -1;
+  // The picture is of the run's end: its last frame, or with the bot the game's end (the
+  // finished or defeat panel). Headless, the frames before the end are not drawn.
+  bool atEnd = false;
   std::string inputScript;
   std::string record;
   std::string replay;

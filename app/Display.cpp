@@ -144,6 +144,12 @@ std::unique_ptr<Display> Display::open(World& world, const CommandLine& cl) {
   setScreenSize(world, d->context_->width(), d->context_->height());
   auto backend = GlRenderBackend::create(*d->context_, Content::root() + "/shaders");
   GlRenderBackend* raw = backend.get();
+  if (backend && cl.atEnd && d->context_->headless()) {
+    d->backend_ = raw;
+    d->heldBack_ = std::move(backend);
+    Log::info("--at-end: the frames before the end run without drawing");
+    return d;
+  }
   if (!backend || !GlUiRenderer::install(world, std::move(backend))) {
     Log::warning("the renderer could not start: running without drawing");
     return d;
@@ -192,6 +198,16 @@ bool Display::pumpEvents(World& world) {
     }
   }
   return open;
+}
+
+void Display::startDrawing(World& world) {
+  if (!heldBack_) return;
+  if (!GlUiRenderer::install(world, std::move(heldBack_))) {
+    Log::warning("the renderer could not start: running without drawing");
+    backend_ = nullptr;
+    return;
+  }
+  Log::infof("drawing from frame {}", world.time().frameCount + 1);
 }
 
 void Display::screenshotAt(World& world, long frame, std::string path) {

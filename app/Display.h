@@ -35,6 +35,11 @@ class Display {
   bool pumpEvents(World& world);
   // Writes the frame `frame` as a PNG once it is drawn, just before it is shown.
   void screenshotAt(World& world, long frame, std::string path);
+  // Headless with --at-end the renderer is made but held back, so the frames before the end
+  // run on the null backend as --no-render's do; this hands it to the world (once, from the
+  // next frame on). Everything it draws is loaded on first use, so nothing is missed.
+  void startDrawing(World& world);
+  bool drawingHeldBack() const { return heldBack_ != nullptr; }
   // True after the screenshot asked for was written.
   bool screenshotTaken() const { return shotTaken_; }
 
@@ -43,7 +48,8 @@ class Display {
 
   std::unique_ptr<GlContext> context_;
   std::unique_ptr<SdlInput> sdlInput_;
-  GlRenderBackend* backend_ = nullptr;  // owned by the world's render system
+  GlRenderBackend* backend_ = nullptr;  // owned by the world's render system, or held back
+  std::unique_ptr<GlRenderBackend> heldBack_;
   bool shotTaken_ = false;
   bool standIn_ = false;
   int refreshRate_ = 60;

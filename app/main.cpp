@@ -13,6 +13,7 @@
 #include <csignal>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -27,6 +28,7 @@
 #include "game/autoplay/AutoPlayer.h"
 #include "game/flow/GameSettings.h"
 #include "engine/input/InputSystem.h"
+#include "engine/render/RenderSystem.h"
 
 namespace {
 
@@ -54,6 +56,28 @@ class FrameClock {
 
  private:
   uint64_t last_ = 0;
+};
+
+// Frames counted over a few seconds of wall time, reported as a rate with the 3D scene's scale.
+class FpsMeter {
+ public:
+  void frame(ah::World& world) {
+    const auto now = std::chrono::steady_clock::now();
+    if (frames_ == 0 && start_.time_since_epoch().count() == 0) start_ = now;
+    ++frames_;
+    const float seconds = std::chrono::duration<float>(now - start_).count();
+    if (seconds < kPeriod) return;
+    ah::Log::infof("{:.1f} frames a second ({:.1f} ms a frame), the 3D scene at {:.0f} % of the window",
+                   static_cast<float>(frames_) / seconds, 1000.0f * seconds / static_cast<float>(frames_),
+                   100.0f * world.system<ah::RenderSystem>().frameScale());
+    frames_ = 0;
+    start_ = now;
+  }
+
+ private:
+  static constexpr float kPeriod = 5.0f;
+  std::chrono::steady_clock::time_point start_{};
+  long frames_ = 0;
 };
 
 // A fresh seed for every launch, from the system's entropy. 63 bits, so the logged number is
@@ -121,9 +145,11 @@ int run(const ah::CommandLine& cl) {
                      : (asWindow || cl.autoplay ? -1 : 600);
   // A state hash every second of game frames.
   input.startChecks(cl.seed, scene, frameTime, static_cast<uint32_t>(std::lround(std::clamp(1.0 / frameTime, 1.0, 1e5))));
-  // Without --at-frame the shot is of the last frame run.
-  const long shotFrame = cl.atFrame >= 0 ? cl.atFrame : std::max(frames, 1L);
-  if (!cl.screenshot.empty()) display->screenshotAt(world, shotFrame, cl.screenshot);
+  // Without --at-frame the shot is of the last frame run. The bot's end is known only when it
+  // comes: its shot is asked for then.
+  const bool shotAtBotsEnd = cl.atEnd && cl.autoplay;
+  long shotFrame = cl.atFrame >= 0 ? cl.atFrame : std::max(frames, 1L);
+  if (!cl.screenshot.empty() && !shotAtBotsEnd) display->screenshotAt(world, shotFrame, cl.screenshot);
   // The player's volumes, picture and language, from the store, before the first scene.
   world.system<ah::GameSettings>();
   if (!world.loadSceneNow(scene)) return 2;
@@ -137,16 +163,46 @@ int run(const ah::CommandLine& cl) {
   FrameClock clock;
   std::unique_ptr<ah::AutoPlayer> bot;
   if (cl.autoplay) bot = std::make_unique<ah::AutoPlayer>(world, ah::AutoplayOptions{cl.autoplayMode, cl.autoplayHide});
+  std::optional<FpsMeter> fps;
+  if (cl.showFps) fps.emplace();
   long ran = 0;
+  // An end shot is of the third frame drawn: the first loads what it draws.
+  constexpr long kEndShotFrames = 3;
+  // The end panels open with adverts; the picture is of what the player sees once they are
+  // closed, or of whatever covers the screen after this long.
+  constexpr double kAdvertsWaitSeconds = 20;
+  long gameEndedAt = -1;
+  bool endShotAsked = false;
   while ((frames < 0 || ran < frames) && !ah::SystemServices::quitRequested()) {
     if (!display->pumpEvents(world)) break;
-    if (bot) {
-      if (bot->finished()) break;
-      bot->beforeFrame();
+    if (bot && bot->finished()) {
+      if (!shotAtBotsEnd || (endShotAsked && (display->screenshotTaken() || ran >= shotFrame))) break;
+      if (gameEndedAt < 0) gameEndedAt = ran;
+      const bool advertShows = input.blockerAt(input.screenSize() * 0.5f) != 0;
+      // They are closed as a player closes them: a click on the corner button each one has,
+      // every half second (the press, then its release on the next frame).
+      const long sinceEnd = ran - gameEndedAt;
+      const long every = std::max(1L, std::lround(0.5 / frameTime));
+      if (!endShotAsked && advertShows && sinceEnd % every == 0) {
+        input.push(ah::InputEvent::mouseMove(ah::Vec2(input.screenSize().x - 50, 25), ah::Vec2(0.0f)));
+        input.push(ah::InputEvent::mouseDown(0));
+      } else if (!endShotAsked && sinceEnd % every == 1) {
+        input.push(ah::InputEvent::mouseUp(0));
+      }
+      if (!endShotAsked && (!advertShows || (ran - gameEndedAt) * frameTime > kAdvertsWaitSeconds)) {
+        endShotAsked = true;
+        if (advertShows) ah::Log::warning("--at-end: an advert still covers the end panel");
+        display->startDrawing(world);
+        shotFrame = ran + kEndShotFrames;
+        display->screenshotAt(world, shotFrame, cl.screenshot);
+      }
     }
+    if (bot) bot->beforeFrame();
+    if (display->drawingHeldBack() && frames >= 0 && ran >= frames - kEndShotFrames) display->startDrawing(world);
     world.step(realTime ? clock.tick(frameTime) : frameTime);
     ++ran;
     if (paced) pacer.wait();
+    if (fps) fps->frame(world);
   }
   ah::Log::infof("ran {} frames of \"{}\"", ran, world.activeScene().name);
   // A picture that was asked for and not made is a failed run, whatever else went well.

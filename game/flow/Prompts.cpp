@@ -10,7 +10,7 @@ namespace ah {
 
 namespace {
 // The picture on the action's on-screen button, one showing first; empty when it has none.
-std::string touchGlyph(World& world, std::string_view action) {
+std::string touchGlyph(const World& world, std::string_view action) {
   std::string hidden;
   for (TouchButton* b : world.findComponents<TouchButton>(true)) {
     if (b->kind != TouchControlKind::Button || b->button != action) continue;
@@ -23,7 +23,7 @@ std::string touchGlyph(World& world, std::string_view action) {
 }
 }  // namespace
 
-std::string actionPrompt(World& world, std::string_view action, InputDevice device) {
+std::string actionPrompt(const World& world, std::string_view action, InputDevice device) {
   const VirtualButtons* vb = VirtualButtons::active(world);
   if (!vb) return {};
   if (device == InputDevice::Touch) {
@@ -33,8 +33,9 @@ std::string actionPrompt(World& world, std::string_view action, InputDevice devi
   return bindingLabel(*vb, action, device);
 }
 
-std::string actionPrompt(World& world, std::string_view action) {
-  return actionPrompt(world, action, world.system<InputSystem>().lastDevice());
+std::string actionPrompt(const World& world, std::string_view action) {
+  const InputSystem* input = world.findSystem<InputSystem>();
+  return actionPrompt(world, action, input ? input->lastDevice() : InputDevice::Keyboard);
 }
 
 }  // namespace ah

@@ -14,7 +14,7 @@ class World;
 // last used (kits/touch/InputLabels), so a prompt follows rebinding and a switch between
 // keyboard and pad. On a touch screen it is the picture on the action's on-screen button (else
 // the action's caption). Empty when the scene has no bindings or the action none.
-std::string actionPrompt(World& world, std::string_view action, InputDevice device);
-std::string actionPrompt(World& world, std::string_view action);
+std::string actionPrompt(const World& world, std::string_view action, InputDevice device);
+std::string actionPrompt(const World& world, std::string_view action);
 
 }  // namespace ah

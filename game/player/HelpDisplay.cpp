@@ -25,7 +25,7 @@ constexpr const char* kActions[] = {"Sprint", "Jump", "Crouch", "Prone", "Fire",
 
 std::string HelpDisplay::describe(Device device) const {
   if (device == Device::Touch) return {};
-  const VirtualButtons* vb = VirtualButtons::active(const_cast<World&>(world()));
+  const VirtualButtons* vb = VirtualButtons::active(world());
   if (!vb) return {};
   const bool pad = device == Device::Gamepad;
   std::string out;

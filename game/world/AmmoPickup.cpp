@@ -19,6 +19,7 @@
 #include "kits/fps/PlayerMover.h"
 #include "kits/fps/Walker.h"
 #include "game/world/WorldSound.h"
+#include "kits/common/Flashlight.h"
 
 namespace ah {
 
@@ -152,8 +153,25 @@ void AmmoPickup::update() {
       if (DoorScript* door = lockerDoor()) door->PlayOpenFXs();
       if (locker1door) locker1door->setActive(false);
       if (locker1door2) locker1door2->setActive(true);
+      relightTorches();
     }
   }
+}
+
+void AmmoPickup::putTorchesOut() {
+  if (!FPSMainCamera) return;
+  for (Flashlight* torch : FPSMainCamera->getComponentsInChildren<Flashlight>()) {
+    if (!torch->isOn()) continue;
+    torch->switchOff();
+    torchesOut_.emplace_back(torch);
+  }
+}
+
+void AmmoPickup::relightTorches() {
+  for (Ref<Flashlight>& torch : torchesOut_) {
+    if (torch) torch->switchOn();
+  }
+  torchesOut_.clear();
 }
 
 bool AmmoPickup::isLocker() const { return locker1 || locker2 || locker3 || locker4; }
@@ -190,6 +208,7 @@ void AmmoPickup::hide(int place, bool isLockerPlace, const char* logLine) {
   hideON = true;
   if (isLockerPlace) {
     if (DoorScript* door = lockerDoor()) door->PlayClosedFXs();
+    putTorchesOut();
   }
   Log::info(logLine);
 }

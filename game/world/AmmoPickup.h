@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
@@ -10,6 +11,7 @@ namespace ah {
 
 class AudioClip;
 class DoorScript;
+class Flashlight;
 class Material;
 class Texture;
 class WorldPlayer;
@@ -74,6 +76,12 @@ class AmmoPickup : public Behaviour {
   DoorScript* lockerDoor() const;
   // Crouches and hides the player at the mover's preset `place`.
   void hide(int place, bool isLockerPlace, const char* logLine);
+  // Shut in a locker, a torch would glare off the door a hand's width away and hide the slits:
+  // it is put out until the player leaves, then lit again.
+  void putTorchesOut();
+  void relightTorches();
+
+  std::vector<Ref<Flashlight>> torchesOut_;
 };
 
 }  // namespace ah

@@ -428,7 +428,7 @@ std::string DoorScript::hintText() const {
   if (shown.find(placeholder) == std::string::npos) return shown;
   // The door opens on "Use": its binding on the device in hand; openButton where no
   // bindings exist.
-  std::string button = actionPrompt(const_cast<World&>(world()), "Use");
+  std::string button = actionPrompt(world(), "Use");
   if (button.empty()) button = controls.openButton;
   const std::string name = "'" + button + "'";
   for (size_t at = shown.find(placeholder); at != std::string::npos;

@@ -1,5 +1,6 @@
 #include "kits/common/Flashlight.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
@@ -8,6 +9,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 
 namespace ah {
@@ -21,6 +24,8 @@ AH_REFLECT(Flashlight) {
   t.field(AH_FIELD(swayDegrees));
   t.field(AH_FIELD(swayFrequency));
   t.field(AH_FIELD(clickSound));
+  t.field(AH_FIELD(surfaceMask)).byDefault(~((1 << 2) | (1 << 8)));
+  t.field(AH_FIELD(standOff)).byDefault(0.3f).range(0, 5);
   t.method("Toggle", &Flashlight::toggle);
   t.method("SwitchOn", &Flashlight::switchOn);
   t.method("SwitchOff", &Flashlight::switchOff);
@@ -46,6 +51,7 @@ void Flashlight::start() {
   }
   if (!target()) Log::warningf("{}: Flashlight has no Light to switch", gameObject().path());
   restLocal_ = transform().localRotation();
+  restPosition_ = transform().localPosition();
   // The starting state is applied silently: nobody pressed the switch.
   switchTo(startOn, false);
 }
@@ -88,6 +94,37 @@ void Flashlight::lateUpdate() {
     if (lag > maxLagDegrees && lag > 0.0f) aim_ = glm::slerp(goal, aim_, std::max(0.0f, maxLagDegrees) / lag);
   }
   transform().setRotation(glm::normalize(aim_));
+  keepBeforeSurface();
+}
+
+void Flashlight::keepBeforeSurface() {
+  Light* l = target();
+  // In the hand, at the light's own strength.
+  auto atRest = [&] {
+    transform().setLocalPosition(restPosition_);
+    if (l && fullIntensity_ >= 0) l->intensity = fullIntensity_;
+    fullIntensity_ = -1;
+  };
+  Transform* parent = transform().parent();
+  const Transform* eye = parent;
+  while (eye && !eye->gameObject().getComponent<Camera>()) eye = eye->parent();
+  if (!eye || !parent) return atRest();
+  const Vec3 from = eye->position();
+  const Vec3 rest = parent->transformPoint(restPosition_);
+  const Vec3 toRest = rest - from;
+  const float restDistance = glm::length(toRest);
+  const float reach = restDistance + standOff;
+  RaycastHit hit;
+  if (restDistance < 1e-4f || !Physics::raycast(from, toRest / restDistance, hit, reach, surfaceMask)) {
+    return atRest();
+  }
+  const float along = std::clamp(hit.distance - standOff, 0.0f, restDistance);
+  transform().setPosition(from + toRest * (along / restDistance));
+  // Full strength where the ray just reaches the surface, less the nearer it stands.
+  if (l) {
+    if (fullIntensity_ < 0) fullIntensity_ = l->intensity;
+    l->intensity = fullIntensity_ * std::clamp(hit.distance / reach, 0.0f, 1.0f);
+  }
 }
 
 }  // namespace ah

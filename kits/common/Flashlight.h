@@ -15,7 +15,10 @@ class Light;
 
 // A hand-held torch on a child of the camera: the beam trails the camera's turns a little and
 // sways as if held, and a key switches it on and off. Put it on the object carrying the spot
-// Light; the object's local rotation at start is where the beam points at rest.
+// Light; the object's local rotation at start is where the beam points at rest. Held ahead of
+// the eye (the nearest camera above it), the light is drawn back towards the eye when a surface
+// stands closer than it, so a wall the player faces close up is lit rather than left behind it,
+// and dimmed with the surface's nearness, so the wall shows its paint rather than a white disc.
 class Flashlight : public Behaviour {
   AH_COMPONENT(Flashlight, Behaviour)
 
@@ -31,6 +34,11 @@ class Flashlight : public Behaviour {
   float swayDegrees = 0.6f;
   float swayFrequency = 0.3f;  // Hz
   std::shared_ptr<AudioClip> clickSound;  // played through an AudioSource on this object
+  // What the eye's ray may meet; the player's body and what it carries (layer 8) and the
+  // ignore-ray layer are left out.
+  int surfaceMask = ~((1 << 2) | (1 << 8));
+  // Drawn back, the light keeps this far from the surface the ray met, but never behind the eye.
+  float standOff = 0.3f;
 
   bool isOn() const { return on_; }
   void switchOn() { setOn(true); }
@@ -46,8 +54,11 @@ class Flashlight : public Behaviour {
  private:
   Light* target() const;
   void switchTo(bool on, bool click);
+  void keepBeforeSurface();
 
   Quat restLocal_{1, 0, 0, 0};
+  Vec3 restPosition_{0, 0, 0};  // local
+  float fullIntensity_ = -1;     // the light's own, while it is dimmed close up
   Quat aim_{1, 0, 0, 0};  // world rotation of the beam, trailing its goal
   bool aimed_ = false;
   std::optional<Key> key_;

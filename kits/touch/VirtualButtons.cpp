@@ -76,7 +76,7 @@ VirtualButtons* VirtualButtons::active() {
   return w ? active(*w) : nullptr;
 }
 
-VirtualButtons* VirtualButtons::active(World& world) {
+VirtualButtons* VirtualButtons::active(const World& world) {
   auto* system = world.findSystem<TouchKitSystem>();
   return system ? system->first() : nullptr;
 }

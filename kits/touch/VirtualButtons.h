@@ -52,7 +52,7 @@ class VirtualButtons : public Behaviour {
 
   // The first enabled VirtualButtons on an active object of the current world (or `world`).
   static VirtualButtons* active();
-  static VirtualButtons* active(World& world);
+  static VirtualButtons* active(const World& world);
 
   bool getButtonDown(std::string_view name) const;
   bool getButton(std::string_view name) const;

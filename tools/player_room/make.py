@@ -152,6 +152,15 @@ def interface():
              "raycastTarget": False}]},
         {"name": "Hint", "components": [rect([0, 1], [1, 1], [0.5, 1], [0, -300], [-80, 44]),
                                         text("", 26, color=[1, 0.95, 0.8, 1])]},
+        # The first-time hints, under the reticle on a dark band, between the stick and the drop
+        # button.
+        {"name": "FirstHint", "components": [centred([0, 110], [720, 38]),
+                                             {"type": "HelpHints", "line": "PlayerInterface/Hud/FirstHint/Line",
+                                              "band": "PlayerInterface/Hud/FirstHint/Band"}],
+         "children": [
+             {"name": "Band", "active": False, "components": [
+                 stretch(), {"type": "Image", "color": [0, 0, 0, 0.55], "raycastTarget": False}]},
+             {"name": "Line", "components": [stretch(), text("", 24, color=[1, 0.95, 0.8, 1])]}]},
         # Touch controls: the stick and look area, then the buttons over them.
         touch("Walk", "", rect([0, 1], [0, 1], [0, 1], [30, -30], [250, 250]), "✥", kind="stick"),
         touch("Look", "", rect([0.32, 0.12], [1, 0.62], [0.5, 0.5], [0, 0], [0, 0]), None, kind="look",

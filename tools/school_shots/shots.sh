@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Headless screenshots of the school as a player sees it: the start panel (English, Chinese),
-# a dark corridor in the torch, a locker from inside, the teacher's capture and the finished
-# panel. Usage: tools/school_shots/shots.sh OUT_DIR [build-dir]
+# a dark corridor in the torch, a wall close up, a locker from inside, the teacher's capture and
+# the finished panel. Usage: tools/school_shots/shots.sh OUT_DIR [build-dir]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -10,6 +10,7 @@ build=${2:-$root/build}
 app="$build/app/afterhours"
 layout="$root/content/layouts/mansion.json"
 data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
 mkdir -p "$out"
 view() { "$build/tools/ah_levelgen" --layout "$layout" --out "$build/content" --view "$1" --as "$2" >/dev/null; }
 
@@ -24,29 +25,23 @@ view() { "$build/tools/ah_levelgen" --layout "$layout" --out "$build/content" --
 "$app" --no-render --scene mansion --frames 3 --data-dir "$data/run" >/dev/null
 view DarkCorridor_View mansion_corridor
 "$app" --headless --scene mansion_corridor --frames 130 --data-dir "$data/run" --screenshot "$out/corridor.png" --at-frame 120
+# Walked up against the corridor's wall (wall.json): the torch still lights what is in front of
+# the player's face.
+view WallCloseUp_View mansion_wall
+"$app" --headless --scene mansion_wall --frames 130 --data-dir "$data/run" --input-script "$here/wall.json" --screenshot "$out/wall.png" --at-frame 120
 view Locker1_View mansion_locker
 "$app" --headless --scene mansion_locker --frames 160 --data-dir "$data/run" --input-script "$here/hide.json" --screenshot "$out/locker.png" --at-frame 150
 view GymCapture_View mansion_capture
 "$app" --headless --scene mansion_capture --frames 330 --data-dir "$data/run" --screenshot "$out/jumpscare.png" --at-frame 320
-# The ending, a scripted shortcut: the ball is moved from the roof to the porch in front of the
-# player; finish.json takes it (the use key) and walks onto the yard's dirt, where the level's own
-# rule shows the panel. Its time is that of this short run, a couple of seconds.
-view Porch_View mansion_finish
-python3 - "$build/content/scenes/mansion_finish.json" <<'PY'
-import json, sys
-path = sys.argv[1]
-scene = json.load(open(path))
-def pull(o):
-    for i, c in enumerate(o.get("children", [])):
-        if c.get("name") == "SoccerBall":
-            return o["children"].pop(i)
-        found = pull(c)
-        if found:
-            return found
-ball = next(b for b in (pull(o) for o in scene["objects"]) if b)
-ball["position"] = [0, 1.6, 113.4]
-scene["objects"].append(ball)
-json.dump(scene, open(path, "w"))
-PY
-"$app" --headless --scene mansion_finish --frames 470 --data-dir "$data/run" --input-script "$here/finish.json" --screenshot "$out/finished.png" --at-frame 460
-rm -rf "$data"
+# The ending from a real game: the bot plays from the main menu in easy mode on a seed it escapes
+# on (about 13 minutes of play, under a minute of wall time: only the last frames are drawn), and
+# the picture is of the finished panel once the adverts it brings are closed.
+seed=${AH_SHOTS_SEED:-9}
+"$app" --headless --scene Main --autoplay --seed "$seed" --data-dir "$data/end" --screenshot "$out/finished.png" \
+  --at-end >"$data/end.log" 2>&1 || true
+if ! grep -q "autoplay: escaped in" "$data/end.log"; then
+  grep "autoplay:" "$data/end.log" | tail -3 >&2
+  echo "shots.sh: the bot did not escape on seed $seed (AH_SHOTS_SEED picks another)" >&2
+  exit 1
+fi
+grep -E "autoplay: (escaped in|the panel reads)" "$data/end.log"

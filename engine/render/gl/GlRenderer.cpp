@@ -49,7 +49,7 @@ struct Locations {
   const ShaderProgram* program = nullptr;
   int model, normalMatrix, viewProjection, cameraPos, colour, emission, textureST;
   int ambient, lightCount, lightPosRange, lightColor, lightSpot, dirLightDir, dirLightColor;
-  int fogMode, fogColor, fogParams;
+  int fogColor, fogParams;
   int shadowSlot, shadowSlotParams, shadowedLights, sunShadow, sunShadowParams;
   unsigned mainTexUnit = 0;
   int shadowMapsUnit = -1;
@@ -139,7 +139,7 @@ struct Queued {
   const ShaderProgram* shader;
   unsigned texture;
   glm::vec3 center;
-  float radius;
+  glm::vec3 extents;  // half the world box's size
   float depth;
   uint64_t batchKey;  // equal for items that may share one instanced draw
 };
@@ -174,10 +174,27 @@ bool sameBatch(const Queued& a, const Queued& b) {
          x.textureScaleOffset == y.textureScaleOffset && x.doubleSided == y.doubleSided;
 }
 
+// The terms of Fog.glslh's one curve for the fog's mode.
+glm::vec4 fogTerms(const FogParams& fog) {
+  constexpr float kLog2e = 1.4426950408889634f;
+  switch (fog.mode) {
+    case FogMode::Linear: {
+      const float span = std::max(fog.end - fog.start, 1e-4f);
+      return {-1.0f / span, fog.end / span, 0.0f, 0.0f};
+    }
+    case FogMode::Exponential:
+      return {0.0f, 1.0f, fog.density * kLog2e, 0.0f};
+    case FogMode::ExponentialSquared:
+      return {0.0f, 1.0f, fog.density * std::sqrt(kLog2e), 1.0f};
+    case FogMode::None:
+      break;
+  }
+  return {0.0f, 1.0f, 0.0f, 0.0f};
+}
+
 void setFog(const Locations& l, const FogParams& fog, bool towardsBlack) {
-  ShaderProgram::set(l.fogMode, static_cast<int>(fog.mode));
   ShaderProgram::set(l.fogColor, towardsBlack ? glm::vec3(0.0f) : fog.colour);
-  ShaderProgram::set(l.fogParams, glm::vec4(fog.density, fog.start, fog.end, 0.0f));
+  ShaderProgram::set(l.fogParams, fogTerms(fog));
 }
 
 // What one render() call works from, shared by its steps.
@@ -215,9 +232,11 @@ struct GlRenderer::Impl {
   void drawQueues(Pass& pass);
   // The opaque items' depth alone, so the colour pass shades each pixel once.
   void depthPrepass(Pass& pass);
-  // The lights whose range reaches the bounding sphere, strongest (as seen from it) first
-  // when there are more than the shader takes; those with maps first. Returns the count.
-  int pickLights(const glm::vec3& centre, float radius, std::array<int, kMaxLocalLights>& chosen) const;
+  // The lights whose range reaches the world box (centre, half size), the strongest as seen
+  // from it when there are more than the shader takes; those with maps first. Returns the
+  // count. The box, not a sphere round it: a wall's sphere takes in lights across the room
+  // that cannot reach it, and every light taken is paid for at every pixel.
+  int pickLights(const glm::vec3& centre, const glm::vec3& extents, std::array<int, kMaxLocalLights>& chosen) const;
   void drawQueued(Pass& pass, const Queued& q);
   // Items [from, to) share mesh, texture and material: one draw, matrices per instance.
   void drawBatch(Pass& pass, size_t from, size_t to, const ShaderProgram* instanced);
@@ -326,7 +345,6 @@ struct GlRenderer::Impl {
     l.lightSpot = p->location("uLightSpot");
     l.dirLightDir = p->location("uDirLightDir");
     l.dirLightColor = p->location("uDirLightColor");
-    l.fogMode = p->location("uFogMode");
     l.fogColor = p->location("uFogColor");
     l.fogParams = p->location("uFogParams");
     l.shadowSlot = p->location("uShadowSlot");
@@ -661,7 +679,7 @@ void GlRenderer::Impl::queueAndSort(Pass& pass, std::span<const DrawItem> items)
     }
     const DrawMaterial& m = item.material;
     const ShaderProgram* sh = m.shader ? m.shader : (m.unlit ? impl.unlit : pass.lit);
-    Queued q{&item, sh, m.texture ? m.texture->id() : owner->white_->id(), world.center(), glm::length(world.extents()),
+    Queued q{&item, sh, m.texture ? m.texture->id() : owner->white_->id(), world.center(), world.extents(),
              glm::dot(world.center() - pass.cameraPos, pass.forward), 0};
     if (!m.transparent) q.batchKey = batchKeyOf(item, q.center);
     (m.transparent ? impl.transparent : impl.opaque).push_back(q);
@@ -677,13 +695,14 @@ void GlRenderer::Impl::queueAndSort(Pass& pass, std::span<const DrawItem> items)
                    [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
 }
 
-int GlRenderer::Impl::pickLights(const glm::vec3& centre, float radius, std::array<int, kMaxLocalLights>& chosen) const {
+int GlRenderer::Impl::pickLights(const glm::vec3& centre, const glm::vec3& extents,
+                                 std::array<int, kMaxLocalLights>& chosen) const {
   const Impl& impl = *this;
   std::array<float, kMaxLocalLights> score{};
   int n = 0;
   for (size_t i = 0; i < impl.localLights.size(); ++i) {
     const LocalLight& l = impl.localLights[i];
-    const float gap = std::max(glm::distance(glm::vec3(l.posRange), centre) - radius, 0.0f);
+    const float gap = glm::length(glm::max(glm::abs(glm::vec3(l.posRange) - centre) - extents, glm::vec3(0.0f)));
     if (gap >= l.posRange.w) continue;
     const float x = gap / l.posRange.w;
     const float sc = l.strength * (1.0f - x * x) / (1.0f + 25.0f * x * x);
@@ -830,7 +849,7 @@ const ShaderProgram* GlRenderer::Impl::litFor(const ShaderProgram* sh, int light
 
 void GlRenderer::Impl::drawQueued(Pass& pass, const Queued& q) {
   std::array<int, kMaxLocalLights> chosen{};
-  const int n = pickLights(q.center, q.radius, chosen);
+  const int n = pickLights(q.center, q.extents, chosen);
   useShader(pass, litFor(q.shader, n));
   bindMaterial(pass, q);
   const DrawItem& item = *q.item;
@@ -850,12 +869,12 @@ void GlRenderer::Impl::drawBatch(Pass& pass, size_t from, size_t to, const Shade
   impl.instanceMatrices.clear();
   for (size_t k = from; k < to; ++k) {
     const Queued& q = impl.opaque[k];
-    lo = glm::min(lo, q.center - glm::vec3(q.radius));
-    hi = glm::max(hi, q.center + glm::vec3(q.radius));
+    lo = glm::min(lo, q.center - q.extents);
+    hi = glm::max(hi, q.center + q.extents);
     impl.instanceMatrices.push_back(q.item->world);
   }
   std::array<int, kMaxLocalLights> chosen{};
-  const int n = pickLights((lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f, chosen);
+  const int n = pickLights((lo + hi) * 0.5f, (hi - lo) * 0.5f, chosen);
   useShader(pass, litFor(instanced, n));
   bindMaterial(pass, first);
   uploadLights(pass, chosen, n);

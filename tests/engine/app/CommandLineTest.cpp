@@ -39,6 +39,8 @@ TEST(CommandLine, RefusesMissingAndOutOfRangeValuesNamingTheFlag) {
            Case{"--autoplay --autoplay-mode Easy", "--autoplay-mode takes easy, normal, hard"},
            Case{"--autoplay --autoplay-mode", "--autoplay-mode needs a value"},
            Case{"--autoplay --replay run.json", "--autoplay plays its own run"},
+           Case{"--autoplay --at-end", "--at-end says when to take a --screenshot"},
+           Case{"--screenshot x.png --at-end --at-frame 5", "--at-end and --at-frame both say when"},
        }) {
     std::string error;
     EXPECT_FALSE(ah::parseCommandLine(words(c.args), error)) << c.args;

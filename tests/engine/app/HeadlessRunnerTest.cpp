@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
+#include "engine/render/PixelImage.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -72,7 +74,8 @@ TEST_F(HeadlessRunner, NoRenderRunsTheLevelWithoutDrawing) {
 }
 
 TEST_F(HeadlessRunner, BadFlagsAreRefusedWithUsage) {
-  for (const char* args : {"--frames -3", "--windowed 12", "--fixed-dt zero", "--bogus", "--no-render --screenshot x.png"}) {
+  for (const char* args : {"--frames -3", "--windowed 12", "--fixed-dt zero", "--bogus", "--no-render --screenshot x.png",
+                           "--at-end", "--screenshot x.png --at-frame 3 --at-end"}) {
     const GameRun r = runGame(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.output.find("usage: afterhours"), std::string::npos) << args;
@@ -108,6 +111,46 @@ TEST_F(HeadlessRunner, ScreenshotsAFrameAtTheChosenSize) {
     EXPECT_NE(r.output.find("ran 5 frames"), std::string::npos) << "the run goes on after the shot";
     EXPECT_EQ(pngSize(shot), c.want) << c.flags;
   }
+}
+
+// Where each of `parts` appears after the one before it in `text`.
+bool inOrder(const std::string& text, std::initializer_list<const char*> parts) {
+  size_t at = 0;
+  for (const char* p : parts) {
+    at = text.find(p, at);
+    if (at == std::string::npos) return false;
+  }
+  return true;
+}
+
+// A picture of the end: only the last frames are drawn, the rest run as --no-render's do.
+TEST_F(HeadlessRunner, AnEndShotDrawsOnlyTheLastFrames) {
+  const auto shot = dir_ / "end.png";
+  const GameRun r = runGame("--headless --scene sample --frames 60 --screenshot " + shot.string() +
+                            " --at-end --data-dir " + (dir_ / "data").string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(inOrder(r.output, {"the frames before the end run without drawing", "drawing from frame 58",
+                                 "screenshot of frame 60 written", "ran 60 frames"}))
+      << r.output;
+  EXPECT_EQ(pngSize(shot), std::make_pair(1280, 720));
+}
+
+// With the bot the end is the game's: caught in hard mode, the picture is the defeat panel over
+// the red of the capture, drawn after the bot's verdict.
+TEST_F(HeadlessRunner, TheBotsEndShotIsOfThePanelTheGameEndedOn) {
+  const auto shot = dir_ / "caught.png";
+  const GameRun r = runGame("--headless --scene Main --autoplay --autoplay-mode hard --autoplay-never-hide --seed 7 "
+                            "--screenshot " + shot.string() + " --at-end --data-dir " + (dir_ / "data").string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(inOrder(r.output, {"autoplay: captured in ", "drawing from frame", "screenshot of frame"})) << r.output;
+  const auto image = ah::PixelImage::load(shot.string());
+  ASSERT_TRUE(image) << r.output;
+  double red = 0, green = 0;
+  for (size_t i = 0; i + 3 < image->pixels.size(); i += 4) {
+    red += image->pixels[i];
+    green += image->pixels[i + 1];
+  }
+  EXPECT_GT(red, 2.5 * green) << "the capture's red, not the level";
 }
 
 TEST_F(HeadlessRunner, WithoutOpenGlItWarnsOnceAndStillRuns) {

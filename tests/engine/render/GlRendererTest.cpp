@@ -120,6 +120,31 @@ TEST_F(GlRendererTest, TheStrongestLightsWinWhenMoreThanEightReachAnObject) {
   EXPECT_GT(brightness(centre()), 300);
 }
 
+// A wide wall's bounding sphere takes in lights across the room that cannot reach any of it;
+// picked by the sphere, eight of them would fill the wall's places and leave out the one lamp
+// that does light it.
+TEST_F(GlRendererTest, LightsThatCannotReachAWideObjectLeaveRoomForOneThatDoes) {
+  SceneLighting lighting;
+  lighting.ambient = glm::vec3(0.0f);
+  for (int i = 0; i < 8; ++i) {
+    LightParams beyond;
+    beyond.position = {static_cast<float>(i) - 3.5f, 9.0f, -1.0f};  // 8.5 m above the wall's top edge
+    beyond.intensity = 3.0f;
+    beyond.range = 5.0f;
+    lighting.lights.push_back(beyond);
+  }
+  LightParams lamp;
+  lamp.position = {0.0f, 0.0f, -1.0f};
+  lamp.intensity = 0.5f;
+  lamp.range = 5.0f;
+  lighting.lights.push_back(lamp);
+  DrawItem wall = item(quad.get(), {0, 0, 0});
+  wall.world = glm::scale(wall.world, glm::vec3(20.0f, 1.0f, 1.0f));
+  const DrawItem items[] = {wall};
+  renderer->render(view, lighting, items);
+  EXPECT_GT(brightness(centre()), 60);
+}
+
 TEST_F(GlRendererTest, FogTendsToTheFogColourFarAway) {
   struct Case {
     FogMode mode;

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/PreferenceStore.h"
@@ -21,6 +22,7 @@
 #include "engine/ui/Utf8.h"
 #include "game/flow/LocalisedMessage.h"
 #include "game/flow/textslanguages.h"
+#include "game/player/HelpHints.h"
 #include "kits/common/LocalisedLabel.h"
 #include "tests/game/flow/FlowFixture.h"
 
@@ -57,6 +59,8 @@ const EnglishOnly kEnglishOnly[] = {
     {"parking club factory", "Win/Canvas/Kills", "a number"},
     {"parking club factory", "Win/Canvas/Gold", "gold texts stay English"},
     {"parking club factory", "Win/Canvas/Time", "a time, minutes and seconds"},
+    {"mansion parking club factory", "PlayerInterface/Hud/FirstHint/Line",
+     "empty until a first-time hint, which the hints write in the player's language"},
     {"mansion", "PlayerInterface/Hud/*/Glyph", "a touch control's picture, not a word"},
     {"mansion", "PlayerInterface/Hud/Hint", "empty until the aim hint, which the items write in the player's language"},
     {"mansion", "PlayerInterface/Panels/Final/Mode", "empty until the finished panel writes the mode in the player's language"},
@@ -339,6 +343,40 @@ TEST(SceneTexts, EveryTextFitsItsRectangleInEveryLanguage) {
         EXPECT_EQ(offSurface(*t->getComponent<Text3D>(), *surface, *measurer), "")
             << scene << " " << languageCode(language) << ": " << sign.text << " \""
             << t->getComponent<Text3D>()->text << "\"";
+      }
+    }
+  }
+}
+
+// The first-time hints are written while playing, so the scan above finds their line empty:
+// each hint, on each device, in each language, is put on it and measured.
+TEST(SceneTexts, EveryFirstTimeHintFitsItsLine) {
+  ASSERT_TRUE(font()) << "no fonts found (fonts-dejavu-core and fonts-wqy-microhei are needed)";
+  const auto measurer = std::make_shared<FontMeasurer>(font());
+  for (Language language : LocalisedMessage::kOrder) {
+    LanguageScope scope(language);
+    ScopedPrefs store;
+    TestWorld w;
+    UiSystem& ui = w->system<UiSystem>();
+    ui.setTextMeasurer(measurer);
+    ASSERT_TRUE(w->loadSceneNow("mansion")) << w.lastError();
+    w.frame();
+    GameObject* holder = w->findPath("PlayerInterface/Hud/FirstHint");
+    HelpHints* hints = holder ? holder->getComponent<HelpHints>() : nullptr;
+    ASSERT_TRUE(hints && hints->line);
+    Text& line = *hints->line;
+    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{800, 600}}) {
+      ui.setScreenSize(width, height);
+      ui.layout();
+      const Placed p = placed(line);
+      ASSERT_TRUE(p.canvas && p.rect);
+      for (const char* hint : {"move", "use", "drop", "leave", "torch"}) {
+        for (InputDevice device : {InputDevice::Keyboard, InputDevice::Gamepad, InputDevice::Touch}) {
+          line.text = hints->describe(hint, device);
+          EXPECT_FALSE(line.text.empty()) << hint;
+          EXPECT_EQ(overflow(line, p.rect->rect(), p.canvas->scaleFactor(), *measurer), "")
+              << width << "x" << height << " " << languageCode(language) << " \"" << line.text << "\"";
+        }
       }
     }
   }

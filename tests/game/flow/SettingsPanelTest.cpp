@@ -1,7 +1,10 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -11,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -190,6 +194,40 @@ TEST(SettingsPanel, RenderScaleChoiceStepsAndIsLabelled) {
   EXPECT_EQ(choice->label->text, "自动");
   EXPECT_EQ(w->find("renderScaleLabel")->getComponent<Text>()->text, "渲染比例");
   SystemServices::clearLanguageOverride();
+}
+
+// The rows stand apart, and clear of the buttons along the page's foot, at the reference size and
+// on a tall phone screen alike.
+TEST(SettingsPanel, RowsStandApartAndClearOfTheButtonsBelow) {
+  ScopedPrefs store;
+  for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{1080, 2340}}) {
+    SCOPED_TRACE(fmt::format("{}x{}", width, height));
+    MainScreen main;
+    TestWorld& w = main.w;
+    w->system<UiSystem>().setScreenSize(width, height);
+    w->find("Panel")->setActive(true);
+    w.frame();
+    Transform& frame = w->findPath("Settings/Panel/Frame")->transform();
+    const auto rectOf = [&](const char* name) { return frame.find(name)->gameObject().getComponent<RectTransform>()->rect(); };
+    const float scale = std::min(width / 1280.0f, height / 720.0f);
+    std::vector<std::pair<std::string, UiRect>> rows;
+    for (int i = 0; i < frame.childCount(); ++i) {
+      GameObject& row = frame.child(i)->gameObject();
+      const std::string& name = row.name();
+      if (name == "Background" || name == "Title" || name == "Reset" || name == "Controls" || name == "Back") continue;
+      rows.emplace_back(name, row.getComponent<RectTransform>()->rect());
+    }
+    for (const char* button : {"Reset", "Controls", "Back"}) {
+      for (const auto& [name, r] : rows) EXPECT_GE(rectOf(button).y - r.yMax(), 12 * scale) << name << " above " << button;
+    }
+    for (size_t a = 0; a < rows.size(); ++a) {
+      for (size_t b = a + 1; b < rows.size(); ++b) {
+        const UiRect &p = rows[a].second, &q = rows[b].second;
+        const bool apart = p.xMax() <= q.x || q.xMax() <= p.x || p.yMax() <= q.y || q.yMax() <= p.y;
+        EXPECT_TRUE(apart) << rows[a].first << " overlaps " << rows[b].first;
+      }
+    }
+  }
 }
 
 // The whole panel with nothing but a gamepad: down to "settings", A, then along the rows.

@@ -4,6 +4,7 @@
 
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/SystemServices.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/ui/Text.h"
 #include "game/flow/GameSettings.h"
 #include "game/player/HelpHints.h"
@@ -52,6 +53,44 @@ TEST(HelpHints, EachControlIsNamedTheFirstTimeItIsNeededAndOnlyThen) {
   rig.w.runFor(1.0);
   EXPECT_EQ(line->text, "");
   EXPECT_EQ(prefs().getInt("settings.hint.move"), 1);
+}
+
+// The rig with a torch in the weapon hand and a lamp over the player.
+std::string torchRig() {
+  return playerRigScene(R"({"name": "HintCanvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+      {"name": "HintLine", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]},
+    {"name": "Hints", "components": [{"type": "HelpHints", "line": "HintCanvas/HintLine", "seconds": 2}]},
+    {"name": "Lamp", "position": [0, 2.6, 1.5], "components": [{"type": "Light", "range": 6}]})",
+                        "", R"({"name": "Torch", "components": [
+      {"type": "Light", "lightType": "Spot", "intensity": 2.2, "range": 22, "spotAngle": 50}, {"type": "Flashlight"}]})");
+}
+
+TEST(HelpHints, TheTorchIsTaughtTheFirstTimeNoLightButItsOwnReachesThePlayer) {
+  PlayerRig rig(torchRig());
+  Text* line = rig.w->find("HintLine")->getComponent<Text>();
+  rig.w.runFor(2.1);  // past the walking hint
+  // A grey night's ambient light, then a lamp overhead: not dark, whatever the torch does.
+  rig.obj("Lamp").setActive(false);
+  rig.w.runFor(1.0);
+  EXPECT_EQ(line->text, "");
+  RenderSettings::setAmbientLight({0, 0, 0, 1});
+  rig.obj("Lamp").setActive(true);
+  rig.w.runFor(1.0);
+  EXPECT_EQ(line->text, "");
+  // Out of the lamp's reach, only his own torch lights him.
+  rig.obj("Lamp").setActive(false);
+  rig.w.runFor(0.3);
+  EXPECT_EQ(line->text, "F for the torch");
+  // A pad switches the torch in hand with its fire button.
+  rig.next(InputEvent::gamepadDown(GamepadButton::A));
+  rig.w.frame();
+  rig.next(InputEvent::gamepadUp(GamepadButton::A));
+  rig.w.frame();
+  EXPECT_EQ(line->text, "RT for the torch");
+  rig.w.runFor(2.1);
+  rig.w.runFor(1.0);
+  EXPECT_EQ(line->text, "") << "once for good";
+  EXPECT_EQ(prefs().getInt("settings.hint.torch"), 1);
 }
 
 TEST(HelpHints, InTheLanguageOfThePlayerAndNotWithCaptionsOff) {

@@ -4,6 +4,8 @@
 #include "engine/physics/BoxCollider.h"
 #include "game/world/AmmoPickup.h"
 #include "game/world/DoorScript.h"
+#include "engine/render/Light.h"
+#include "kits/common/Flashlight.h"
 #include "kits/fps/PlayerMover.h"
 #include "tests/game/player/PlayerRig.h"
 #include "tests/game/world/WorldFixture.h"
@@ -76,6 +78,32 @@ TEST(AmmoPickup, ALockerHidesThePlayerShutsItsDoorAndOpensItAgainWhenLeft) {
   EXPECT_TRUE(h.open().activeSelf());
   EXPECT_EQ(h.audio().count("door_creak", AudioEvent::Play), 1u);
   EXPECT_EQ(rig.parent(), nullptr) << "the drop step takes the view out again";
+}
+
+// Shut in, the torch in the hand would glare off the door a hand's width away: it goes out
+// while the player hides and comes back on as he leaves, unless it was off to begin with.
+TEST(AmmoPickup, ALockerPutsTheTorchOutWhileThePlayerHidesInIt) {
+  for (bool wasOn : {true, false}) {
+    SCOPED_TRACE(wasOn ? "torch on" : "torch off");
+    Hiding h;
+    GameObject& torch = h.w->createObject("Torch");
+    torch.transform().setParent(&h.obj("FpsCamera/Main Camera").transform(), false);
+    Light& light = torch.addComponent<Light>();
+    Flashlight& flashlight = torch.addComponent<Flashlight>();
+    flashlight.startOn = wasOn;
+    h.w.frame();
+    ASSERT_EQ(light.enabled(), wasOn);
+
+    h.place->PickUpItem();
+    h.w.frames(2);
+    EXPECT_FALSE(flashlight.isOn());
+    EXPECT_FALSE(light.enabled());
+    h.tap(Key::G);
+    h.w.frames(2);
+    ASSERT_FALSE(h.player().hidden);
+    EXPECT_EQ(flashlight.isOn(), wasOn);
+    EXPECT_EQ(light.enabled(), wasOn);
+  }
 }
 
 TEST(AmmoPickup, EachHidingFlagLogsItsLineAndUsesItsPlace) {

@@ -1,4 +1,7 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/Light.h"
@@ -102,6 +105,51 @@ TEST(Flashlight, KeySwitchesTheLightWithAClick) {
     if (e.event == AudioEvent::OneShot && e.clip.find("unlock_click") != std::string::npos) ++clicks;
   }
   EXPECT_EQ(clicks, 2) << "the silent start state makes no click";
+}
+
+// The rig's torch sits in the hand 0.6 m ahead of the eye, past the player's own capsule and a
+// key held in the other hand (layer 8, which the eye's ray must not meet); a wall stands at
+// `wall` metres from the eye.
+std::string torchBeforeWall(float wall) {
+  return fmt::format(R"({{"objects": [
+    {{"name": "Body", "layer": 8, "position": [0, 1, 0], "components": [
+      {{"type": "CapsuleCollider", "radius": 0.4, "height": 2}}]}},
+    {{"name": "HeldKey", "layer": 8, "position": [0.15, 1.45, 0.35], "components": [
+      {{"type": "BoxCollider", "size": [0.2, 0.2, 0.2]}}]}},
+    {{"name": "Cam", "position": [0, 1.6, 0], "components": [{{"type": "Camera"}}], "children": [
+      {{"name": "Hand", "position": [0.22, -0.2, 0.42], "children": [
+        {{"name": "Torch", "position": [0, 0, 0.18], "components": [
+          {{"type": "Light", "lightType": "Spot"}}, {{"type": "Flashlight", "swayDegrees": 0}}]}}]}}]}},
+    {{"name": "Wall", "position": [0, 1.5, {}], "components": [
+      {{"type": "BoxCollider", "size": [4, 3, 0.2]}}]}}]}})",
+                     wall + 0.1f);
+}
+
+TEST(Flashlight, LightsAWallThePlayerStandsAgainst) {
+  for (float wall : {0.2f, 0.35f, 0.5f, 0.7f}) {
+    SCOPED_TRACE(fmt::format("wall {} m ahead", wall));
+    TorchScene s(torchBeforeWall(wall).c_str());
+    s.w.frame();
+    const Vec3 light = s.torch->position();
+    // On the eye's side of the wall, lighting the face the player sees, and never behind the eye.
+    EXPECT_LT(light.z, wall - 0.05f);
+    EXPECT_GE(light.z, s.cam->position().z - 1e-4f);
+    // Dimmed the nearer the wall, which would otherwise show as a white disc.
+    EXPECT_LT(s.light->intensity, wall < 0.3f ? 0.3f : 0.9f);
+    EXPECT_GT(s.light->intensity, 0.1f);
+    // Stepping back from the wall gives the torch its place in the hand and its strength again.
+    s.cam->setPosition({0, 1.6, -3});
+    s.w.frame();
+    EXPECT_LT(glm::length(s.torch->localPosition() - Vec3(0, 0, 0.18f)), 1e-4f);
+    EXPECT_FLOAT_EQ(s.light->intensity, 1.0f);
+  }
+}
+
+TEST(Flashlight, StaysInTheHandWithNothingAhead) {
+  TorchScene s(torchBeforeWall(3.0f).c_str());
+  s.w.frame();
+  EXPECT_LT(glm::length(s.torch->localPosition() - Vec3(0, 0, 0.18f)), 1e-4f)
+      << "neither the far wall nor the player's own body moves it";
 }
 
 TEST(Flashlight, StartsOffWhenAskedAndWarnsAboutAnUnknownKey) {
