@@ -177,7 +177,7 @@ constexpr float kNoiseDraw = 10.0f;
 constexpr float kNoiseSafe = 12.0f;
 constexpr float kRunSpeed = 5.0f;
 // A noise is made only while every monster is further than this by the mesh.
-constexpr float kNoiseQuiet = 24.0f;
+constexpr float kNoiseQuiet = 16.0f;
 constexpr const char* kHidingPlaces[] = {
     "Areas/Classroom2/Hide1", "Areas/Hall/Locker1",      "Areas/Library/Hide2",     "Areas/Toilets/Hide3",
     "Areas/Corridor0/Locker2", "Areas/Corridor1/Locker3", "Areas/Corridor1/Locker4",
@@ -344,6 +344,7 @@ void AutoPlayer::resumePlan() {
 void AutoPlayer::beginStep() {
   stepStarted_ = true;
   stepStart_ = world_.time().time;
+  quietCheckedAt_ = -1e9;
   corners_.clear();
   pathEnd_.clear();
   arrivedAt_ = -1;
@@ -706,18 +707,26 @@ float AutoPlayer::huntMargin(const std::vector<Hunt>& hunts, const std::vector<V
   return least;
 }
 
-// A monster near enough by the mesh to be here soon after a noise, on any floor.
-bool AutoPlayer::monsterClose() const {
+// A noise made here now would call every monster (any floor) straight here: too soon when one
+// is near by the mesh, or when no refuge could be reached before they come.
+bool AutoPlayer::monsterClose() {
   const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
+  std::vector<Hunt> would;
   for (GameNpcController* npc : world_.findComponents<GameNpcController>()) {
     if (npc->kid || !npc->hostile() || !npc->isActiveAndEnabled()) continue;
     const Vec3 at = npc->transform().position();
-    if (length(at - feet()) > kNoiseQuiet) continue;
-    if (!mesh) return true;
-    const NavPath path = mesh->findPath(at, feet());
-    if (path.status == NavPathStatus::Complete && path.length() < kNoiseQuiet) return true;
+    Hunt h;
+    h.speed = std::max(npc->walkSpeed, 0.5f);
+    if (mesh) {
+      const NavPath path = mesh->findPath(at, feet());
+      if (path.status != NavPathStatus::Complete) continue;
+      if (path.length() < kNoiseQuiet) return true;
+      h.way.assign(path.corners.begin(), path.corners.end());
+    }
+    if (h.way.size() < 2) h.way = {at, feet()};
+    would.push_back(std::move(h));
   }
-  return false;
+  return !would.empty() && !pickRefuge(would, false);
 }
 
 bool AutoPlayer::onDirt(Vec3 point) const {
@@ -756,7 +765,7 @@ bool AutoPlayer::huntsAllowPlan(const std::vector<Hunt>& hunts) {
   return false;
 }
 
-bool AutoPlayer::pickRefuge(const std::vector<Hunt>& hunts) {
+bool AutoPlayer::pickRefuge(const std::vector<Hunt>& hunts, bool go) {
   const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
   if (!mesh) return false;
   const std::vector<Threat> near = threats();
@@ -792,6 +801,7 @@ bool AutoPlayer::pickRefuge(const std::vector<Hunt>& hunts) {
     // Looking at its door and getting in takes a couple of seconds; inside, no monster minds him.
     consider(way, 2.0f, 3.0f, [&] {
       hidingPlace = true;
+      if (!go) return;
       hideWalk_ = walkTo(std::string(place) + "/HidePlace", out * 1.0f, std::string("hiding place ") + place, 0.3f);
       hideDoor_ = std::string(place) + "/Hide";
       hideLook_ = out * 0.35f;
@@ -811,10 +821,12 @@ bool AutoPlayer::pickRefuge(const std::vector<Hunt>& hunts) {
       if (!outside && inSight(near, *spot)) continue;
       consider(way, outside ? 0.0f : -1.0f, 0.0f, [&] {
         hidingPlace = false;
+        if (!go) return;
         coverWalk_ = walkTo("", *spot, outside ? "out of the school" : "out of its reach", 0.4f);
       });
     }
   }
+  if (!go) return safe;
   if (bestMargin < 0) return false;
   if (std::getenv("AH_AUTOPLAY_TRACE"))
     Log::infof("autoplay: a monster comes to a noise: {} ({:.1f} m off it{})",
@@ -1032,9 +1044,16 @@ bool AutoPlayer::runStep(const Step& s) {
           useFrames_ = 0;
         }
       }
-      if (useFrames_ == 0 && s.noisy && options_.hide && world_.time().time - stepStart_ < 45 && monsterClose()) {
-        hold(false);
-        return false;
+      if (useFrames_ == 0 && s.noisy && options_.hide && world_.time().time - stepStart_ < 60) {
+        // Checked twice a second: it weighs every refuge against every monster.
+        if (world_.time().time - quietCheckedAt_ > 0.5) {
+          quietCheckedAt_ = world_.time().time;
+          tooSoon_ = monsterClose();
+        }
+        if (tooSoon_) {
+          hold(false);
+          return false;
+        }
       }
       if (useFrames_ == 0) {
         const long at = std::lround(world_.time().time - startTime_);

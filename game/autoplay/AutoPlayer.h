@@ -114,12 +114,13 @@ class AutoPlayer {
   float huntMargin(const std::vector<Hunt>& hunts, const std::vector<Vec3>& path, float linger) const;
   // Somewhere out of the hunts' reach: a hiding place, the yard (outside, the monsters leave the
   // player be) or a spot far enough off their ways, reached before they come near.
-  bool pickRefuge(const std::vector<Hunt>& hunts);
+  // `go` false: only whether there is one that is reached in time.
+  bool pickRefuge(const std::vector<Hunt>& hunts, bool go = true);
   // The plan goes on while the hunts allow: false when the bot must get out of their reach.
   bool huntsAllowPlan(const std::vector<Hunt>& hunts);
   std::vector<Vec3> pathAhead() const;
   bool onDirt(Vec3 point) const;
-  bool monsterClose() const;
+  bool monsterClose();
   void standUp();
   void traceMonster();
   void beginStep();
@@ -161,6 +162,8 @@ class AutoPlayer {
   double standUpAt_ = -1e9;
   double refugeCheckedAt_ = 0;
   Vec3 actAt_{0};  // where the last walk of the plan ended
+  double quietCheckedAt_ = -1e9;
+  bool tooSoon_ = false;
   Step coverWalk_;
   mutable std::map<const NpcWaypointGroup*, std::vector<Vec3>> loops_;
   struct Stall {
