@@ -52,6 +52,11 @@ AutoPlayer::Step crouch(bool down) {
   return s;
 }
 AutoPlayer::Step use(std::string why) { return press(Key::E, std::move(why)); }
+// A press whose noise calls the monsters: made once none of them is close.
+AutoPlayer::Step noisy(AutoPlayer::Step s) {
+  s.noisy = true;
+  return s;
+}
 // Taking an item: the step names it, so a hand emptied by hiding knows what to pick up again.
 AutoPlayer::Step take(const std::string& item) {
   AutoPlayer::Step s = use("take " + item);
@@ -82,7 +87,7 @@ void unlock(std::vector<AutoPlayer::Step>& plan, const std::string& door, Vec3 b
   plan.push_back(pause(1.0));
   plan.push_back(use("open " + door));
   plan.push_back(pause(1.5));
-  plan.push_back(press(Key::G, "drop the key"));
+  plan.push_back(noisy(press(Key::G, "drop the key")));
   plan.push_back(pause(0.5));
 }
 
@@ -137,7 +142,7 @@ std::vector<AutoPlayer::Step> schoolPlan() {
   // The library's books drop the bookcase key.
   p.push_back(walkTo("Areas/Library/Books/BooksMid", Vec3(0), "the library's books", 1.2f));
   p.push_back(lookAt("Areas/Library/Books/BooksMid"));
-  p.push_back(use("move the books"));
+  p.push_back(noisy(use("move the books")));
   p.push_back(pause(3.0));
   p.push_back(walkTo("Key_Bookcase", Vec3(0), "the bookcase key", 1.0f));
   p.push_back(lookAt("Key_Bookcase"));
@@ -166,6 +171,13 @@ constexpr float kLookAhead = 14.0f;
 // How far along its way a monster's sight is foreseen, and how far it sees.
 constexpr float kRouteAhead = 12.0f;
 constexpr float kSight = 16.0f;
+// A monster walking to a noise turns on an unhidden player closer than this, walls or not.
+constexpr float kNoiseDraw = 10.0f;
+// How far the bot keeps from such a monster's way, and how fast it reckons to run.
+constexpr float kNoiseSafe = 12.0f;
+constexpr float kRunSpeed = 5.0f;
+// A noise is made only while every monster is further than this by the mesh.
+constexpr float kNoiseQuiet = 16.0f;
 constexpr const char* kHidingPlaces[] = {
     "Areas/Classroom2/Hide1", "Areas/Hall/Locker1",      "Areas/Library/Hide2",     "Areas/Toilets/Hide3",
     "Areas/Corridor0/Locker2", "Areas/Corridor1/Locker3", "Areas/Corridor1/Locker4",
@@ -231,6 +243,10 @@ void AutoPlayer::beforeFrame() {
   if (releaseUse_) {
     input_.push(InputEvent::keyUp(Key::E));
     releaseUse_ = false;
+  }
+  if (releaseCrouch_) {
+    input_.push(InputEvent::keyUp(Key::C));
+    releaseCrouch_ = false;
   }
   // The release half of a click always follows its press.
   if (clickPhase_ == 1) {
@@ -308,14 +324,27 @@ void AutoPlayer::beforeFrame() {
                  Physics::raycast(feet() + Vec3(0, 0.5f, 0), Vec3(0, -1, 0), h, 1.0f) ? h.collider->gameObject().tag() : "nothing",
                  hand && hand->transform().childCount() > 0 ? hand->transform().child(0)->gameObject().name() : "nothing");
     }
+    if (s.kind == Kind::Walk) actAt_ = feet();
     ++step_;
     stepStarted_ = false;
   }
 }
 
+// The interrupted step starts again from here. What follows a walk (a look, a press, a crawl)
+// is done from where that walk ended, so the bot first goes back there.
+void AutoPlayer::resumePlan() {
+  stepStarted_ = false;
+  if (step_ >= stepCount()) return;
+  const Step& s = plan_[static_cast<size_t>(step_)];
+  if (s.kind == Kind::Walk && !s.straight) return;
+  if (length(Vec3(feet().x - actAt_.x, 0, feet().z - actAt_.z)) < 0.7f) return;
+  plan_.insert(plan_.begin() + step_, walkTo("", actAt_, "back to where the plan was", 0.3f));
+}
+
 void AutoPlayer::beginStep() {
   stepStarted_ = true;
   stepStart_ = world_.time().time;
+  quietCheckedAt_ = -1e9;
   corners_.clear();
   pathEnd_.clear();
   arrivedAt_ = -1;
@@ -335,9 +364,10 @@ void AutoPlayer::traceMonster() {
   if (npc->kid || !npc->hostile()) continue;
   const Vec3 m = npc->transform().position();
   GameObject* t = npc->target.get();
-  Log::infof("autoplay:   frame {} {} x {:.1f} y {:.1f} z {:.1f} routine {} hunting {} sees {} target {} | me x {:.1f} y {:.1f} z {:.1f} hide {}",
+  const Vec3 tp = t ? t->transform().position() : Vec3(0);
+  Log::infof("autoplay:   frame {} {} x {:.1f} y {:.1f} z {:.1f} routine {} hunting {} sees {} target {} ({:.0f}, {:.0f}, {:.0f}) | me x {:.1f} y {:.1f} z {:.1f} hide {}",
              world_.time().frameCount, npc->gameObject().name(), m.x, m.y, m.z, static_cast<int>(npc->routine()), npc->hunting, npc->targetVisible, t ? t->name() : "-",
-             feet().x, feet().y, feet().z, static_cast<int>(hide_));
+             tp.x, tp.y, tp.z, feet().x, feet().y, feet().z, static_cast<int>(hide_));
   }
 }
 
@@ -361,8 +391,12 @@ std::vector<AutoPlayer::Threat> AutoPlayer::threats() const {
     t.route = {at};
     Vec3 heading = at;
     if (npc->hunting && npc->target.get()) heading = npc->target->transform().position();
-    else if (NpcWaypointGroup* g = npc->waypointGroup.get(); g && g->count() > 0)
-      heading = g->point(std::clamp(npc->currentWaypoint(), 0, g->count() - 1));
+    else if (NpcWaypointGroup* g = npc->waypointGroup.get(); g && g->count() > 0) {
+      const int wp = std::clamp(npc->currentWaypoint(), 0, g->count() - 1);
+      heading = g->point(wp);
+      // At its waypoint it is about to leave for the next one.
+      if (length(Vec3(heading.x - at.x, 0, heading.z - at.z)) < 1.5f) heading = g->point((wp + 1) % g->count());
+    }
     const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
     if (t.awake && mesh && length(heading - at) > 0.5f) {
       const NavPath path = mesh->findPath(at, heading);
@@ -448,6 +482,17 @@ bool roomToStand(Vec3 spot, const GameObject* player) {
     return false;
   }
   return true;
+}
+
+// Where a walker is after `d` metres along the polyline.
+Vec3 alongWay(const std::vector<Vec3>& way, float d) {
+  if (way.empty()) return Vec3(0);
+  for (size_t i = 1; i < way.size(); ++i) {
+    const float len = length(way[i] - way[i - 1]);
+    if (d <= len && len > 1e-4f) return way[i - 1] + (way[i] - way[i - 1]) * (d / len);
+    d -= len;
+  }
+  return way.back();
 }
 
 }  // namespace
@@ -603,8 +648,10 @@ bool AutoPlayer::pickHidingPlace(const std::vector<Threat>& near) {
     bool clear = mine < best && !crossesShutDoor(way);
     for (const Threat& t : near) {
       if (!clear || !t.awake) continue;
-      // Not past it, and there well before it.
-      if (closestApproach(way, 1, feet(), t.at, 1e9f) < 3.0f) clear = false;
+      // Not past it nor across its way ahead, and there well before it.
+      if (closestApproach(way, 1, feet(), t.at, 1e9f) < 5.0f) clear = false;
+      for (const Vec3& r : t.route)
+        if (clear && closestApproach(way, 1, feet(), r, 1e9f) < 3.0f) clear = false;
       if (length(Vec3(door.x - t.at.x, 0, door.z - t.at.z)) < mine * 0.5f) clear = false;
     }
     if (!clear) continue;
@@ -616,6 +663,180 @@ bool AutoPlayer::pickHidingPlace(const std::vector<Threat>& near) {
   return best < 1e8f;
 }
 
+std::vector<AutoPlayer::Hunt> AutoPlayer::noiseHunts() const {
+  std::vector<Hunt> out;
+  GameObject* player = world_.find("Player");
+  const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
+  for (GameNpcController* npc : world_.findComponents<GameNpcController>()) {
+    if (npc->kid || !npc->hostile() || !npc->isActiveAndEnabled() || !npc->hunting) continue;
+    GameObject* t = npc->target.get();
+    if (!t || t == player || t->getComponent<NpcController>()) continue;
+    Hunt h;
+    h.speed = std::max(npc->walkSpeed, 0.5f);
+    const Vec3 at = npc->transform().position(), noise = t->transform().position();
+    // One that has not got on for a while (held up on its way) is reckoned where it stands.
+    Stall& st = stalls_[npc];
+    const double now = world_.time().time;
+    if (length(at - st.at) > 0.5f || now - st.since > 60) st = {at, now};
+    if (now - st.since > 4) {
+      h.way = {at, at};
+      out.push_back(std::move(h));
+      continue;
+    }
+    if (mesh) {
+      const NavPath path = mesh->findPath(at, noise);
+      h.way.assign(path.corners.begin(), path.corners.end());
+    }
+    if (h.way.size() < 2) h.way = {at, noise};
+    out.push_back(std::move(h));
+  }
+  return out;
+}
+
+float AutoPlayer::huntMargin(const std::vector<Hunt>& hunts, const std::vector<Vec3>& path, float linger) const {
+  const float arrive = pathLength(path) / kRunSpeed;
+  float until = arrive + std::max(linger, 0.0f);
+  if (linger < 0)
+    for (const Hunt& h : hunts) until = std::max(until, pathLength(h.way) / h.speed);
+  float least = 1e9f;
+  for (float t = 0;; t += 0.2f) {
+    const Vec3 me = alongWay(path, std::min(t, arrive) * kRunSpeed);
+    for (const Hunt& h : hunts) least = std::min(least, length(me - alongWay(h.way, t * h.speed)));
+    if (t >= until) break;
+  }
+  return least;
+}
+
+// A noise made here now would call every monster (any floor) straight here: too soon when one
+// is near by the mesh, or when no refuge could be reached before they come.
+bool AutoPlayer::monsterClose() {
+  const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
+  std::vector<Hunt> would;
+  for (GameNpcController* npc : world_.findComponents<GameNpcController>()) {
+    if (npc->kid || !npc->hostile() || !npc->isActiveAndEnabled()) continue;
+    const Vec3 at = npc->transform().position();
+    Hunt h;
+    h.speed = std::max(npc->walkSpeed, 0.5f);
+    if (mesh) {
+      const NavPath path = mesh->findPath(at, feet());
+      if (path.status != NavPathStatus::Complete) continue;
+      if (path.length() < kNoiseQuiet) return true;
+      h.way.assign(path.corners.begin(), path.corners.end());
+    }
+    if (h.way.size() < 2) h.way = {at, feet()};
+    would.push_back(std::move(h));
+  }
+  return !would.empty() && !pickRefuge(would, false);
+}
+
+bool AutoPlayer::onDirt(Vec3 point) const {
+  RaycastHit h;
+  return Physics::raycast(point + Vec3(0, 0.5f, 0), Vec3(0, -1, 0), h, 1.5f) && h.collider->gameObject().compareTag("Dirt");
+}
+
+// The rest of the plan's walk from where the bot stands, or just where it stands.
+std::vector<Vec3> AutoPlayer::pathAhead() const {
+  std::vector<Vec3> way = {feet()};
+  if (step_ >= stepCount()) return way;
+  const Step& s = plan_[static_cast<size_t>(step_)];
+  if (s.kind != Kind::Walk || hide_ != Hide::No) return way;
+  if (stepStarted_ && !corners_.empty()) {
+    for (size_t i = corner_; i < corners_.size(); ++i) way.push_back(corners_[i]);
+    return way;
+  }
+  if (const NavMesh* mesh = world_.system<NavigationSystem>().mesh()) {
+    const NavPath path = mesh->findPath(feet(), target(s));
+    if (path.corners.size() >= 2) way.assign(path.corners.begin(), path.corners.end());
+  }
+  return way;
+}
+
+bool AutoPlayer::huntsAllowPlan(const std::vector<Hunt>& hunts) {
+  huntHolds_ = false;
+  if (hunts.empty() || onDirt(feet())) return true;
+  // The walk, and a moment at its end for what the plan does there.
+  const std::vector<Vec3> ahead = pathAhead();
+  if (ahead.size() > 1 && huntMargin(hunts, ahead, 3.0f) >= kNoiseSafe) return true;
+  // Standing still is safe: the walk waits here until the monsters are at their noise.
+  if (huntMargin(hunts, {feet()}, -1) >= kNoiseSafe) {
+    huntHolds_ = ahead.size() > 1;
+    return true;
+  }
+  return false;
+}
+
+bool AutoPlayer::pickRefuge(const std::vector<Hunt>& hunts, bool go) {
+  const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
+  if (!mesh) return false;
+  const std::vector<Threat> near = threats();
+  GameObject* player = world_.find("Player");
+  // The shortest way that stays clear throughout; failing that, the one keeping furthest off.
+  float bestLen = 1e9f, bestMargin = -1;
+  bool safe = false;
+  auto consider = [&](const std::vector<Vec3>& way, float linger, float extra, auto&& choose) {
+    const float margin = huntMargin(hunts, way, linger);
+    const float len = pathLength(way) + extra;
+    const bool ok = margin >= kNoiseSafe;
+    if (ok ? (!safe || len < bestLen) : (!safe && margin > bestMargin)) {
+      safe = safe || ok;
+      bestLen = len;
+      bestMargin = margin;
+      choose();
+    }
+  };
+  bool hidingPlace = false;
+  for (const char* place : kHidingPlaces) {
+    GameObject* spot = world_.findPath(std::string(place) + "/HidePlace");
+    if (!spot) continue;
+    const Vec3 out = spot->transform().forward();
+    const Vec3 door = spot->transform().position() + out * 1.0f;
+    const NavPath path = mesh->findPath(feet(), door);
+    if (path.status != NavPathStatus::Complete) continue;
+    const std::vector<Vec3> way(path.corners.begin(), path.corners.end());
+    if (crossesShutDoor(way)) continue;
+    bool clear = true;
+    for (const Threat& t : near)
+      if (t.awake && (t.sees || t.chasing) && closestApproach(way, 1, feet(), t.at, 1e9f) < 3.0f) clear = false;
+    if (!clear) continue;
+    // Looking at its door and getting in takes a couple of seconds; inside, no monster minds him.
+    consider(way, 2.0f, 3.0f, [&] {
+      hidingPlace = true;
+      if (!go) return;
+      hideWalk_ = walkTo(std::string(place) + "/HidePlace", out * 1.0f, std::string("hiding place ") + place, 0.3f);
+      hideDoor_ = std::string(place) + "/Hide";
+      hideLook_ = out * 0.35f;
+    });
+  }
+  for (float r : {3.0f, 6.0f, 9.0f, 13.0f, 18.0f, 24.0f}) {
+    for (int i = 0; i < 16; ++i) {
+      const float a = static_cast<float>(i) * 0.3926991f;
+      const auto spot = mesh->nearestPoint(feet() + Vec3(std::cos(a) * r, 0, std::sin(a) * r));
+      if (!spot || std::abs(spot->y - feet().y) > 1.0f) continue;
+      const NavPath path = mesh->findPath(feet(), *spot);
+      if (path.status != NavPathStatus::Complete) continue;
+      const std::vector<Vec3> way(path.corners.begin(), path.corners.end());
+      if (pathLength(way) > 2.5f * r + 4.0f || crossesShutDoor(way) || !roomToStand(*spot, player)) continue;
+      const bool outside = onDirt(*spot);
+      // Indoors, out of sight of any monster walking its rounds.
+      if (!outside && inSight(near, *spot)) continue;
+      consider(way, outside ? 0.0f : -1.0f, 0.0f, [&] {
+        hidingPlace = false;
+        if (!go) return;
+        coverWalk_ = walkTo("", *spot, outside ? "out of the school" : "out of its reach", 0.4f);
+      });
+    }
+  }
+  if (!go) return safe;
+  if (bestMargin < 0) return false;
+  if (std::getenv("AH_AUTOPLAY_TRACE"))
+    Log::infof("autoplay: a monster comes to a noise: {} ({:.1f} m off it{})",
+               hidingPlace ? hideWalk_.label : coverWalk_.label, bestMargin, safe ? "" : ", the best there is");
+  hold(false);
+  beginStep();
+  hide_ = hidingPlace ? Hide::Going : Hide::ToRefuge;
+  return true;
+}
+
 // When the monster comes near and sees the player: to the nearest hiding place it is not
 // already closer to, in, and out again once it has gone.
 bool AutoPlayer::hiding() {
@@ -623,12 +844,27 @@ bool AutoPlayer::hiding() {
   if (!options_.hide) return false;
   switch (hide_) {
     case Hide::No: {
+      huntHolds_ = false;
       // In the duct no monster reaches the player.
       if (step_ < stepCount() && plan_[static_cast<size_t>(step_)].straight) return false;
       const std::vector<Threat> near = threats();
       const bool must = mustHide(near);
+      // A monster called by a noise: keep out of its reach until it is there.
+      if (!must) {
+        const std::vector<Hunt> hunts = noiseHunts();
+        if (!huntsAllowPlan(hunts) && pickRefuge(hunts)) return true;
+      }
       // A monster coming along the way: wait where it cannot see, else duck out of its sight.
       if (!must && !(walkThreatened_ && (inSight(near, feet()) || !offTheirWay(near, feet())))) return false;
+      // Close by but unseen, and out of its sight all along its way: a dash past it would show
+      // him, so he keeps still where he is.
+      const bool seenNow = std::any_of(near.begin(), near.end(), [](const Threat& t) { return t.sees || t.chasing; });
+      if (must && !seenNow && !inSight(near, feet()) && offTheirWay(near, feet())) {
+        hold(false);
+        sprint(false);
+        walkThreatened_ = true;
+        return true;
+      }
       if (must && pickHidingPlace(near)) {
         if (std::getenv("AH_AUTOPLAY_TRACE")) Log::infof("autoplay: hiding in {}", hideWalk_.label);
         hold(false);
@@ -678,12 +914,43 @@ bool AutoPlayer::hiding() {
       }
       if (now - hideSince_ > 2 && safeToLeave(near)) {
         hide_ = Hide::No;
-        stepStarted_ = false;  // the interrupted step starts again from here
+        resumePlan();
       }
       // Gone out of sight along its way: the plan's walk waits for it where it stands.
       if (now - hideSince_ > 4) {
         hide_ = Hide::No;
-        stepStarted_ = false;
+        resumePlan();
+      }
+      return true;
+    }
+    case Hide::ToRefuge:
+      wantSprint_ = true;
+      if (walk(coverWalk_) || now - stepStart_ > 12) {
+        wantSprint_ = false;
+        sprint(false);
+        hide_ = Hide::InRefuge;
+        hideSince_ = now;
+        refugeCheckedAt_ = now;
+      }
+      return true;
+    case Hide::InRefuge: {
+      hold(false);
+      if (mustHide(threats())) {
+        hide_ = Hide::No;  // seen: the hiding rules take over
+        return true;
+      }
+      const std::vector<Hunt> hunts = noiseHunts();
+      // Gone to their noise, or the plan's next walk is clear of them.
+      hide_ = Hide::No;
+      resumePlan();
+      const bool goOn = hunts.empty() || (huntsAllowPlan(hunts) && !huntHolds_);
+      huntHolds_ = false;
+      if (goOn) return true;
+      hide_ = Hide::InRefuge;
+      // Its way changed (another noise, a door): somewhere else if this is no longer far enough.
+      if (now - refugeCheckedAt_ > 0.5) {
+        refugeCheckedAt_ = now;
+        if (!onDirt(feet()) && huntMargin(hunts, {feet()}, -1) < kNoiseSafe - 1.0f) pickRefuge(hunts);
       }
       return true;
     }
@@ -711,7 +978,7 @@ bool AutoPlayer::hiding() {
       return true;
     case Hide::In: {
       // Out once it has been gone a while.
-      if (now - hideSince_ > 6 && safeToLeave(threats())) {
+      if (now - hideSince_ > 6 && safeToLeave(threats()) && huntMargin(noiseHunts(), {feet()}, 3.0f) >= kNoiseSafe) {
         hide_ = Hide::Leaving;
         hideFrames_ = 0;
       }
@@ -721,7 +988,7 @@ bool AutoPlayer::hiding() {
       tapKey(Key::G);
       if (hideFrames_ > 30) {
         hide_ = Hide::No;
-        stepStarted_ = false;  // the interrupted step starts again from here
+        resumePlan();
         pickUpAgain();
       }
       return true;
@@ -775,6 +1042,17 @@ bool AutoPlayer::runStep(const Step& s) {
           if (world_.time().time - stepStart_ < 0.5) return false;
           stepStart_ = world_.time().time;
           useFrames_ = 0;
+        }
+      }
+      if (useFrames_ == 0 && s.noisy && options_.hide && world_.time().time - stepStart_ < 60) {
+        // Checked twice a second: it weighs every refuge against every monster.
+        if (world_.time().time - quietCheckedAt_ > 0.5) {
+          quietCheckedAt_ = world_.time().time;
+          tooSoon_ = monsterClose();
+        }
+        if (tooSoon_) {
+          hold(false);
+          return false;
         }
       }
       if (useFrames_ == 0) {
@@ -878,11 +1156,13 @@ bool AutoPlayer::walk(const Step& s) {
     progressFrom_ = feet();
     progressAt_ = now;
   }
+  // A hiding place leaves the player crouched: on the mesh he walks upright, at twice the pace.
+  if (!s.straight) standUp();
   while (corner_ + 1 < corners_.size() && length(flat(corners_[corner_] - feet())) < 0.4f) ++corner_;
   const Vec3 d = flat(corners_[corner_] - feet());
   turn(error(d).first, error(flat(eyeForward())).second);
   // The plan's walks let an awake monster pass before going its way; a standstill is no stuck.
-  const bool wait = options_.hide && hide_ == Hide::No && !s.straight && pathThreatened(threats());
+  const bool wait = options_.hide && hide_ == Hide::No && !s.straight && (huntHolds_ || pathThreatened(threats()));
   walkThreatened_ = wait;
   if (wait != waitingForMonster_ && std::getenv("AH_AUTOPLAY_TRACE"))
     Log::infof("autoplay:   {} for the monster on the way to {}", wait ? "waiting" : "done waiting", s.label);
@@ -930,10 +1210,12 @@ bool AutoPlayer::walk(const Step& s) {
       const bool ahead = Physics::raycast(eyePosition(), eyeForward(), hit, 1.5f);
       const DoorScript* door = ahead ? hit.collider->gameObject().getComponentInParent<DoorScript>() : nullptr;
       ++replans_;
-      if (door && !door->Opened) {
+      // A leaf left ajar is no shut door: one use, and if that did not free the way, round it.
+      if (door && !door->Opened && replans_ <= 1) {
         input_.push(InputEvent::keyDown(Key::E));
         releaseUse_ = true;
         corners_.clear();
+      } else if (roundLeaf(d)) {
       } else if (!sidestep(d)) {
         corners_.clear();
       }
@@ -948,6 +1230,36 @@ bool AutoPlayer::walk(const Step& s) {
     hold(false);
   }
   return false;
+}
+
+// The crouch key toggles; standing needs headroom, so a press that did nothing is tried again.
+void AutoPlayer::standUp() {
+  GameObject* p = world_.find("Player");
+  const Walker* legs = p ? p->getComponent<Walker>() : nullptr;
+  if (!legs || !legs->crouched || world_.time().time - standUpAt_ < 0.6) return;
+  input_.push(InputEvent::keyDown(Key::C));
+  releaseCrouch_ = true;
+  standUpAt_ = world_.time().time;
+}
+
+// An open door's leaf across the way (the mesh knows no leaf): round its free end.
+bool AutoPlayer::roundLeaf(Vec3 along) {
+  const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
+  if (!mesh || length(along) < 1e-3f) return false;
+  RaycastHit hit;
+  if (!Physics::sphereCast(feet() + Vec3(0, 1.0f, 0), 0.35f, normalize(along), hit, 1.5f)) return false;
+  const Transform& leaf = hit.collider->gameObject().transform();
+  if (hit.collider->gameObject().name() != "Leaf" || !leaf.parent()) return false;
+  const Vec3 hinge = leaf.parent()->position();
+  Vec3 out = leaf.position() - hinge;
+  out.y = 0;
+  if (length(out) < 1e-3f) return false;
+  // The leaf's centre is half its length from the hinge; a body's width past its end is clear.
+  const auto spot = mesh->nearestPoint(hinge + out * 2.0f + normalize(out) * 0.7f);
+  if (!spot || std::abs(spot->y - feet().y) > 1.0f) return false;
+  corners_.insert(corners_.begin() + static_cast<long>(corner_), *spot);
+  if (std::getenv("AH_AUTOPLAY_TRACE")) Log::infof("autoplay:   round the open leaf by x {:.1f}, z {:.1f}", spot->x, spot->z);
+  return true;
 }
 
 // A corner a step to one side of what blocks the way, on the side that is open.

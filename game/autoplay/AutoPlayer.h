@@ -48,6 +48,7 @@ class AutoPlayer {
     std::string label;       // what the step is for, in the log when the bot gets stuck
     bool straight = false;   // Walk: off the mesh (the duct), a straight line
     int key = 0;             // Press: the Key to press
+    bool noisy = false;      // Press: its noise calls the monsters
   };
 
  private:
@@ -64,6 +65,7 @@ class AutoPlayer {
   bool walk(const Step& s);
   bool look(Vec3 target);
   bool sidestep(Vec3 along);
+  bool roundLeaf(Vec3 along);
   void turn(float yawErr, float pitchErr);
   std::pair<float, float> error(Vec3 dir) const;
   Vec3 target(const Step& s) const;
@@ -100,9 +102,30 @@ class AutoPlayer {
   bool inSight(const std::vector<Threat>& near, Vec3 point) const;
   // True while the path ahead runs past an awake monster: the walk waits for it to go by.
   bool pathThreatened(const std::vector<Threat>& near) const;
+  // A monster walking to a noise, on any floor: an unhidden player within 10 m of it (through
+  // walls too) draws it off the noise onto himself.
+  struct Hunt {
+    std::vector<Vec3> way;  // its path on the mesh, from where it is to the noise
+    float speed = 3.0f;
+  };
+  std::vector<Hunt> noiseHunts() const;
+  // The least distance to a hunting monster while walking `path` and then standing at its end
+  // for `linger` seconds (below zero: until every one is at its noise).
+  float huntMargin(const std::vector<Hunt>& hunts, const std::vector<Vec3>& path, float linger) const;
+  // Somewhere out of the hunts' reach: a hiding place, the yard (outside, the monsters leave the
+  // player be) or a spot far enough off their ways, reached before they come near.
+  // `go` false: only whether there is one that is reached in time.
+  bool pickRefuge(const std::vector<Hunt>& hunts, bool go = true);
+  // The plan goes on while the hunts allow: false when the bot must get out of their reach.
+  bool huntsAllowPlan(const std::vector<Hunt>& hunts);
+  std::vector<Vec3> pathAhead() const;
+  bool onDirt(Vec3 point) const;
+  bool monsterClose();
+  void standUp();
   void traceMonster();
   void beginStep();
   void pickUpAgain();
+  void resumePlan();
   bool tapKey(Key key);
 
   World& world_;
@@ -134,11 +157,23 @@ class AutoPlayer {
   bool releaseUse_ = false;  // a door opened on the way: its use key goes up next frame  // running away: sprint on the straight stretches
   bool waitingForMonster_ = false;
   bool walkThreatened_ = false;  // the plan's walk ran past an awake monster last frame
+  bool huntHolds_ = false;       // a monster walks to a noise near the plan's way: the walk waits
+  bool releaseCrouch_ = false;
+  double standUpAt_ = -1e9;
+  double refugeCheckedAt_ = 0;
+  Vec3 actAt_{0};  // where the last walk of the plan ended
+  double quietCheckedAt_ = -1e9;
+  bool tooSoon_ = false;
   Step coverWalk_;
   mutable std::map<const NpcWaypointGroup*, std::vector<Vec3>> loops_;
+  struct Stall {
+    Vec3 at{0};
+    double since = 0;
+  };
+  mutable std::map<const void*, Stall> stalls_;  // where each monster last got on, and when
   int useFrames_ = 0;
   Vec2 gain_{0.1f, -0.1f};  // degrees per pixel, learnt as it turns
-  enum class Hide { No, Going, Looking, Entering, In, Leaving, ToCover, InCover };
+  enum class Hide { No, Going, Looking, Entering, In, Leaving, ToCover, InCover, ToRefuge, InRefuge };
   Hide hide_ = Hide::No;
   Step hideWalk_;
   std::string hideDoor_;

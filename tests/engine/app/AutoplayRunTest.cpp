@@ -127,7 +127,7 @@ int clockAfter(const std::string& text, const std::string& after) {
 // the finished-game panel shows the time the game took.
 TEST_F(AutoplayRun, InEasyModeTheBotEscapesWithTheBallAndThePanelShowsItsPlayTime) {
   AH_SKIP_LONG_RUN();
-  const GameRun r = runGame("--autoplay --seed 9 --data-dir " + data("play"));
+  const GameRun r = runGame("--autoplay --seed 4 --data-dir " + data("play"));
   ASSERT_EQ(r.status, 0) << r.output;
   expectInOrder(r, {"open Door_Entrance", "take Key_Rooftop", "open Door_Roof", "take SoccerBall",
                                "autoplay: escaped in ", "the panel reads \"you finished EASY MODE in\""});

@@ -717,6 +717,7 @@ TEST_F(MansionScene, TheBooksDropTheirKeyAndTheStoreroomUnlocksFromInside) {
   ASSERT_NE(books, nullptr);
   auto* key = w->find("Key_Bookcase")->getComponent<AmmoPickup>();
   const Vec3 before = books->transform().position();
+  const Vec3 keyOnTheShelf = key->transform().position();
   books->getComponent<moveobj>()->PickUpItem();
   w.runFor(1.0);
   EXPECT_GT(length(books->transform().position() - before), 0.5f) << "the books slide aside";
@@ -726,6 +727,10 @@ TEST_F(MansionScene, TheBooksDropTheirKeyAndTheStoreroomUnlocksFromInside) {
   EXPECT_LT(length(marker->transform().position() - key->transform().position()), 0.01f)
       << "the key drops with a noise the teacher comes to";
   EXPECT_EQ(w->find("Player")->getComponent<FPSPlayer>()->target.get(), marker);
+  // It falls from the shelf where the books were, so the player can reach it and the teacher
+  // hunts its noise on this floor, not the one above.
+  w.runFor(2.0);
+  EXPECT_LT(key->transform().position().y, keyOnTheShelf.y - 0.5f) << "the key falls to the floor";
 
   auto* storeroom = w->find("Door_Storeroom")->getComponent<DoorScript>();
   EXPECT_TRUE(storeroom->lockedForPlayer());
