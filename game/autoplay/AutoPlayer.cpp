@@ -566,21 +566,34 @@ bool AutoPlayer::inSight(const std::vector<Threat>& near, Vec3 point) const {
   return std::any_of(near.begin(), near.end(), [&](const Threat& t) { return seenFrom(t, point); });
 }
 
+std::vector<AutoPlayer::RingSpot> AutoPlayer::ringSpots(float r) const {
+  std::vector<RingSpot> spots;
+  const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
+  if (!mesh) return spots;
+  const GameObject* player = world_.find("Player");
+  for (int i = 0; i < 16; ++i) {
+    const float a = static_cast<float>(i) * 0.3926991f;
+    const auto spot = mesh->nearestPoint(feet() + Vec3(std::cos(a) * r, 0, std::sin(a) * r));
+    if (!spot || std::abs(spot->y - feet().y) > 1.0f) continue;
+    const NavPath path = mesh->findPath(feet(), *spot);
+    if (path.status != NavPathStatus::Complete) continue;
+    std::vector<Vec3> way(path.corners.begin(), path.corners.end());
+    if (crossesShutDoor(way) || !roomToStand(*spot, player)) continue;
+    spots.push_back({*spot, std::move(way)});
+  }
+  return spots;
+}
+
 bool AutoPlayer::pickCover(const std::vector<Threat>& near) {
   const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
   if (!mesh) return false;
   float best = 1e9f;
   for (float r : {2.5f, 4.5f, 7.0f, 10.0f}) {
-    for (int i = 0; i < 16; ++i) {
-      const float a = static_cast<float>(i) * 0.3926991f;
-      const auto spot = mesh->nearestPoint(feet() + Vec3(std::cos(a) * r, 0, std::sin(a) * r));
-      if (!spot || std::abs(spot->y - feet().y) > 1.0f) continue;
-      const NavPath path = mesh->findPath(feet(), *spot);
-      if (path.status != NavPathStatus::Complete) continue;
-      const std::vector<Vec3> way(path.corners.begin(), path.corners.end());
+    for (const RingSpot& ring : ringSpots(r)) {
+      const Vec3* spot = &ring.at;
+      const std::vector<Vec3>& way = ring.way;
       const float len = pathLength(way);
-      if (len > best || len > 2.5f * r + 2.0f || crossesShutDoor(way) || !roomToStand(*spot, world_.find("Player")))
-        continue;
+      if (len > best || len > 2.5f * r + 2.0f) continue;
       bool ok = !inSight(near, *spot);
       for (const Threat& t : near) {
         if (!ok || !t.awake) continue;
@@ -603,14 +616,9 @@ bool AutoPlayer::pickFlight(const std::vector<Threat>& near) {
   if (!mesh) return false;
   float best = -1e9f;
   for (float r : {8.0f, 14.0f, 20.0f}) {
-    for (int i = 0; i < 16; ++i) {
-      const float a = static_cast<float>(i) * 0.3926991f;
-      const auto spot = mesh->nearestPoint(feet() + Vec3(std::cos(a) * r, 0, std::sin(a) * r));
-      if (!spot || std::abs(spot->y - feet().y) > 1.0f) continue;
-      const NavPath path = mesh->findPath(feet(), *spot);
-      if (path.status != NavPathStatus::Complete) continue;
-      const std::vector<Vec3> way(path.corners.begin(), path.corners.end());
-      if (crossesShutDoor(way) || !roomToStand(*spot, world_.find("Player"))) continue;
+    for (const RingSpot& ring : ringSpots(r)) {
+      const Vec3* spot = &ring.at;
+      const std::vector<Vec3>& way = ring.way;
       float margin = 1e9f;
       bool ok = true;
       for (const Threat& t : near) {
@@ -769,7 +777,6 @@ bool AutoPlayer::pickRefuge(const std::vector<Hunt>& hunts, bool go) {
   const NavMesh* mesh = world_.system<NavigationSystem>().mesh();
   if (!mesh) return false;
   const std::vector<Threat> near = threats();
-  GameObject* player = world_.find("Player");
   // The shortest way that stays clear throughout; failing that, the one keeping furthest off.
   float bestLen = 1e9f, bestMargin = -1;
   bool safe = false;
@@ -808,14 +815,10 @@ bool AutoPlayer::pickRefuge(const std::vector<Hunt>& hunts, bool go) {
     });
   }
   for (float r : {3.0f, 6.0f, 9.0f, 13.0f, 18.0f, 24.0f}) {
-    for (int i = 0; i < 16; ++i) {
-      const float a = static_cast<float>(i) * 0.3926991f;
-      const auto spot = mesh->nearestPoint(feet() + Vec3(std::cos(a) * r, 0, std::sin(a) * r));
-      if (!spot || std::abs(spot->y - feet().y) > 1.0f) continue;
-      const NavPath path = mesh->findPath(feet(), *spot);
-      if (path.status != NavPathStatus::Complete) continue;
-      const std::vector<Vec3> way(path.corners.begin(), path.corners.end());
-      if (pathLength(way) > 2.5f * r + 4.0f || crossesShutDoor(way) || !roomToStand(*spot, player)) continue;
+    for (const RingSpot& ring : ringSpots(r)) {
+      const Vec3* spot = &ring.at;
+      const std::vector<Vec3>& way = ring.way;
+      if (pathLength(way) > 2.5f * r + 4.0f) continue;
       const bool outside = onDirt(*spot);
       // Indoors, out of sight of any monster walking its rounds.
       if (!outside && inSight(near, *spot)) continue;

@@ -95,6 +95,13 @@ class AutoPlayer {
   bool pickHidingPlace(const std::vector<Threat>& near);
   bool safeToLeave(const std::vector<Threat>& near) const;
   // Out of sight of every awake monster: somewhere near to wait while one goes by.
+  // Spots on a ring of radius r round the player's feet (16 directions): on his floor, reached
+  // by a whole path that crosses no shut door, with room for his body; with their paths.
+  struct RingSpot {
+    Vec3 at;
+    std::vector<Vec3> way;
+  };
+  std::vector<RingSpot> ringSpots(float r) const;
   bool pickCover(const std::vector<Threat>& near);
   bool seenFrom(const Threat& t, Vec3 point) const;
   // Seen and nowhere to hide: running away from it, clear of every monster's reach.
