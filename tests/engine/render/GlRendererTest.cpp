@@ -51,6 +51,15 @@ class GlRendererTest : public test::GlTest {
 
   glm::u8vec4 centre() { return context->readPixels().at(kWidth / 2, kHeight / 2); }
 
+  // A point light of range 5 m.
+  static LightParams lamp(glm::vec3 at, float intensity) {
+    LightParams l;
+    l.position = at;
+    l.intensity = intensity;
+    l.range = 5.0f;
+    return l;
+  }
+
   std::unique_ptr<GlMesh> quad, box;
   ViewParams view;
 };
@@ -103,18 +112,8 @@ TEST_F(GlRendererTest, FacesTowardALightAreBrighterThanFacesAway) {
 TEST_F(GlRendererTest, TheStrongestLightsWinWhenMoreThanEightReachAnObject) {
   SceneLighting lighting;
   lighting.ambient = glm::vec3(0.0f);
-  for (int i = 0; i < 8; ++i) {
-    LightParams faint;
-    faint.position = {0.0f, 0.0f, -1.0f};
-    faint.intensity = 0.001f;
-    faint.range = 5.0f;
-    lighting.lights.push_back(faint);
-  }
-  LightParams strong;
-  strong.position = {0.0f, 0.0f, -1.0f};
-  strong.intensity = 3.0f;
-  strong.range = 5.0f;
-  lighting.lights.push_back(strong);
+  for (int i = 0; i < 8; ++i) lighting.lights.push_back(lamp({0.0f, 0.0f, -1.0f}, 0.001f));
+  lighting.lights.push_back(lamp({0.0f, 0.0f, -1.0f}, 3.0f));
   const DrawItem items[] = {item(quad.get(), {0, 0, 0})};
   renderer->render(view, lighting, items);
   EXPECT_GT(brightness(centre()), 300);
@@ -126,18 +125,9 @@ TEST_F(GlRendererTest, TheStrongestLightsWinWhenMoreThanEightReachAnObject) {
 TEST_F(GlRendererTest, LightsThatCannotReachAWideObjectLeaveRoomForOneThatDoes) {
   SceneLighting lighting;
   lighting.ambient = glm::vec3(0.0f);
-  for (int i = 0; i < 8; ++i) {
-    LightParams beyond;
-    beyond.position = {static_cast<float>(i) - 3.5f, 9.0f, -1.0f};  // 8.5 m above the wall's top edge
-    beyond.intensity = 3.0f;
-    beyond.range = 5.0f;
-    lighting.lights.push_back(beyond);
-  }
-  LightParams lamp;
-  lamp.position = {0.0f, 0.0f, -1.0f};
-  lamp.intensity = 0.5f;
-  lamp.range = 5.0f;
-  lighting.lights.push_back(lamp);
+  // 8.5 m above the wall's top edge: out of reach of all of it.
+  for (int i = 0; i < 8; ++i) lighting.lights.push_back(lamp({static_cast<float>(i) - 3.5f, 9.0f, -1.0f}, 3.0f));
+  lighting.lights.push_back(lamp({0.0f, 0.0f, -1.0f}, 0.5f));
   DrawItem wall = item(quad.get(), {0, 0, 0});
   wall.world = glm::scale(wall.world, glm::vec3(20.0f, 1.0f, 1.0f));
   const DrawItem items[] = {wall};
