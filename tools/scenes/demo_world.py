@@ -95,7 +95,7 @@ def rig():
                        "intensity": 6, "range": 16, "spotAngle": 50}]}]}]},
         {"name": "Templates", "children": [
             {"name": "Health", "active": False, "components": [
-                {"type": "OverlayText", "pixelOffset": [24, 24]}, {"type": "VitalLabel"}]},
+                {"type": "OverlayText", "pixelOffset": [24, 40]}, {"type": "VitalLabel"}]},
             {"name": "Hunger", "active": False, "components": [{"type": "OverlayText"}, {"type": "VitalLabel"}]},
             {"name": "Thirst", "active": False, "components": [{"type": "OverlayText"}, {"type": "VitalLabel"}]},
             {"name": "Crosshair", "active": False, "position": [0.5, 0.5, 1], "components": [{"type": "OverlayImage"}]},
@@ -112,7 +112,7 @@ def rig():
         {"name": "Hud", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
             {"name": "LifeBar", "components": [
                 {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
-                 "anchoredPosition": [24, 60], "sizeDelta": [220, 10]},
+                 "anchoredPosition": [24, 76], "sizeDelta": [220, 10]},
                 {"type": "Image", "imageType": "Filled", "color": [0.75, 0.12, 0.1, 0.9]}]},
             {"name": "Hint", "components": [
                 {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
@@ -322,7 +322,10 @@ scene = {
         table("KeyTable", -3, 3), item("ToiletKey", [-3, 0.77, 3], [0.12, 0.03, 0.05], "kit_gold", keynumber=2),
         table("ToolTable", -5, 2), item("Screwdriver", [-5, 0.76, 2], [0.22, 0.025, 0.03], "kit_red", screwdriver=True),
         locker(), keypad(), soldier(), places(),
-    ] + vent() + monster(),
+    ] + vent() + monster() + [
+        # The way back to the menu, as in the other demo rooms.
+        {"name": "Dev", "components": [{"type": "back_to_menu4"}]},
+    ],
 }
 # The mover's list names the places the scene holds.
 scene["objects"][3]["components"][2]["positions"] = ["Places/P%d" % i for i in range(1, 16)]
